@@ -1,0 +1,43 @@
+#include "device/DemoBus.h"
+
+SimulatedDevice MakeSimulatedDevice(std::uint16_t vendorId, std::uint16_t productId,
+                                    std::string manufacturer, std::string description,
+                                    std::string serialNumber) {
+    SimulatedDevice device;
+    FT_PROGRAM_DATA& d = device.Config.Data;
+    d.VendorId = vendorId;
+    d.ProductId = productId;
+    d.MaxPower = 90;
+    d.PnP = 1;
+    d.RemoteWakeup = 0;
+    d.USBVersion = 0x0200;
+    d.EndpointSize = 64;
+    d.SerNumEnableR = 1;
+    d.Cbus0 = FT_232R_CBUS_TXRXLED;
+    d.Cbus1 = FT_232R_CBUS_PWRON;
+    d.Cbus2 = FT_232R_CBUS_TXDEN;
+    d.Cbus3 = FT_232R_CBUS_IOMODE;
+    d.Cbus4 = FT_232R_CBUS_CLK12;
+    d.RIsD2XX = 1;
+    device.Config.Manufacturer = std::move(manufacturer);
+    device.Config.ManufacturerId = "FT";
+    device.Config.Description = std::move(description);
+    device.Config.SerialNumber = std::move(serialNumber);
+    return device;
+}
+
+std::unique_ptr<SimulatedBus> MakeDemoBus() {
+    auto bus = std::make_unique<SimulatedBus>();
+    // Descriptions are the devices' own Windows-1251 bytes.
+    bus->Add(MakeSimulatedDevice(0x0403, 0xE378, "Korvel", "Korvel K-Link USB",
+                                 std::string("KV\x12\x34" "A\x23\x45\x67", 8)));
+    bus->Add(MakeSimulatedDevice(0x0403, 0x6001, "FTDI", "FT232R USB UART", "A50285BI"));
+    bus->Add(MakeSimulatedDevice(0x0403, 0xE3B0,
+                                 "Korvel", "Korvel \xC0\xE4\xE0\xEF\xF2\xE5\xF0 USB-232",
+                                 std::string("KV\x05\x85" "B\x11\x2A\x9A", 8)));
+    SimulatedDevice busy = MakeSimulatedDevice(0x0403, 0xE37C, "Korvel", "Korvel K-Term USB",
+                                               std::string("KV\x20\x10" "C\x22\x33\x44", 8));
+    busy.OpenStatus = FT_DEVICE_NOT_OPENED;
+    bus->Add(busy);
+    return bus;
+}

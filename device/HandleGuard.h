@@ -1,0 +1,29 @@
+#pragma once
+#include "device/D2xxApi.h"
+
+#include <cstdint>
+
+// Owns one D2XX handle for the length of a routine: closes it on every
+// path out, and only if its open succeeded.
+class HandleGuard {
+public:
+    explicit HandleGuard(D2xxApi& d2xx) : d2xx_(d2xx) {}
+    HandleGuard(const HandleGuard&) = delete;
+    HandleGuard& operator=(const HandleGuard&) = delete;
+    ~HandleGuard() {
+        if (open_)
+            d2xx_.FT_Close(handle_);
+    }
+
+    FT_STATUS Open(std::int32_t deviceIndex) {
+        const FT_STATUS status = d2xx_.FT_Open(deviceIndex, &handle_);
+        open_ = status == FT_OK;
+        return status;
+    }
+    FT_HANDLE Handle() const { return handle_; }
+
+private:
+    D2xxApi& d2xx_;
+    FT_HANDLE handle_ = nullptr;
+    bool open_ = false;
+};

@@ -1,0 +1,70 @@
+#pragma once
+#include "device/D2xxApi.h"
+#include "device/SimulatedDevice.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+// A D2XX bus in memory, for the demo and the tests.  It answers the five
+// calls as the vendor library does (the record header decides whether the
+// extension fields are touched; strings are bounded by the caller's
+// buffer sizes), can fail any call on demand, and records every call.
+class SimulatedBus : public D2xxApi {
+public:
+    struct Call {
+        std::string Name;          // "FT_ListDevices", "FT_Open", ...
+        std::int32_t DeviceIndex;  // -1 for the count query and unknown handles
+        FT_STATUS Status;
+    };
+
+    // Runs at the start of each FT_Open with the 1-based number of that
+    // open, so a test can unplug or replace a device between two opens.
+    using OpenHook = std::function<void(SimulatedBus& bus, int openNumber)>;
+
+    std::size_t Add(SimulatedDevice device);
+    void Insert(std::size_t index, SimulatedDevice device);
+    void Remove(std::size_t index);
+    SimulatedDevice& Device(std::size_t index);
+    std::size_t Size() const { return devices_.size(); }
+
+    void SetListStatus(FT_STATUS status) { listStatus_ = status; }
+    void SetOpenHook(OpenHook hook) { openHook_ = std::move(hook); }
+
+    const std::vector<Call>& Calls() const { return calls_; }
+    std::vector<std::string> CallNames() const;
+    void ClearCalls() { calls_.clear(); }
+    // Every record an FT_EE_Program call received, strings included.
+    const std::vector<DeviceConfig>& Programmed() const { return programmed_; }
+    int OpenHandles() const { return static_cast<int>(handles_.size()); }
+    int UnknownCloses() const { return unknownCloses_; }
+
+    FT_STATUS FT_ListDevices(void* pArg1, void* pArg2, DWORD Flags) override;
+    FT_STATUS FT_Open(int deviceNumber, FT_HANDLE* pHandle) override;
+    FT_STATUS FT_EE_Read(FT_HANDLE ftHandle, PFT_PROGRAM_DATA pData) override;
+    FT_STATUS FT_EE_Program(FT_HANDLE ftHandle, PFT_PROGRAM_DATA pData) override;
+    FT_STATUS FT_Close(FT_HANDLE ftHandle) override;
+
+private:
+    struct OpenDevice {
+        std::shared_ptr<SimulatedDevice> Device;
+        std::int32_t Index;
+    };
+
+    FT_STATUS Log(const char* name, std::int32_t index, FT_STATUS status);
+    const OpenDevice* Find(FT_HANDLE handle) const;
+    bool Attached(const std::shared_ptr<SimulatedDevice>& device) const;
+
+    std::vector<std::shared_ptr<SimulatedDevice>> devices_;
+    std::map<std::uintptr_t, OpenDevice> handles_;
+    std::uintptr_t nextHandle_ = 0x1000;
+    FT_STATUS listStatus_ = FT_OK;
+    OpenHook openHook_;
+    int openCount_ = 0;
+    int unknownCloses_ = 0;
+    std::vector<Call> calls_;
+    std::vector<DeviceConfig> programmed_;
+};

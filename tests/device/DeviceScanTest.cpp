@@ -1,0 +1,125 @@
+#include "device/DemoBus.h"
+#include "device/DeviceScan.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+class DeviceScanTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        EXPECT_EQ(bus.OpenHandles(), 0) << "a handle was left open";
+        EXPECT_EQ(bus.UnknownCloses(), 0) << "a handle was closed that was never opened";
+    }
+    static SimulatedDevice Family(std::uint16_t pid, std::string description,
+                                  std::string serial = "12345678") {
+        return MakeSimulatedDevice(0x0403, pid, "Korvel", std::move(description),
+                                   std::move(serial));
+    }
+    SimulatedBus bus;
+};
+
+TEST_F(DeviceScanTest, NoDevice) {
+    ScanResult r = ScanDevices(bus);
+    EXPECT_TRUE(r.Success);
+    EXPECT_EQ(r.DeviceCount, 0u);
+    EXPECT_TRUE(r.Entries.empty());
+}
+
+TEST_F(DeviceScanTest, ForeignDevicesAreCountedNotListed) {
+    bus.Add(MakeSimulatedDevice(0x0403, 0x6001, "FTDI", "FT232R USB UART", "A1"));
+    bus.Add(MakeSimulatedDevice(0x1234, 0xE378, "Other", "Other maker", "12345678"));
+    ScanResult r = ScanDevices(bus);
+    EXPECT_TRUE(r.Success);
+    EXPECT_EQ(r.DeviceCount, 2u);
+    EXPECT_TRUE(r.Entries.empty());
+}
+
+TEST_F(DeviceScanTest, CountFailureOpensNothing) {
+    bus.Add(Family(0xE378, "K"));
+    bus.SetListStatus(FT_IO_ERROR);
+    ScanResult r = ScanDevices(bus);
+    EXPECT_FALSE(r.Success);
+    EXPECT_TRUE(r.Entries.empty());
+    EXPECT_EQ(bus.CallNames(), std::vector<std::string>{"FT_ListDevices"});
+}
+
+TEST_F(DeviceScanTest, FamilyAroundForeignAndUnopenableOrUnreadable) {
+    bus.Add(Family(0xE378, "First", "12345678"));
+    bus.Add(MakeSimulatedDevice(0x0403, 0x6001, "FTDI", "FT232R USB UART", "A1"));
+    bus.Add(Family(0xE3B1, "Third", std::string("\x41\x42\x05\x85\x43\x11\x2A\x9A", 8)));
+    SimulatedDevice busy = Family(0xE37C, "Busy");
+    busy.OpenStatus = FT_DEVICE_NOT_OPENED;
+    bus.Add(busy);
+    SimulatedDevice unreadable = Family(0xE37D, "Unreadable");
+    unreadable.ReadStatus = FT_EEPROM_READ_FAILED;
+    bus.Add(unreadable);
+
+    ScanResult r = ScanDevices(bus);
+    EXPECT_TRUE(r.Success);
+    EXPECT_EQ(r.DeviceCount, 5u);
+    ASSERT_EQ(r.Entries.size(), 2u);
+    EXPECT_EQ(r.Entries[0].DeviceIndex, 0);
+    EXPECT_EQ(r.Entries[0].Description, "First");
+    EXPECT_EQ(r.Entries[0].SerialText, "979-52-252627");
+    EXPECT_EQ(r.Entries[1].DeviceIndex, 2);
+    EXPECT_EQ(r.Entries[1].Description, "Third");
+    EXPECT_EQ(r.Entries[1].SerialText, "051-05-001989");
+    // Every index is opened once, in order; the busy one is never closed.
+    std::vector<std::int32_t> opened;
+    int closes = 0;
+    for (const auto& call : bus.Calls()) {
+        if (call.Name == "FT_Open")
+            opened.push_back(call.DeviceIndex);
+        closes += call.Name == "FT_Close";
+    }
+    EXPECT_EQ(opened, (std::vector<std::int32_t>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(closes, 4);
+}
+
+TEST_F(DeviceScanTest, OddSerialsShowTheFixedText) {
+    bus.Add(Family(0xE378, "Short", "1234"));
+    bus.Add(Family(0xE378, "ZeroByte", std::string("1234\0" "678", 8)));
+    bus.Add(Family(0xE378, "Long", "1234567890ABCDEFGHIJ")); // cut to 15 by the buffer
+    ScanResult r = ScanDevices(bus);
+    ASSERT_EQ(r.Entries.size(), 3u);
+    for (const auto& e : r.Entries)
+        EXPECT_EQ(e.SerialText, "000-00-0000") << e.Description;
+}
+
+TEST_F(DeviceScanTest, DescriptionKeepsItsBytesUpTo63) {
+    bus.Add(Family(0xE378, "Korvel \xC0\xE4\xE0\xEF\xF2\xE5\xF0"));
+    bus.Add(Family(0xE378, std::string(80, 'D')));
+    ScanResult r = ScanDevices(bus);
+    ASSERT_EQ(r.Entries.size(), 2u);
+    EXPECT_EQ(r.Entries[0].Description, "Korvel \xC0\xE4\xE0\xEF\xF2\xE5\xF0");
+    EXPECT_EQ(r.Entries[1].Description, std::string(63, 'D'));
+}
+
+// A backend that fills every buffer to its end without a NUL and points the
+// record's strings elsewhere: the scan must stay inside its own buffers.
+class HostileBackend : public SimulatedBus {
+public:
+    FT_STATUS FT_EE_Read(FT_HANDLE h, PFT_PROGRAM_DATA data) override {
+        const FT_STATUS s = SimulatedBus::FT_EE_Read(h, data);
+        std::memset(data->Description, 'X', 64);
+        std::memset(data->SerialNumber, 'Y', 16);
+        data->Description = nullptr;
+        data->SerialNumber = nullptr;
+        return s;
+    }
+};
+
+TEST(DeviceScanHostileTest, UnterminatedStringsStayInTheirBuffers) {
+    HostileBackend hostile;
+    hostile.Add(MakeSimulatedDevice(0x0403, 0xE378, "Korvel", "D", "12345678"));
+    ScanResult r = ScanDevices(hostile);
+    ASSERT_EQ(r.Entries.size(), 1u);
+    EXPECT_EQ(r.Entries[0].Description, std::string(64, 'X'));
+    EXPECT_EQ(r.Entries[0].SerialText, "000-00-0000");
+    EXPECT_EQ(hostile.OpenHandles(), 0);
+}
+
+} // namespace

@@ -1,0 +1,116 @@
+#include "device/DemoBus.h"
+#include "device/SimulatedBus.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+SimulatedDevice Sample() {
+    SimulatedDevice d = MakeSimulatedDevice(0x0403, 0xE378, std::string(40, 'M'), "Desc", "SER");
+    d.Config.Data.Cbus0 = 7;
+    d.Config.Data.InvertRI = 1;
+    return d;
+}
+
+TEST(SimulatedBusTest, ReadTouchesExtensionsOnlyWithVersion2Header) {
+    SimulatedBus bus;
+    bus.Add(Sample());
+    FT_HANDLE h = nullptr;
+    ASSERT_EQ(bus.FT_Open(0, &h), FT_OK);
+
+    for (bool header : {false, true}) {
+        FT_PROGRAM_DATA data;
+        ProgramDataBuffers buffers;
+        PrepareProgramData(data, buffers);
+        if (header)
+            SetProgramDataHeader(data);
+        data.Cbus0 = 0x55;
+        ASSERT_EQ(bus.FT_EE_Read(h, &data), FT_OK);
+        EXPECT_EQ(data.ProductId, 0xE378);
+        EXPECT_EQ(data.Cbus0, header ? 7 : 0x55);
+        EXPECT_EQ(data.InvertRI, header ? 1 : 0);
+        // 40 characters stored, 31 fit the caller's 32-byte buffer.
+        EXPECT_EQ(std::string(buffers.Manufacturer), std::string(31, 'M'));
+        EXPECT_STREQ(buffers.Description, "Desc");
+    }
+    bus.FT_Close(h);
+}
+
+TEST(SimulatedBusTest, ProgramWithoutHeaderKeepsStoredExtensions) {
+    SimulatedBus bus;
+    bus.Add(Sample());
+    FT_HANDLE h = nullptr;
+    ASSERT_EQ(bus.FT_Open(0, &h), FT_OK);
+    FT_PROGRAM_DATA data;
+    ProgramDataBuffers buffers;
+    PrepareProgramData(data, buffers);
+    data.VendorId = 0x0403;
+    data.ProductId = 0xE3B0;
+    data.Cbus0 = 1;
+    std::strcpy(buffers.Description, "New");
+    ASSERT_EQ(bus.FT_EE_Program(h, &data), FT_OK);
+    bus.FT_Close(h);
+
+    EXPECT_EQ(bus.Device(0).Config.Data.ProductId, 0xE3B0);
+    EXPECT_EQ(bus.Device(0).Config.Data.Cbus0, 7);
+    EXPECT_EQ(bus.Device(0).Config.Description, "New");
+    ASSERT_EQ(bus.Programmed().size(), 1u);
+    EXPECT_EQ(bus.Programmed()[0].Data.Cbus0, 1);
+    EXPECT_EQ(bus.Programmed()[0].Data.Description, nullptr);
+}
+
+TEST(SimulatedBusTest, CountsHandlesAndUnknownCloses) {
+    SimulatedBus bus;
+    bus.Add(Sample());
+    FT_HANDLE a = nullptr, b = nullptr;
+    ASSERT_EQ(bus.FT_Open(0, &a), FT_OK);
+    ASSERT_EQ(bus.FT_Open(0, &b), FT_OK);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(bus.OpenHandles(), 2);
+    bus.FT_Close(a);
+    EXPECT_EQ(bus.FT_Close(a), FT_INVALID_HANDLE);
+    EXPECT_EQ(bus.UnknownCloses(), 1);
+    EXPECT_EQ(bus.OpenHandles(), 1);
+    bus.FT_Close(b);
+    EXPECT_EQ(bus.OpenHandles(), 0);
+    FT_PROGRAM_DATA data{};
+    EXPECT_EQ(bus.FT_EE_Read(a, &data), FT_INVALID_HANDLE);
+}
+
+TEST(SimulatedBusTest, FailsOnDemandAndOnUnplug) {
+    SimulatedBus bus;
+    bus.Add(Sample());
+    DWORD count = 99;
+    bus.SetListStatus(FT_IO_ERROR);
+    EXPECT_EQ(bus.FT_ListDevices(&count, nullptr, FT_LIST_NUMBER_ONLY), FT_IO_ERROR);
+    EXPECT_EQ(count, 99u);
+    bus.SetListStatus(FT_OK);
+    EXPECT_EQ(bus.FT_ListDevices(&count, nullptr, FT_LIST_NUMBER_ONLY), FT_OK);
+    EXPECT_EQ(count, 1u);
+
+    FT_HANDLE h = nullptr;
+    EXPECT_EQ(bus.FT_Open(1, &h), FT_DEVICE_NOT_FOUND);
+    EXPECT_EQ(bus.FT_Open(-1, &h), FT_DEVICE_NOT_FOUND);
+    bus.Device(0).OpenStatus = FT_DEVICE_NOT_OPENED;
+    EXPECT_EQ(bus.FT_Open(0, &h), FT_DEVICE_NOT_OPENED);
+    bus.Device(0).OpenStatus = FT_OK;
+
+    ASSERT_EQ(bus.FT_Open(0, &h), FT_OK);
+    bus.Remove(0);
+    FT_PROGRAM_DATA data{};
+    EXPECT_EQ(bus.FT_EE_Read(h, &data), FT_IO_ERROR);
+    EXPECT_EQ(bus.FT_Close(h), FT_OK);
+    EXPECT_EQ(bus.OpenHandles(), 0);
+}
+
+TEST(SimulatedBusTest, DemoBusHasFamilyForeignAndBusyDevices) {
+    auto bus = MakeDemoBus();
+    ASSERT_EQ(bus->Size(), 4u);
+    EXPECT_EQ(bus->Device(1).Config.Data.ProductId, 0x6001);
+    EXPECT_NE(bus->Device(0).Config.Data.ProductId, bus->Device(2).Config.Data.ProductId);
+    EXPECT_NE(bus->Device(3).OpenStatus, FT_OK);
+}
+
+} // namespace
