@@ -63,6 +63,8 @@ void SimulatedBus::Remove(std::size_t index) {
 
 SimulatedDevice& SimulatedBus::Device(std::size_t index) { return *devices_.at(index); }
 
+DeviceConfig SimulatedBus::Config(std::size_t index) const { return devices_.at(index)->Config; }
+
 std::vector<std::string> SimulatedBus::CallNames() const {
     std::vector<std::string> names;
     for (const auto& call : calls_)

@@ -29,6 +29,8 @@ public:
     void Insert(std::size_t index, SimulatedDevice device);
     void Remove(std::size_t index);
     SimulatedDevice& Device(std::size_t index);
+    // The configuration the device at `index` holds now, strings included.
+    DeviceConfig Config(std::size_t index) const;
     std::size_t Size() const { return devices_.size(); }
 
     void SetListStatus(FT_STATUS status) { listStatus_ = status; }
