@@ -17,7 +17,6 @@
 #include <QShowEvent>
 #include <QStatusBar>
 #include <QStringDecoder>
-#include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -149,38 +148,39 @@ void TfrmMain::CreateMenu() {
 void TfrmMain::CreateToolBar() {
     pnlToolBar = new QFrame;
     pnlToolBar->setObjectName(QStringLiteral("pnlToolBar"));
-    pnlToolBar->setFrameStyle(QFrame::Box | QFrame::Plain);
+    pnlToolBar->setFrameStyle(QFrame::StyledPanel | QFrame::Plain);
     pnlToolBar->setFixedHeight(33);
-    auto* layout = new QHBoxLayout(pnlToolBar);
-    layout->setContentsMargins(2, 2, 2, 2);
+    auto* panelLayout = new QVBoxLayout(pnlToolBar);
+    panelLayout->setContentsMargins(1, 1, 1, 1);
+    panelLayout->setSpacing(0);
+
+    // A plain row of buttons rather than a QToolBar: a QToolBar makes its
+    // buttons flat and sizes them itself.
+    ToolBar1 = new QWidget(pnlToolBar);
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    ToolBar1->setFixedHeight(28);
+    panelLayout->addWidget(ToolBar1);
+    panelLayout->addStretch();
+    auto* layout = new QHBoxLayout(ToolBar1);
+    layout->setContentsMargins(2, 1, 2, 1);
     layout->setSpacing(0);
 
-    ToolBar1 = new QToolBar(pnlToolBar);
-    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    ToolBar1->setMovable(false);
-    ToolBar1->setFloatable(false);
-    ToolBar1->setIconSize(QSize(16, 16));
-    layout->addWidget(ToolBar1);
-
-    auto addButton = [this](QAction* action, const char* name) {
+    auto addButton = [this, layout](QAction* action, const char* name) {
         auto* button = new THotToolButton(ToolBar1);
         button->setObjectName(QLatin1String(name));
         button->setDefaultAction(action);
         button->setAutoRaise(false);
         button->setFixedSize(26, 26);
         button->setIconSize(QSize(16, 16));
-        ToolBar1->addWidget(button);
-    };
-    auto addGap = [this](int width) {
-        auto* gap = new QWidget(ToolBar1);
-        gap->setFixedWidth(width);
-        ToolBar1->addWidget(gap);
+        button->setFocusPolicy(Qt::NoFocus);
+        layout->addWidget(button);
     };
     addButton(actRefresh, "tbtRefresh");
-    addGap(5);
+    layout->addSpacing(5);
     addButton(actReburnDevice, "tbtBurn");
-    addGap(23);
+    layout->addSpacing(23);
     addButton(actStop, "tbtStop");
+    layout->addStretch();
 }
 
 void TfrmMain::CreateList() {

@@ -13,7 +13,6 @@ class QLabel;
 class QMenu;
 class QShowEvent;
 class QStatusBar;
-class QToolBar;
 class QTreeWidget;
 
 // The program's window: lists the family's devices, rewrites the focused
@@ -44,7 +43,7 @@ public:
     QMenu* miDevices;
     QMenu* miHelp;
     QFrame* pnlToolBar;
-    QToolBar* ToolBar1;
+    QWidget* ToolBar1;
     QTreeWidget* lvDevices;
     QStatusBar* sbrStatus;
     QLabel* pnlStatus0;
