@@ -128,6 +128,8 @@ struct FT_PROGRAM_DATA {
     UCHAR Cbus3;
     UCHAR Cbus4;
     UCHAR RIsD2XX;
+
+    friend bool operator==(const FT_PROGRAM_DATA&, const FT_PROGRAM_DATA&) = default;
 };
 using PFT_PROGRAM_DATA = FT_PROGRAM_DATA*;
 
