@@ -12,7 +12,12 @@
 
 using FT_STATUS = std::uint32_t;
 using FT_HANDLE = void*;
+#ifdef _WIN32
+using DWORD = unsigned long; // as <windows.h> declares it, so the two can meet
+#else
 using DWORD = std::uint32_t;
+#endif
+static_assert(sizeof(DWORD) == 4);
 using WORD = std::uint16_t;
 using UCHAR = unsigned char;
 
