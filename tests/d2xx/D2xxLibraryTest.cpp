@@ -33,8 +33,9 @@ protected:
         bus = busOf();
     }
     void TearDown() override {
-        if (bus != nullptr)
+        if (bus != nullptr) {
             EXPECT_EQ(bus->OpenHandles(), 0) << "a handle was left open";
+        }
         if (standIn != nullptr)
             ::dlclose(standIn);
     }

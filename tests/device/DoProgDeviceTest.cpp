@@ -186,8 +186,9 @@ TEST_P(DoProgDeviceFailureTest, OneMessageTheStatusAndNoStrayWrite) {
     for (const auto& call : bus.Calls())
         programCalls += call.Name == "FT_EE_Program";
     EXPECT_EQ(programCalls, c.writeAttempted ? 1 : 0);
-    if (!c.writeAttempted && bus.Size() > 0)
+    if (!c.writeAttempted && bus.Size() > 0) {
         EXPECT_EQ(bus.Device(0).Eeprom, before);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
