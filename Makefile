@@ -25,7 +25,8 @@ build-release: deps
 	cmake --build $(RELEASE_BUILD) -j $(JOBS)
 
 demo: build-release
-	@if [ -x scripts/run-demo ]; then ./scripts/run-demo $(RELEASE_BUILD); \
+	@if [ -x scripts/run-demo ]; then \
+		KORVEL_USB_BACKEND=$${KORVEL_USB_BACKEND:-simulator} ./scripts/run-demo $(RELEASE_BUILD); \
 	else echo "The main window is not built yet: only the device core and its tests exist."; fi
 
 clean:

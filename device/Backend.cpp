@@ -1,10 +1,43 @@
 #include "device/Backend.h"
 
+#include "device/D2xxLibrary.h"
 #include "device/DemoBus.h"
+#ifdef KORVEL_HAVE_LIBFTDI
+#include "device/LibFtdiBackend.h"
+#endif
+
+#include <cstdlib>
+
+const char* DefaultBackendName() {
+#ifdef KORVEL_HAVE_LIBFTDI
+    return "libftdi";
+#else
+    return "d2xx";
+#endif
+}
 
 Backend OpenBackend() {
+    const char* forced = std::getenv(BackendVariable);
+    return OpenBackend(forced != nullptr ? forced : "");
+}
+
+Backend OpenBackend(std::string_view name) {
     Backend backend;
-    backend.Api = MakeDemoBus();
-    backend.Name = "simulator";
+    backend.Name = name.empty() ? DefaultBackendName() : std::string(name);
+    if (backend.Name == "simulator") {
+        backend.Api = MakeDemoBus();
+    } else if (backend.Name == "d2xx") {
+        backend.Api = D2xxLibrary::Load(D2xxLibrary::DefaultName, backend.Error);
+    } else if (backend.Name == "libftdi") {
+#ifdef KORVEL_HAVE_LIBFTDI
+        backend.Api = LibFtdiBackend::Start(backend.Error);
+#else
+        backend.Error = "Эта сборка программы не умеет работать с устройствами через libftdi "
+                        "(KORVEL_USB_BACKEND=libftdi). Выберите d2xx или simulator.";
+#endif
+    } else {
+        backend.Error = std::string("Неизвестное значение ") + BackendVariable + "=«" +
+                        backend.Name + "». Допустимые значения: d2xx, libftdi, simulator.";
+    }
     return backend;
 }

@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 // The D2XX implementation the program runs on, chosen at start.
 struct Backend {
@@ -11,5 +12,18 @@ struct Backend {
     std::string Error;            // why it could not start, for the user (UTF-8)
 };
 
-// Picks and starts the backend for this run.
+// The environment variable that forces a backend: d2xx, libftdi or simulator.
+constexpr const char* BackendVariable = "KORVEL_USB_BACKEND";
+
+// The backend used when none is forced: the vendor's library on Windows,
+// libftdi on Linux (the vendor's Linux library sees custom product ids
+// only after setting up each one).
+const char* DefaultBackendName();
+
+// Starts the backend named by KORVEL_USB_BACKEND, or the default one when
+// the variable is unset or empty.
 Backend OpenBackend();
+
+// Starts the named backend; an empty name means the default one.  An
+// unknown name is an error that lists the known ones.
+Backend OpenBackend(std::string_view name);

@@ -1,16 +1,15 @@
 #include "device/DemoBus.h"
 
-SimulatedDevice MakeSimulatedDevice(std::uint16_t vendorId, std::uint16_t productId,
-                                    std::string manufacturer, std::string description,
-                                    std::string serialNumber) {
-    SimulatedDevice device;
-    FT_PROGRAM_DATA& d = device.Config.Data;
+DeviceConfig MakeDeviceConfig(std::uint16_t vendorId, std::uint16_t productId,
+                              std::string manufacturer, std::string description,
+                              std::string serialNumber) {
+    DeviceConfig config;
+    FT_PROGRAM_DATA& d = config.Data;
     d.VendorId = vendorId;
     d.ProductId = productId;
     d.MaxPower = 90;
     d.PnP = 1;
     d.RemoteWakeup = 0;
-    d.USBVersion = 0x0200;
     d.EndpointSize = 64;
     d.SerNumEnableR = 1;
     d.Cbus0 = FT_232R_CBUS_TXRXLED;
@@ -19,11 +18,24 @@ SimulatedDevice MakeSimulatedDevice(std::uint16_t vendorId, std::uint16_t produc
     d.Cbus3 = FT_232R_CBUS_IOMODE;
     d.Cbus4 = FT_232R_CBUS_CLK12;
     d.RIsD2XX = 1;
-    device.Config.Manufacturer = std::move(manufacturer);
-    device.Config.ManufacturerId = "FT";
-    device.Config.Description = std::move(description);
-    device.Config.SerialNumber = std::move(serialNumber);
+    config.Manufacturer = std::move(manufacturer);
+    config.Description = std::move(description);
+    config.SerialNumber = std::move(serialNumber);
+    return config;
+}
+
+SimulatedDevice MakeSimulatedDevice(const DeviceConfig& config) {
+    SimulatedDevice device;
+    device.Eeprom = MakeFt232rImage(config);
     return device;
+}
+
+SimulatedDevice MakeSimulatedDevice(std::uint16_t vendorId, std::uint16_t productId,
+                                    std::string manufacturer, std::string description,
+                                    std::string serialNumber) {
+    return MakeSimulatedDevice(MakeDeviceConfig(vendorId, productId, std::move(manufacturer),
+                                                std::move(description),
+                                                std::move(serialNumber)));
 }
 
 std::unique_ptr<SimulatedBus> MakeDemoBus() {

@@ -5,8 +5,15 @@
 #include <memory>
 #include <string>
 
-// A device as it leaves the family's production: the given identity and a
-// plausible, not yet rewritten FT232R configuration.
+// A configuration as a device leaves the family's production: the given
+// identity and a plausible, not yet rewritten FT232R configuration.
+DeviceConfig MakeDeviceConfig(std::uint16_t vendorId, std::uint16_t productId,
+                              std::string manufacturer, std::string description,
+                              std::string serialNumber);
+
+// A simulated device whose EEPROM holds `config` (MakeFt232rImage); throws
+// std::invalid_argument when the configuration does not fit an FT232R.
+SimulatedDevice MakeSimulatedDevice(const DeviceConfig& config);
 SimulatedDevice MakeSimulatedDevice(std::uint16_t vendorId, std::uint16_t productId,
                                     std::string manufacturer, std::string description,
                                     std::string serialNumber);

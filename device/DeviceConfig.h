@@ -12,4 +12,6 @@ struct DeviceConfig {
     std::string ManufacturerId;
     std::string Description;
     std::string SerialNumber;
+
+    bool operator==(const DeviceConfig&) const = default;
 };

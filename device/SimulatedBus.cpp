@@ -1,47 +1,10 @@
 #include "device/SimulatedBus.h"
 
+#include "device/Ft232rRecord.h"
+
 #include <algorithm>
-#include <cstring>
 #include <stdexcept>
-
-namespace {
-
-// The buffer sizes every caller of the library has always supplied.
-constexpr std::size_t ManufacturerSize = sizeof(ProgramDataBuffers::Manufacturer);
-constexpr std::size_t ManufacturerIdSize = sizeof(ProgramDataBuffers::ManufacturerId);
-constexpr std::size_t DescriptionSize = sizeof(ProgramDataBuffers::Description);
-constexpr std::size_t SerialNumberSize = sizeof(ProgramDataBuffers::SerialNumber);
-
-void PutString(char* target, std::size_t size, const std::string& text) {
-    if (target == nullptr)
-        return;
-    const std::size_t n = std::min(text.size(), size - 1);
-    std::memcpy(target, text.data(), n);
-    target[n] = '\0';
-}
-
-std::string GetString(const char* source, std::size_t size) {
-    if (source == nullptr)
-        return {};
-    return std::string(source, ::strnlen(source, size - 1));
-}
-
-// Copies the fields a library owns in the record: those before the
-// extensions always, the extensions only for a version-2 header.
-void CopyOwnedFields(const FT_PROGRAM_DATA& from, FT_PROGRAM_DATA& to, bool withExtensions) {
-    to.VendorId = from.VendorId;
-    to.ProductId = from.ProductId;
-    to.MaxPower = from.MaxPower;
-    to.PnP = from.PnP;
-    to.SelfPowered = from.SelfPowered;
-    to.RemoteWakeup = from.RemoteWakeup;
-    if (withExtensions)
-        std::memcpy(reinterpret_cast<unsigned char*>(&to) + ProgramDataExtensionsOffset,
-                    reinterpret_cast<const unsigned char*>(&from) + ProgramDataExtensionsOffset,
-                    ProgramDataExtensionsEnd - ProgramDataExtensionsOffset);
-}
-
-} // namespace
+#include <string>
 
 std::size_t SimulatedBus::Add(SimulatedDevice device) {
     devices_.push_back(std::make_shared<SimulatedDevice>(std::move(device)));
@@ -63,7 +26,14 @@ void SimulatedBus::Remove(std::size_t index) {
 
 SimulatedDevice& SimulatedBus::Device(std::size_t index) { return *devices_.at(index); }
 
-DeviceConfig SimulatedBus::Config(std::size_t index) const { return devices_.at(index)->Config; }
+DeviceConfig SimulatedBus::Config(std::size_t index) const {
+    DeviceConfig config;
+    const Ft232rEepromError error = DecodeFt232rImage(devices_.at(index)->Eeprom, config);
+    if (error != Ft232rEepromError::None)
+        throw std::runtime_error(std::string("SimulatedBus::Config: ") +
+                                 DescribeFt232rEepromError(error));
+    return config;
+}
 
 std::vector<std::string> SimulatedBus::CallNames() const {
     std::vector<std::string> names;
@@ -124,12 +94,7 @@ FT_STATUS SimulatedBus::FT_EE_Read(FT_HANDLE ftHandle, PFT_PROGRAM_DATA pData) {
     const SimulatedDevice& device = *open->Device;
     if (device.ReadStatus != FT_OK)
         return Log("FT_EE_Read", open->Index, device.ReadStatus);
-    CopyOwnedFields(device.Config.Data, *pData, HasVersion2Header(*pData));
-    PutString(pData->Manufacturer, ManufacturerSize, device.Config.Manufacturer);
-    PutString(pData->ManufacturerId, ManufacturerIdSize, device.Config.ManufacturerId);
-    PutString(pData->Description, DescriptionSize, device.Config.Description);
-    PutString(pData->SerialNumber, SerialNumberSize, device.Config.SerialNumber);
-    return Log("FT_EE_Read", open->Index, FT_OK);
+    return Log("FT_EE_Read", open->Index, ReadProgramData(device.Eeprom, *pData));
 }
 
 FT_STATUS SimulatedBus::FT_EE_Program(FT_HANDLE ftHandle, PFT_PROGRAM_DATA pData) {
@@ -139,27 +104,14 @@ FT_STATUS SimulatedBus::FT_EE_Program(FT_HANDLE ftHandle, PFT_PROGRAM_DATA pData
     if (pData == nullptr)
         return Log("FT_EE_Program", open->Index, FT_INVALID_PARAMETER);
 
-    DeviceConfig received;
-    received.Data = *pData;
-    received.Data.Manufacturer = received.Data.ManufacturerId = nullptr;
-    received.Data.Description = received.Data.SerialNumber = nullptr;
-    received.Manufacturer = GetString(pData->Manufacturer, ManufacturerSize);
-    received.ManufacturerId = GetString(pData->ManufacturerId, ManufacturerIdSize);
-    received.Description = GetString(pData->Description, DescriptionSize);
-    received.SerialNumber = GetString(pData->SerialNumber, SerialNumberSize);
-    programmed_.push_back(received);
+    programmed_.push_back(ConfigFromProgramData(*pData));
 
     if (!Attached(open->Device))
         return Log("FT_EE_Program", open->Index, FT_IO_ERROR);
     SimulatedDevice& device = *open->Device;
     if (device.ProgramStatus != FT_OK)
         return Log("FT_EE_Program", open->Index, device.ProgramStatus);
-    CopyOwnedFields(received.Data, device.Config.Data, HasVersion2Header(*pData));
-    device.Config.Manufacturer = received.Manufacturer;
-    device.Config.ManufacturerId = received.ManufacturerId;
-    device.Config.Description = received.Description;
-    device.Config.SerialNumber = received.SerialNumber;
-    return Log("FT_EE_Program", open->Index, FT_OK);
+    return Log("FT_EE_Program", open->Index, ProgramImage(*pData, device.Eeprom));
 }
 
 FT_STATUS SimulatedBus::FT_Close(FT_HANDLE ftHandle) {

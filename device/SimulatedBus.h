@@ -9,10 +9,11 @@
 #include <string>
 #include <vector>
 
-// A D2XX bus in memory, for the demo and the tests.  It answers the five
-// calls as the vendor library does (the record header decides whether the
-// extension fields are touched; strings are bounded by the caller's
-// buffer sizes), can fail any call on demand, and records every call.
+// A D2XX bus in memory, for the demo and the tests.  Each device is an
+// FT232R EEPROM image that the five calls read and write through the same
+// codec as the libftdi backend (Ft232rRecord.h), so a blank or corrupt
+// EEPROM fails as it would on hardware.  The bus can fail any call on
+// demand and records every call, and every record a program call received.
 class SimulatedBus : public D2xxApi {
 public:
     struct Call {
@@ -29,7 +30,8 @@ public:
     void Insert(std::size_t index, SimulatedDevice device);
     void Remove(std::size_t index);
     SimulatedDevice& Device(std::size_t index);
-    // The configuration the device at `index` holds now, strings included.
+    // The configuration the device at `index` holds now, decoded from its
+    // image; throws std::runtime_error when the image does not decode.
     DeviceConfig Config(std::size_t index) const;
     std::size_t Size() const { return devices_.size(); }
 
@@ -39,7 +41,8 @@ public:
     const std::vector<Call>& Calls() const { return calls_; }
     std::vector<std::string> CallNames() const;
     void ClearCalls() { calls_.clear(); }
-    // Every record an FT_EE_Program call received, strings included.
+    // Every record an FT_EE_Program call received, strings included (the
+    // manufacturer ID code too, which the FT232R image has no place for).
     const std::vector<DeviceConfig>& Programmed() const { return programmed_; }
     int OpenHandles() const { return static_cast<int>(handles_.size()); }
     int UnknownCloses() const { return unknownCloses_; }

@@ -12,7 +12,12 @@
 
 using FT_STATUS = std::uint32_t;
 using FT_HANDLE = void*;
+#ifdef _WIN32
+using DWORD = unsigned long; // as <windows.h> declares it, so the two can meet
+#else
 using DWORD = std::uint32_t;
+#endif
+static_assert(sizeof(DWORD) == 4);
 using WORD = std::uint16_t;
 using UCHAR = unsigned char;
 
@@ -128,6 +133,8 @@ struct FT_PROGRAM_DATA {
     UCHAR Cbus3;
     UCHAR Cbus4;
     UCHAR RIsD2XX;
+
+    friend bool operator==(const FT_PROGRAM_DATA&, const FT_PROGRAM_DATA&) = default;
 };
 using PFT_PROGRAM_DATA = FT_PROGRAM_DATA*;
 

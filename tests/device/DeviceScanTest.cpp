@@ -82,20 +82,37 @@ TEST_F(DeviceScanTest, FamilyAroundForeignAndUnopenableOrUnreadable) {
 TEST_F(DeviceScanTest, OddSerialsShowTheFixedText) {
     bus.Add(Family(0xE378, "Short", "1234"));
     bus.Add(Family(0xE378, "ZeroByte", std::string("1234\0" "678", 8)));
-    bus.Add(Family(0xE378, "Long", "1234567890ABCDEFGHIJ")); // cut to 15 by the buffer
+    bus.Add(Family(0xE378, "Long", "1234567890ABCDE")); // the longest an FT232R holds
     ScanResult r = ScanDevices(bus);
     ASSERT_EQ(r.Entries.size(), 3u);
     for (const auto& e : r.Entries)
         EXPECT_EQ(e.SerialText, "000-00-0000") << e.Description;
 }
 
-TEST_F(DeviceScanTest, DescriptionKeepsItsBytesUpTo63) {
+TEST_F(DeviceScanTest, DescriptionKeepsItsBytesUpToTheChipsLimit) {
     bus.Add(Family(0xE378, "Korvel \xC0\xE4\xE0\xEF\xF2\xE5\xF0"));
-    bus.Add(Family(0xE378, std::string(80, 'D')));
+    // "Korvel" and an 8-character serial leave 32 of the FT232R's 46 characters.
+    bus.Add(Family(0xE378, std::string(32, 'D')));
     ScanResult r = ScanDevices(bus);
     ASSERT_EQ(r.Entries.size(), 2u);
     EXPECT_EQ(r.Entries[0].Description, "Korvel \xC0\xE4\xE0\xEF\xF2\xE5\xF0");
-    EXPECT_EQ(r.Entries[1].Description, std::string(63, 'D'));
+    EXPECT_EQ(r.Entries[1].Description, std::string(32, 'D'));
+}
+
+TEST_F(DeviceScanTest, BlankOrCorruptEepromIsCountedNotListed) {
+    SimulatedDevice blank;
+    blank.Eeprom.fill(0xFF);
+    bus.Add(blank);
+    SimulatedDevice corrupt = Family(0xE378, "Corrupt");
+    corrupt.Eeprom[0x7E] ^= 0xFF; // the checksum
+    bus.Add(corrupt);
+    bus.Add(Family(0xE3B0, "Good"));
+    ScanResult r = ScanDevices(bus);
+    EXPECT_TRUE(r.Success);
+    EXPECT_EQ(r.DeviceCount, 3u);
+    ASSERT_EQ(r.Entries.size(), 1u);
+    EXPECT_EQ(r.Entries[0].DeviceIndex, 2);
+    EXPECT_EQ(r.Entries[0].Description, "Good");
 }
 
 // A backend that fills every buffer to its end without a NUL and points the

@@ -22,28 +22,41 @@ protected:
     RecordingSink sink;
 };
 
-// A family device whose every field differs from what a rewrite writes,
-// and whose strings fill their buffers.
+// A family device whose every stored field differs from what a rewrite
+// writes, and whose strings are at the FT232R's limit: 46 characters
+// together, 15 for the serial number.
 SimulatedDevice Scrambled(std::uint16_t pid) {
-    SimulatedDevice d = MakeSimulatedDevice(0x0403, pid, std::string(31, 'M'),
-                                            "Korvel \xC0\xE4\xE0\xEF\xF2\xE5\xF0" + std::string(49, 'd'),
-                                            "KV\x12\x34" "A\x23\x45\x67" "9876543");
-    FT_PROGRAM_DATA& c = d.Config.Data;
-    unsigned char* ext = reinterpret_cast<unsigned char*>(&c) + ProgramDataExtensionsOffset;
-    std::memset(ext, 0x5A, ProgramDataExtensionsEnd - ProgramDataExtensionsOffset);
+    DeviceConfig config = MakeDeviceConfig(0x0403, pid, std::string(8, 'M'),
+                                           "Korvel \xC0\xE4\xE0\xEF\xF2\xE5\xF0" + std::string(9, 'd'),
+                                           "KV\x12\x34" "A\x23\x45\x67" "9876543");
+    FT_PROGRAM_DATA& c = config.Data;
     c.MaxPower = 500;
     c.PnP = 0;
     c.SelfPowered = 1;
     c.RemoteWakeup = 0;
-    d.Config.ManufacturerId = "ZZZZZZZZZZZZZZZ";
-    return d;
+    c.UseExtOsc = 1;
+    c.HighDriveIOs = 1;
+    c.EndpointSize = 0x5A;
+    c.PullDownEnableR = 1;
+    c.SerNumEnableR = 0;
+    c.InvertTXD = c.InvertRXD = c.InvertRTS = c.InvertCTS = 1;
+    c.InvertDTR = c.InvertDSR = c.InvertDCD = c.InvertRI = 1;
+    c.Cbus0 = FT_232R_CBUS_CLK48;
+    c.Cbus1 = FT_232R_CBUS_CLK24;
+    c.Cbus2 = FT_232R_CBUS_IOMODE;
+    c.Cbus3 = FT_232R_CBUS_BITBANG_WR;
+    c.Cbus4 = FT_232R_CBUS_BITBANG_RD;
+    c.RIsD2XX = 1;
+    return MakeSimulatedDevice(config);
 }
 
 TEST_F(DoProgDeviceTest, RewriteKeepsIdentityAndWritesTheTemplate) {
     bus.Add(MakeSimulatedDevice(0x0403, 0x6001, "FTDI", "Other", "A1"));
     bus.Add(Scrambled(0xE3B0));
-    const DeviceConfig before = bus.Device(1).Config;
-    ASSERT_EQ(before.Description.size(), 63u);
+    const DeviceConfig before = bus.Config(1);
+    ASSERT_EQ(before.Manufacturer.size() + before.Description.size() +
+                  before.SerialNumber.size(),
+              46u);
     ASSERT_EQ(before.SerialNumber.size(), 15u);
 
     EXPECT_EQ(ProgramDevice(bus, sink, 1), FT_OK);
@@ -51,24 +64,32 @@ TEST_F(DoProgDeviceTest, RewriteKeepsIdentityAndWritesTheTemplate) {
     EXPECT_EQ(bus.CallNames(), (Names{"FT_Open", "FT_EE_Read", "FT_Close", "FT_Open",
                                       "FT_EE_Program", "FT_Close"}));
 
-    const DeviceConfig& after = bus.Device(1).Config;
+    const DeviceConfig after = bus.Config(1);
     EXPECT_EQ(after.Data.VendorId, 0x0403);
     EXPECT_EQ(after.Data.ProductId, 0xE3B0);
     EXPECT_EQ(after.Manufacturer, before.Manufacturer);
     EXPECT_EQ(after.Description, before.Description);
     EXPECT_EQ(after.SerialNumber, before.SerialNumber);
-    EXPECT_EQ(after.ManufacturerId, "KV");
     EXPECT_EQ(after.Data.MaxPower, 250);
-    EXPECT_EQ(after.Data.PnP, 1);
     EXPECT_EQ(after.Data.SelfPowered, 0);
     EXPECT_EQ(after.Data.RemoteWakeup, 1);
 
+    // What the core handed over: the FT232R image has no place for the
+    // manufacturer ID code, PnP or the other chips' extensions.
     ASSERT_EQ(bus.Programmed().size(), 1u);
-    const FT_PROGRAM_DATA& sent = bus.Programmed()[0].Data;
+    const DeviceConfig& sentConfig = bus.Programmed()[0];
+    const FT_PROGRAM_DATA& sent = sentConfig.Data;
     EXPECT_EQ(sent.Signature1, 0x00000000u);
     EXPECT_EQ(sent.Signature2, 0xFFFFFFFFu);
     EXPECT_EQ(sent.Version, 2u);
-    EXPECT_EQ(bus.Programmed()[0].ManufacturerId, "KV");
+    EXPECT_EQ(sentConfig.ManufacturerId, "KV");
+    EXPECT_EQ(sentConfig.Manufacturer, before.Manufacturer);
+    EXPECT_EQ(sentConfig.Description, before.Description);
+    EXPECT_EQ(sentConfig.SerialNumber, before.SerialNumber);
+    EXPECT_EQ(sent.MaxPower, 250);
+    EXPECT_EQ(sent.PnP, 1);
+    EXPECT_EQ(sent.SelfPowered, 0);
+    EXPECT_EQ(sent.RemoteWakeup, 1);
 
     // Every extension field, spelled out rather than compared with the template.
     struct Field {
@@ -76,7 +97,7 @@ TEST_F(DoProgDeviceTest, RewriteKeepsIdentityAndWritesTheTemplate) {
         unsigned value;
         unsigned expected;
     };
-    const FT_PROGRAM_DATA& x = after.Data;
+    const FT_PROGRAM_DATA& x = sent;
     const Field fields[] = {
         {"Rev4", x.Rev4, 0}, {"IsoIn", x.IsoIn, 0}, {"IsoOut", x.IsoOut, 0},
         {"PullDownEnable", x.PullDownEnable, 0}, {"SerNumEnable", x.SerNumEnable, 0},
@@ -107,6 +128,25 @@ TEST_F(DoProgDeviceTest, RewriteKeepsIdentityAndWritesTheTemplate) {
                               ProgramDataExtensionsOffset,
                           ProgramDataExtensionsEnd - ProgramDataExtensionsOffset),
               0);
+
+    // And what the device holds now: the template's FT232R options.
+    const FT_PROGRAM_DATA& y = after.Data;
+    const FT_PROGRAM_DATA& t = DefaultProgramData;
+    const Field stored[] = {
+        {"UseExtOsc", y.UseExtOsc, t.UseExtOsc}, {"HighDriveIOs", y.HighDriveIOs, t.HighDriveIOs},
+        {"EndpointSize", y.EndpointSize, t.EndpointSize},
+        {"PullDownEnableR", y.PullDownEnableR, t.PullDownEnableR},
+        {"SerNumEnableR", y.SerNumEnableR, t.SerNumEnableR},
+        {"InvertTXD", y.InvertTXD, t.InvertTXD}, {"InvertRXD", y.InvertRXD, t.InvertRXD},
+        {"InvertRTS", y.InvertRTS, t.InvertRTS}, {"InvertCTS", y.InvertCTS, t.InvertCTS},
+        {"InvertDTR", y.InvertDTR, t.InvertDTR}, {"InvertDSR", y.InvertDSR, t.InvertDSR},
+        {"InvertDCD", y.InvertDCD, t.InvertDCD}, {"InvertRI", y.InvertRI, t.InvertRI},
+        {"Cbus0", y.Cbus0, t.Cbus0}, {"Cbus1", y.Cbus1, t.Cbus1}, {"Cbus2", y.Cbus2, t.Cbus2},
+        {"Cbus3", y.Cbus3, t.Cbus3}, {"Cbus4", y.Cbus4, t.Cbus4},
+        {"RIsD2XX", y.RIsD2XX, t.RIsD2XX},
+    };
+    for (const Field& f : stored)
+        EXPECT_EQ(f.value, f.expected) << "stored " << f.name;
 }
 
 TEST_F(DoProgDeviceTest, PowerFollowsProductId) {
@@ -114,7 +154,7 @@ TEST_F(DoProgDeviceTest, PowerFollowsProductId) {
         bus.Add(Scrambled(pid));
         EXPECT_EQ(ProgramDevice(bus, sink, 0), FT_OK);
         const unsigned expected = pid == 0xE37C || pid == 0xE3B0 ? 250 : 100;
-        EXPECT_EQ(bus.Device(0).Config.Data.MaxPower, expected) << std::hex << pid;
+        EXPECT_EQ(bus.Config(0).Data.MaxPower, expected) << std::hex << pid;
         bus.Remove(0);
     }
     EXPECT_TRUE(sink.Messages.empty());
@@ -138,7 +178,7 @@ TEST_P(DoProgDeviceFailureTest, OneMessageTheStatusAndNoStrayWrite) {
     const FailureCase& c = GetParam();
     bus.Add(Scrambled(0xE378));
     c.arrange(bus);
-    const DeviceConfig before = bus.Device(0).Config;
+    const Ft232rImage before = bus.Device(0).Eeprom;
 
     EXPECT_EQ(ProgramDevice(bus, sink, c.index), c.status);
     EXPECT_EQ(sink.Messages, Names{c.message});
@@ -147,8 +187,7 @@ TEST_P(DoProgDeviceFailureTest, OneMessageTheStatusAndNoStrayWrite) {
         programCalls += call.Name == "FT_EE_Program";
     EXPECT_EQ(programCalls, c.writeAttempted ? 1 : 0);
     if (!c.writeAttempted && bus.Size() > 0) {
-        EXPECT_EQ(bus.Device(0).Config.ManufacturerId, before.ManufacturerId);
-        EXPECT_EQ(bus.Device(0).Config.Data.Cbus0, before.Data.Cbus0);
+        EXPECT_EQ(bus.Device(0).Eeprom, before);
     }
 }
 

@@ -7,11 +7,12 @@
 
 namespace {
 
+// Its strings are at the FT232R's limit of 46 characters together.
 SimulatedDevice Sample() {
-    SimulatedDevice d = MakeSimulatedDevice(0x0403, 0xE378, std::string(40, 'M'), "Desc", "SER");
-    d.Config.Data.Cbus0 = 7;
-    d.Config.Data.InvertRI = 1;
-    return d;
+    DeviceConfig c = MakeDeviceConfig(0x0403, 0xE378, std::string(39, 'M'), "Desc", "SER");
+    c.Data.Cbus0 = 7;
+    c.Data.InvertRI = 1;
+    return MakeSimulatedDevice(c);
 }
 
 TEST(SimulatedBusTest, ReadTouchesExtensionsOnlyWithVersion2Header) {
@@ -31,7 +32,7 @@ TEST(SimulatedBusTest, ReadTouchesExtensionsOnlyWithVersion2Header) {
         EXPECT_EQ(data.ProductId, 0xE378);
         EXPECT_EQ(data.Cbus0, header ? 7 : 0x55);
         EXPECT_EQ(data.InvertRI, header ? 1 : 0);
-        // 40 characters stored, 31 fit the caller's 32-byte buffer.
+        // 39 characters stored, 31 fit the caller's 32-byte buffer.
         EXPECT_EQ(std::string(buffers.Manufacturer), std::string(31, 'M'));
         EXPECT_STREQ(buffers.Description, "Desc");
     }
@@ -53,9 +54,9 @@ TEST(SimulatedBusTest, ProgramWithoutHeaderKeepsStoredExtensions) {
     ASSERT_EQ(bus.FT_EE_Program(h, &data), FT_OK);
     bus.FT_Close(h);
 
-    EXPECT_EQ(bus.Device(0).Config.Data.ProductId, 0xE3B0);
-    EXPECT_EQ(bus.Device(0).Config.Data.Cbus0, 7);
-    EXPECT_EQ(bus.Device(0).Config.Description, "New");
+    EXPECT_EQ(bus.Config(0).Data.ProductId, 0xE3B0);
+    EXPECT_EQ(bus.Config(0).Data.Cbus0, 7);
+    EXPECT_EQ(bus.Config(0).Description, "New");
     ASSERT_EQ(bus.Programmed().size(), 1u);
     EXPECT_EQ(bus.Programmed()[0].Data.Cbus0, 1);
     EXPECT_EQ(bus.Programmed()[0].Data.Description, nullptr);
@@ -108,9 +109,91 @@ TEST(SimulatedBusTest, FailsOnDemandAndOnUnplug) {
 TEST(SimulatedBusTest, DemoBusHasFamilyForeignAndBusyDevices) {
     auto bus = MakeDemoBus();
     ASSERT_EQ(bus->Size(), 4u);
-    EXPECT_EQ(bus->Device(1).Config.Data.ProductId, 0x6001);
-    EXPECT_NE(bus->Device(0).Config.Data.ProductId, bus->Device(2).Config.Data.ProductId);
+    EXPECT_EQ(bus->Config(1).Data.ProductId, 0x6001);
+    EXPECT_NE(bus->Config(0).Data.ProductId, bus->Config(2).Data.ProductId);
     EXPECT_NE(bus->Device(3).OpenStatus, FT_OK);
+}
+
+TEST(SimulatedBusTest, BlankAndCorruptEepromsFailTheRead) {
+    SimulatedBus bus;
+    SimulatedDevice blank;
+    blank.Eeprom.fill(0xFF);
+    bus.Add(blank);
+    SimulatedDevice corrupt = Sample();
+    corrupt.Eeprom[0x20] ^= 0x01; // one bit of the manufacturer string, checksum unchanged
+    bus.Add(corrupt);
+
+    const FT_STATUS expected[] = {FT_EEPROM_NOT_PROGRAMMED, FT_EEPROM_READ_FAILED};
+    for (int i = 0; i < 2; ++i) {
+        FT_HANDLE h = nullptr;
+        ASSERT_EQ(bus.FT_Open(i, &h), FT_OK);
+        FT_PROGRAM_DATA data;
+        ProgramDataBuffers buffers;
+        PrepareProgramData(data, buffers);
+        SetProgramDataHeader(data);
+        EXPECT_EQ(bus.FT_EE_Read(h, &data), expected[i]) << i;
+        EXPECT_EQ(data.VendorId, 0) << "the record stays untouched";
+        EXPECT_EQ(buffers.Manufacturer[0], '\0');
+        bus.FT_Close(h);
+    }
+    EXPECT_THROW(bus.Config(0), std::runtime_error);
+}
+
+TEST(SimulatedBusTest, ProgramRefusesWhatDoesNotFitAndLeavesTheImage) {
+    SimulatedBus bus;
+    bus.Add(Sample());
+    const Ft232rImage before = bus.Device(0).Eeprom;
+    FT_HANDLE h = nullptr;
+    ASSERT_EQ(bus.FT_Open(0, &h), FT_OK);
+
+    FT_PROGRAM_DATA data;
+    ProgramDataBuffers buffers;
+    PrepareProgramData(data, buffers);
+    SetProgramDataHeader(data);
+    std::strcpy(buffers.Manufacturer, "Korvel");
+    std::strcpy(buffers.Description, "A description that together is too long");
+    std::strcpy(buffers.SerialNumber, "12345678");
+    EXPECT_EQ(bus.FT_EE_Program(h, &data), FT_INVALID_PARAMETER);
+    EXPECT_EQ(bus.Device(0).Eeprom, before);
+
+    // A serial number that fills its buffer without a NUL is not cut short.
+    std::strcpy(buffers.Description, "D");
+    std::memset(buffers.SerialNumber, '7', sizeof buffers.SerialNumber);
+    EXPECT_EQ(bus.FT_EE_Program(h, &data), FT_INVALID_PARAMETER);
+    EXPECT_EQ(bus.Device(0).Eeprom, before);
+
+    std::strcpy(buffers.SerialNumber, "12345678");
+    data.Cbus2 = 0x0D;
+    EXPECT_EQ(bus.FT_EE_Program(h, &data), FT_INVALID_PARAMETER);
+    EXPECT_EQ(bus.Device(0).Eeprom, before);
+
+    data.Cbus2 = FT_232R_CBUS_SLEEP;
+    EXPECT_EQ(bus.FT_EE_Program(h, &data), FT_OK);
+    EXPECT_EQ(bus.Config(0).Description, "D");
+    EXPECT_EQ(bus.Config(0).Data.Cbus2, FT_232R_CBUS_SLEEP);
+    bus.FT_Close(h);
+}
+
+TEST(SimulatedBusTest, ABlankDeviceCanBeProgrammed) {
+    SimulatedBus bus;
+    SimulatedDevice blank;
+    blank.Eeprom.fill(0xFF);
+    bus.Add(blank);
+    FT_HANDLE h = nullptr;
+    ASSERT_EQ(bus.FT_Open(0, &h), FT_OK);
+    FT_PROGRAM_DATA data;
+    ProgramDataBuffers buffers;
+    PrepareProgramData(data, buffers);
+    SetProgramDataHeader(data);
+    data.VendorId = 0x0403;
+    data.ProductId = 0xE378;
+    std::strcpy(buffers.Manufacturer, "Korvel");
+    std::strcpy(buffers.Description, "K-Link");
+    std::strcpy(buffers.SerialNumber, "KV12");
+    ASSERT_EQ(bus.FT_EE_Program(h, &data), FT_OK);
+    bus.FT_Close(h);
+    EXPECT_EQ(bus.Config(0).Data.ProductId, 0xE378);
+    EXPECT_EQ(bus.Config(0).SerialNumber, "KV12");
 }
 
 } // namespace

@@ -1,0 +1,103 @@
+#include "device/D2xxLibrary.h"
+
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#else
+#include <dlfcn.h>
+#endif
+
+namespace {
+
+#ifdef _WIN32
+void* OpenModule(const std::string& name, std::string& detail) {
+    HMODULE module = ::LoadLibraryA(name.c_str());
+    if (module == nullptr)
+        detail = "код ошибки Windows " + std::to_string(::GetLastError());
+    return reinterpret_cast<void*>(module);
+}
+
+void* FindSymbol(void* module, const char* symbol) {
+    return reinterpret_cast<void*>(::GetProcAddress(static_cast<HMODULE>(module), symbol));
+}
+
+void CloseModule(void* module) {
+    ::FreeLibrary(static_cast<HMODULE>(module));
+}
+#else
+void* OpenModule(const std::string& name, std::string& detail) {
+    void* module = ::dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (module == nullptr) {
+        const char* text = ::dlerror();
+        detail = text != nullptr ? text : "";
+    }
+    return module;
+}
+
+void* FindSymbol(void* module, const char* symbol) {
+    return ::dlsym(module, symbol);
+}
+
+void CloseModule(void* module) {
+    ::dlclose(module);
+}
+#endif
+
+// Resolves one function; false, with the user's text in `error`, when the
+// library lacks it.
+template <typename Fn>
+bool Resolve(void* module, const std::string& name, const char* symbol, Fn& fn,
+             std::string& error) {
+    void* address = FindSymbol(module, symbol);
+    if (address == nullptr) {
+        error = "В библиотеке драйвера FTDI D2XX «" + name + "» нет функции " + symbol +
+                ". Установите драйвер D2XX заново.";
+        return false;
+    }
+    fn = reinterpret_cast<Fn>(address);
+    return true;
+}
+
+} // namespace
+
+std::unique_ptr<D2xxLibrary> D2xxLibrary::Load(const std::string& name, std::string& error) {
+    std::string detail;
+    void* module = OpenModule(name, detail);
+    if (module == nullptr) {
+        error = "Не удалось загрузить библиотеку драйвера FTDI D2XX «" + name +
+                "». Установите драйвер D2XX." + (detail.empty() ? "" : "\n\n" + detail);
+        return nullptr;
+    }
+    std::unique_ptr<D2xxLibrary> library(new D2xxLibrary(module));
+    if (!Resolve(module, name, "FT_ListDevices", library->listDevices_, error) ||
+        !Resolve(module, name, "FT_Open", library->open_, error) ||
+        !Resolve(module, name, "FT_EE_Read", library->eeRead_, error) ||
+        !Resolve(module, name, "FT_EE_Program", library->eeProgram_, error) ||
+        !Resolve(module, name, "FT_Close", library->close_, error))
+        return nullptr;
+    return library;
+}
+
+D2xxLibrary::~D2xxLibrary() {
+    CloseModule(module_);
+}
+
+FT_STATUS D2xxLibrary::FT_ListDevices(void* pArg1, void* pArg2, DWORD Flags) {
+    return listDevices_(pArg1, pArg2, Flags);
+}
+
+FT_STATUS D2xxLibrary::FT_Open(int deviceNumber, FT_HANDLE* pHandle) {
+    return open_(deviceNumber, pHandle);
+}
+
+FT_STATUS D2xxLibrary::FT_EE_Read(FT_HANDLE ftHandle, PFT_PROGRAM_DATA pData) {
+    return eeRead_(ftHandle, pData);
+}
+
+FT_STATUS D2xxLibrary::FT_EE_Program(FT_HANDLE ftHandle, PFT_PROGRAM_DATA pData) {
+    return eeProgram_(ftHandle, pData);
+}
+
+FT_STATUS D2xxLibrary::FT_Close(FT_HANDLE ftHandle) {
+    return close_(ftHandle);
+}

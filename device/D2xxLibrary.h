@@ -1,0 +1,49 @@
+#pragma once
+#include "device/D2xxApi.h"
+
+#include <memory>
+#include <string>
+
+// The vendor's D2XX library, loaded at run time: ftd2xx.dll through
+// LoadLibrary on Windows, libftd2xx.so through the dynamic loader's normal
+// search elsewhere (LD_LIBRARY_PATH, then the system's library folders).
+// The five calls go to the library unchanged, record included.
+class D2xxLibrary : public D2xxApi {
+public:
+#ifdef _WIN32
+    static constexpr const char* DefaultName = "ftd2xx.dll";
+#else
+    static constexpr const char* DefaultName = "libftd2xx.so";
+#endif
+
+    // Loads the library and resolves the five functions.  On failure returns
+    // null and sets `error` to a text for the user (UTF-8) that names the
+    // library and, when that is what is missing, the function.
+    static std::unique_ptr<D2xxLibrary> Load(const std::string& name, std::string& error);
+
+    ~D2xxLibrary() override;
+    D2xxLibrary(const D2xxLibrary&) = delete;
+    D2xxLibrary& operator=(const D2xxLibrary&) = delete;
+
+    FT_STATUS FT_ListDevices(void* pArg1, void* pArg2, DWORD Flags) override;
+    FT_STATUS FT_Open(int deviceNumber, FT_HANDLE* pHandle) override;
+    FT_STATUS FT_EE_Read(FT_HANDLE ftHandle, PFT_PROGRAM_DATA pData) override;
+    FT_STATUS FT_EE_Program(FT_HANDLE ftHandle, PFT_PROGRAM_DATA pData) override;
+    FT_STATUS FT_Close(FT_HANDLE ftHandle) override;
+
+private:
+    using ListDevicesFn = FT_STATUS(KV_D2XX_API*)(void*, void*, DWORD);
+    using OpenFn = FT_STATUS(KV_D2XX_API*)(int, FT_HANDLE*);
+    using EeReadFn = FT_STATUS(KV_D2XX_API*)(FT_HANDLE, PFT_PROGRAM_DATA);
+    using EeProgramFn = FT_STATUS(KV_D2XX_API*)(FT_HANDLE, PFT_PROGRAM_DATA);
+    using CloseFn = FT_STATUS(KV_D2XX_API*)(FT_HANDLE);
+
+    explicit D2xxLibrary(void* module) : module_(module) {}
+
+    void* module_; // HMODULE on Windows, a dlopen handle elsewhere
+    ListDevicesFn listDevices_ = nullptr;
+    OpenFn open_ = nullptr;
+    EeReadFn eeRead_ = nullptr;
+    EeProgramFn eeProgram_ = nullptr;
+    CloseFn close_ = nullptr;
+};
