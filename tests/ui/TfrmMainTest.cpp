@@ -200,16 +200,18 @@ private slots:
             hourglass.push_back(cursor != nullptr && cursor->shape() == Qt::WaitCursor);
         });
         const std::size_t before = bus.Calls().size();
+        const auto untouchedPower = bus.Config(0).Data.MaxPower;
         ModalCloser closer(panel1);
         Press(Qt::Key_F9);
 
         QVERIFY(closer.Seen.empty());
         QCOMPARE(bus.Programmed().size(), std::size_t{1});
+        // The chip has no room for the ID code: it is checked in what was handed over.
+        QCOMPARE(bus.Programmed()[0].ManufacturerId, std::string(ManufacturerIdCode));
         const DeviceConfig rewritten = bus.Config(2);
-        QCOMPARE(rewritten.ManufacturerId, std::string(ManufacturerIdCode));
         QCOMPARE(rewritten.SerialNumber, std::string("ABCDEFGH"));
         QCOMPARE(int(rewritten.Data.MaxPower), 250);
-        QCOMPARE(bus.Config(0).ManufacturerId, std::string("FT"));
+        QCOMPARE(int(bus.Config(0).Data.MaxPower), int(untouchedPower));
         QCOMPARE(panel1->text(), QStringLiteral("Перепрошито успешно"));
 
         // Rewrite, then a fresh scan of all three devices.
