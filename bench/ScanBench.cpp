@@ -1,0 +1,99 @@
+// Cost of a scan against the bare D2XX calls it makes, on the same
+// simulated bus, so the ratio is the core's own overhead.
+
+#include "device/DemoBus.h"
+#include "device/DeviceScan.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace {
+
+std::unique_ptr<SimulatedBus> MakeBus(int devices) {
+    auto bus = std::make_unique<SimulatedBus>();
+    for (int i = 0; i < devices; ++i) {
+        const std::uint16_t pid = i % 3 == 2 ? 0x6001 : 0xE378; // a third of them foreign
+        bus->Add(MakeSimulatedDevice(0x0403, pid, "Korvel", "Korvel K-Link USB",
+                                     std::string("KV\x12\x34" "A\x23\x45\x67", 8)));
+    }
+    return bus;
+}
+
+void BM_ScanDevices(benchmark::State& state) {
+    auto bus = MakeBus(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        ScanResult result = ScanDevices(*bus);
+        benchmark::DoNotOptimize(result);
+        bus->ClearCalls();
+    }
+}
+
+// The calls ScanDevices makes, with nothing of its own around them.
+void BM_BareCalls(benchmark::State& state) {
+    auto bus = MakeBus(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        DWORD count = 0;
+        bus->FT_ListDevices(&count, nullptr, FT_LIST_NUMBER_ONLY);
+        for (DWORD i = 0; i < count; ++i) {
+            FT_PROGRAM_DATA data;
+            ProgramDataBuffers buffers;
+            PrepareProgramData(data, buffers);
+            SetProgramDataHeader(data);
+            FT_HANDLE handle = nullptr;
+            if (bus->FT_Open(static_cast<int>(i), &handle) != FT_OK)
+                continue;
+            bus->FT_EE_Read(handle, &data);
+            benchmark::DoNotOptimize(buffers);
+            bus->FT_Close(handle);
+        }
+        bus->ClearCalls();
+    }
+}
+
+BENCHMARK(BM_ScanDevices)->Arg(1)->Arg(16)->Arg(127);
+BENCHMARK(BM_BareCalls)->Arg(1)->Arg(16)->Arg(127);
+
+// Keeps each run's time per iteration so the ratios can be printed at the end.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        // With repetitions the median stands for the benchmark; without, the single run.
+        for (const Run& run : runs) {
+            const std::string name = run.run_name.str();
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                medians[name] = run.GetAdjustedRealTime();
+            else if (run.run_type == Run::RT_Iteration && run.iterations > 0)
+                times[name] = run.GetAdjustedRealTime();
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    double Time(const std::string& name) const {
+        if (auto it = medians.find(name); it != medians.end())
+            return it->second;
+        auto it = times.find(name);
+        return it == times.end() ? 0.0 : it->second;
+    }
+    std::map<std::string, double> times;
+    std::map<std::string, double> medians;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("\nScanDevices / bare D2XX calls (same bus, same run):\n");
+    for (const char* n : {"1", "16", "127"}) {
+        const double scan = reporter.Time(std::string("BM_ScanDevices/") + n);
+        const double bare = reporter.Time(std::string("BM_BareCalls/") + n);
+        if (scan > 0 && bare > 0)
+            std::printf("  %3s devices: %.2f\n", n, scan / bare);
+    }
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,36 @@
+// Preloaded into the packaged program by the package check: once the main
+// window is up, reports what its list shows and closes it the way the
+// Exit command does, so the program's own shutdown path is what ends it.
+
+#include <QApplication>
+#include <QMainWindow>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <cstdio>
+
+namespace {
+
+void CloseMainWindowWhenShown() {
+    auto* poll = new QTimer(qApp);
+    poll->setInterval(50);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* window = qobject_cast<QMainWindow*>(widget);
+            if (window == nullptr || !window->isVisible())
+                continue;
+            auto* list = window->findChild<QTreeWidget*>(QStringLiteral("lvDevices"));
+            std::printf("shown: %s\nrows: %d\n", window->windowTitle().toUtf8().constData(),
+                        list != nullptr ? list->topLevelItemCount() : -1);
+            std::fflush(stdout);
+            poll->stop();
+            window->close();
+            return;
+        }
+    });
+    poll->start();
+}
+
+} // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(CloseMainWindowWhenShown)
