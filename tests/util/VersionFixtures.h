@@ -3,8 +3,6 @@
 #include "util/VersionBlockWriter.h"
 #include "util/VersionInfoData.h"
 
-#include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <atomic>
@@ -36,7 +34,7 @@ class TempFile {
 public:
     explicit TempFile(const std::vector<std::uint8_t>& bytes) {
         static std::atomic<int> counter{0};
-        path_ = std::filesystem::path(::testing::TempDir()) /
+        path_ = std::filesystem::temp_directory_path() /
                 ("korvel_version_" + std::to_string(::getpid()) + "_" + std::to_string(counter++) +
                  ".bin");
         std::ofstream out(path_, std::ios::binary);
