@@ -4,6 +4,10 @@
 // read the VS_VERSIONINFO block that the build places in an executable.
 
 #ifdef _WIN32
+// Keep windows.h from defining min and max over the standard library's.
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
 #include <windows.h>
 #else
 #include <cstdint>
