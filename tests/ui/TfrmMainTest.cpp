@@ -1,0 +1,443 @@
+#include "ui/TfrmMain.h"
+#include "device/DemoBus.h"
+#include "device/DoProgDevice.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+const QString CountWarningText = QStringLiteral(
+    "Ошибка получения количества устройств. Проверьте правильность установки дрйверов.");
+
+SimulatedDevice Family(std::uint16_t productId, std::string description,
+                       std::string serial = "12345678") {
+    return MakeSimulatedDevice(0x0403, productId, "Korvel", std::move(description),
+                               std::move(serial));
+}
+
+SimulatedDevice Foreign() {
+    return MakeSimulatedDevice(0x0403, 0x6001, "FTDI", "FT232R USB UART", "A50285BI");
+}
+
+// What the user saw of one modal window, and what the main window's
+// status showed at that moment.
+struct SeenBox {
+    QString Title;
+    QString Text;
+    QMessageBox::Icon Icon = QMessageBox::NoIcon;
+    int ButtonCount = 0;
+    bool HasOk = false;
+    QWidget* Parent = nullptr;
+    QString Panel1;
+    bool IsMessageBox = false;
+};
+
+// Closes every modal window that comes up while it lives, the way a user
+// presses OK, and remembers each one.
+class ModalCloser : public QObject {
+public:
+    explicit ModalCloser(QLabel* panel1) : panel1_(panel1) {
+        connect(&timer_, &QTimer::timeout, this, &ModalCloser::CloseActive);
+        timer_.start(1);
+    }
+    std::vector<SeenBox> Seen;
+
+private:
+    void CloseActive() {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal == nullptr)
+            return;
+        SeenBox seen;
+        seen.Title = modal->windowTitle();
+        seen.Parent = modal->parentWidget();
+        seen.Panel1 = panel1_->text();
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            seen.IsMessageBox = true;
+            seen.Text = box->text();
+            seen.Icon = box->icon();
+            seen.ButtonCount = static_cast<int>(box->buttons().size());
+            QAbstractButton* ok = box->button(QMessageBox::Ok);
+            seen.HasOk = ok != nullptr;
+            Seen.push_back(seen);
+            if (ok != nullptr)
+                ok->click();
+            else
+                box->reject();
+        } else if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+            Seen.push_back(seen);
+            dialog->reject();
+        }
+    }
+
+    QLabel* panel1_;
+    QTimer timer_;
+};
+
+} // namespace
+
+class TfrmMainTest : public QObject {
+    Q_OBJECT
+
+private:
+    SimulatedBus bus;
+    std::unique_ptr<TfrmMain> window;
+    QTreeWidget* list = nullptr;
+    QLabel* panel0 = nullptr;
+    QLabel* panel1 = nullptr;
+
+    void Create() {
+        window = std::make_unique<TfrmMain>(bus);
+        list = window->findChild<QTreeWidget*>(QStringLiteral("lvDevices"));
+        panel0 = window->findChild<QLabel*>(QStringLiteral("pnlStatus0"));
+        panel1 = window->findChild<QLabel*>(QStringLiteral("pnlStatus1"));
+        QVERIFY(list && panel0 && panel1);
+    }
+    void Show() {
+        window->show();
+        Activate();
+    }
+    void Activate() {
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    }
+    // A key pressed on the window, as the user presses it.
+    void Press(Qt::Key key) {
+        Activate();
+        QTest::keyClick(window.get(), key);
+    }
+    QAction* Action(const char* name) { return window->findChild<QAction*>(QLatin1String(name)); }
+    QStringList Rows() const {
+        QStringList rows;
+        for (int i = 0; i < list->topLevelItemCount(); ++i) {
+            const QTreeWidgetItem* row = list->topLevelItem(i);
+            rows << row->text(0) + " | " + row->text(1) + " | " +
+                        row->data(0, Qt::UserRole).toString();
+        }
+        return rows;
+    }
+    int CurrentRow() const {
+        return list->currentItem() ? list->indexOfTopLevelItem(list->currentItem()) : -1;
+    }
+    // The calls made since `from`, by name.
+    QStringList CallsSince(std::size_t from) const {
+        QStringList names;
+        for (std::size_t i = from; i < bus.Calls().size(); ++i)
+            names << QString::fromStdString(bus.Calls()[i].Name);
+        return names;
+    }
+
+private slots:
+    void init() { bus = SimulatedBus(); }
+
+    void cleanup() {
+        window.reset();
+        QCOMPARE(bus.OpenHandles(), 0);
+        QCOMPARE(bus.UnknownCloses(), 0);
+    }
+
+    void ShowingTheWindowListsTheFamilyDevices() {
+        bus.Add(Family(0xE378, "Korvel K-Link USB"));
+        bus.Add(Foreign());
+        // "Korvel Адаптер USB-232" in the device's own Windows-1251 bytes.
+        bus.Add(Family(0xE3B0, "Korvel \xC0\xE4\xE0\xEF\xF2\xE5\xF0 USB-232", "1234567"));
+        Create();
+
+        QCOMPARE(panel0->text(), QStringLiteral("Устройств:"));
+        QCOMPARE(panel1->text(), QStringLiteral("Прошивок не производилось"));
+        QCOMPARE(window->DeviceCount(), 0);
+        QVERIFY(bus.Calls().empty());
+
+        Show();
+        const QStringList expected = {
+            QStringLiteral("Korvel K-Link USB | 979-52-252627 | 0"),
+            QStringLiteral("Korvel Адаптер USB-232 | 000-00-0000 | 2"),
+        };
+        QCOMPARE(Rows(), expected);
+        QCOMPARE(CurrentRow(), 0);
+        QVERIFY(list->topLevelItem(0)->isSelected());
+        QCOMPARE(window->focusWidget(), list);
+        QCOMPARE(window->DeviceCount(), 3);
+        QCOMPARE(panel0->text(), QStringLiteral("Устройств: 3"));
+        QVERIFY(Action("actReburnDevice")->isEnabled());
+
+        // The same devices again: the same list, with row 0 current again.
+        QTest::keyClick(list, Qt::Key_Down);
+        QCOMPARE(CurrentRow(), 1);
+        Press(Qt::Key_F5);
+        QCOMPARE(Rows(), expected);
+        QCOMPARE(CurrentRow(), 0);
+        QVERIFY(list->topLevelItem(0)->isSelected());
+        QVERIFY(!list->topLevelItem(1)->isSelected());
+    }
+
+    void F9RewritesTheFocusedDevice() {
+        bus.Add(Family(0xE378, "Korvel K-Link USB"));
+        bus.Add(Foreign());
+        bus.Add(Family(0xE3B0, "Korvel K-Adapter", "ABCDEFGH"));
+        Create();
+        Show();
+        QTest::keyClick(list, Qt::Key_Down);
+        QCOMPARE(list->currentItem()->data(0, Qt::UserRole).toInt(), 2);
+
+        // Which cursor each device open of the rewrite and of the refresh
+        // after it runs under.
+        std::vector<bool> hourglass;
+        bus.SetOpenHook([&](SimulatedBus&, int) {
+            const QCursor* cursor = QApplication::overrideCursor();
+            hourglass.push_back(cursor != nullptr && cursor->shape() == Qt::WaitCursor);
+        });
+        const std::size_t before = bus.Calls().size();
+        ModalCloser closer(panel1);
+        Press(Qt::Key_F9);
+
+        QVERIFY(closer.Seen.empty());
+        QCOMPARE(bus.Programmed().size(), std::size_t{1});
+        const DeviceConfig rewritten = bus.Config(2);
+        QCOMPARE(rewritten.ManufacturerId, std::string(ManufacturerIdCode));
+        QCOMPARE(rewritten.SerialNumber, std::string("ABCDEFGH"));
+        QCOMPARE(int(rewritten.Data.MaxPower), 250);
+        QCOMPARE(bus.Config(0).ManufacturerId, std::string("FT"));
+        QCOMPARE(panel1->text(), QStringLiteral("Перепрошито успешно"));
+
+        // Rewrite, then a fresh scan of all three devices.
+        const QStringList calls = CallsSince(before);
+        const QStringList rewrite = {"FT_Open", "FT_EE_Read",    "FT_Close",
+                                     "FT_Open", "FT_EE_Program", "FT_Close"};
+        QCOMPARE(calls.mid(0, rewrite.size()), rewrite);
+        QCOMPARE(calls.mid(rewrite.size()).count("FT_ListDevices"), 1);
+        QCOMPARE(calls.mid(rewrite.size()).count("FT_EE_Read"), 3);
+        QCOMPARE(CurrentRow(), 0);
+        QCOMPARE(hourglass, std::vector<bool>(5, true));
+        QVERIFY(QApplication::overrideCursor() == nullptr);
+
+        // The outcome stays through later refreshes.
+        Press(Qt::Key_F5);
+        QCOMPARE(panel1->text(), QStringLiteral("Перепрошито успешно"));
+    }
+
+    void FailedRewriteShowsOneMessage_data() {
+        QTest::addColumn<int>("failingStep");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("rowsAfter");
+        // A device that no longer opens drops out of the refreshed list.
+        QTest::newRow("open for reading") << 0 << QString(ProgramMessages::OpenForRead) << 0;
+        QTest::newRow("read") << 1 << QString(ProgramMessages::Read) << 0;
+        QTest::newRow("open for writing") << 2 << QString(ProgramMessages::OpenForWrite) << 0;
+        QTest::newRow("write") << 3 << QString(ProgramMessages::Write) << 1;
+    }
+
+    void FailedRewriteShowsOneMessage() {
+        QFETCH(int, failingStep);
+        QFETCH(QString, message);
+        QFETCH(int, rowsAfter);
+        bus.Add(Family(0xE378, "Korvel K-Link USB"));
+        Create();
+        Show();
+        QCOMPARE(list->topLevelItemCount(), 1);
+
+        SimulatedDevice& device = bus.Device(0);
+        switch (failingStep) {
+        case 0:
+            device.OpenStatus = FT_DEVICE_NOT_OPENED;
+            break;
+        case 1:
+            device.ReadStatus = FT_EEPROM_READ_FAILED;
+            break;
+        case 2:
+            // The scan made the first open; the rewrite's read is the
+            // second and its write the third.
+            bus.SetOpenHook([](SimulatedBus& b, int openNumber) {
+                if (openNumber == 3)
+                    b.Device(0).OpenStatus = FT_DEVICE_NOT_OPENED;
+            });
+            break;
+        case 3:
+            device.ProgramStatus = FT_EEPROM_WRITE_FAILED;
+            break;
+        }
+        const std::size_t before = bus.Calls().size();
+        ModalCloser closer(panel1);
+        Press(Qt::Key_F9);
+
+        QCOMPARE(closer.Seen.size(), std::size_t{1});
+        const SeenBox& box = closer.Seen.front();
+        QVERIFY(box.IsMessageBox);
+        QCOMPARE(box.Text, message);
+        QCOMPARE(box.Title, QApplication::applicationName());
+        QCOMPARE(box.Icon, QMessageBox::NoIcon);
+        QCOMPARE(box.ButtonCount, 1);
+        QVERIFY(box.HasOk);
+        QCOMPARE(box.Parent, window.get());
+        QCOMPARE(panel1->text(), QStringLiteral("ОШИБКА перепрошивки"));
+        QCOMPARE(CallsSince(before).count("FT_ListDevices"), 1);
+        QCOMPARE(list->topLevelItemCount(), rowsAfter);
+        QCOMPARE(panel0->text(), QStringLiteral("Устройств: 1"));
+        QVERIFY(QApplication::overrideCursor() == nullptr);
+    }
+
+    void FailedCountQueryKeepsWhatWasShown() {
+        bus.Add(Family(0xE378, "Korvel K-Link USB"));
+        bus.SetListStatus(FT_OTHER_ERROR);
+        Create();
+        {
+            ModalCloser closer(panel1);
+            Show();
+            QCOMPARE(closer.Seen.size(), std::size_t{1});
+            const SeenBox& box = closer.Seen.front();
+            QCOMPARE(box.Icon, QMessageBox::Warning);
+            QCOMPARE(box.Title, QStringLiteral("Ошибка"));
+            QCOMPARE(box.Text, CountWarningText);
+            QCOMPARE(box.ButtonCount, 1);
+            QVERIFY(box.HasOk);
+            QCOMPARE(box.Parent, window.get());
+        }
+        // Nothing was scanned: the first state stands, the rewrite command
+        // stays enabled and, with no row, does nothing.
+        QCOMPARE(list->topLevelItemCount(), 0);
+        QCOMPARE(panel0->text(), QStringLiteral("Устройств:"));
+        QCOMPARE(window->DeviceCount(), 0);
+        QVERIFY(Action("actReburnDevice")->isEnabled());
+        std::size_t before = bus.Calls().size();
+        Press(Qt::Key_F9);
+        QCOMPARE(bus.Calls().size(), before);
+
+        bus.SetListStatus(FT_OK);
+        bus.Add(Foreign());
+        Press(Qt::Key_F5);
+        QCOMPARE(list->topLevelItemCount(), 1);
+        QCOMPARE(panel0->text(), QStringLiteral("Устройств: 2"));
+
+        // A later failure leaves the last good scan on show.
+        bus.SetListStatus(FT_OTHER_ERROR);
+        bus.Remove(1);
+        ModalCloser closer(panel1);
+        Press(Qt::Key_F5);
+        QCOMPARE(closer.Seen.size(), std::size_t{1});
+        QCOMPARE(closer.Seen.front().Text, CountWarningText);
+        QCOMPARE(list->topLevelItemCount(), 1);
+        QCOMPARE(window->DeviceCount(), 2);
+        QCOMPARE(panel0->text(), QStringLiteral("Устройств: 2"));
+    }
+
+    void FailedCountAfterRewriteComesAfterTheOutcome() {
+        bus.Add(Family(0xE378, "Korvel K-Link USB"));
+        bus.Add(Family(0xE37D, "Korvel K-Port USB"));
+        Create();
+        Show();
+        // The scan opened two devices; the rewrite's write is the fourth open.
+        bus.SetOpenHook([](SimulatedBus& b, int openNumber) {
+            if (openNumber == 4)
+                b.SetListStatus(FT_IO_ERROR);
+        });
+        ModalCloser closer(panel1);
+        Press(Qt::Key_F9);
+
+        QCOMPARE(bus.Programmed().size(), std::size_t{1});
+        QCOMPARE(closer.Seen.size(), std::size_t{1});
+        QCOMPARE(closer.Seen.front().Text, CountWarningText);
+        QCOMPARE(closer.Seen.front().Panel1, QStringLiteral("Перепрошито успешно"));
+        QCOMPARE(list->topLevelItemCount(), 2);
+        QCOMPARE(panel0->text(), QStringLiteral("Устройств: 2"));
+    }
+
+    void RewriteNeedsAFocusedRow_data() {
+        QTest::addColumn<bool>("foreignAttached");
+        QTest::addColumn<QString>("count");
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("no device") << false << QStringLiteral("Устройств: 0") << false;
+        // Counted but not listed: enabled, yet there is no row to rewrite.
+        QTest::newRow("only another maker's") << true << QStringLiteral("Устройств: 1") << true;
+    }
+
+    void RewriteNeedsAFocusedRow() {
+        QFETCH(bool, foreignAttached);
+        QFETCH(QString, count);
+        QFETCH(bool, enabled);
+        if (foreignAttached)
+            bus.Add(Foreign());
+        Create();
+        Show();
+
+        QCOMPARE(list->topLevelItemCount(), 0);
+        QCOMPARE(panel0->text(), count);
+        QCOMPARE(Action("actReburnDevice")->isEnabled(), enabled);
+        auto* button = window->findChild<QToolButton*>(QStringLiteral("tbtBurn"));
+        QVERIFY(button != nullptr);
+        QCOMPARE(button->isEnabled(), enabled);
+        auto* menu = window->findChild<QMenu*>(QStringLiteral("miDevices"));
+        QVERIFY(menu != nullptr && menu->actions().contains(Action("actReburnDevice")));
+
+        const std::size_t before = bus.Calls().size();
+        ModalCloser closer(panel1);
+        Press(Qt::Key_F9);
+        QCOMPARE(bus.Calls().size(), before);
+        QVERIFY(closer.Seen.empty());
+        QCOMPARE(panel1->text(), QStringLiteral("Прошивок не производилось"));
+    }
+
+    void HelpCommandsShowTheirWindowsModally() {
+        Create();
+        Show();
+        // Without the windows the commands do nothing.
+        Action("actHelpAbout")->trigger();
+        Action("actHelpHowTo")->trigger();
+
+        QDialog about(window.get());
+        about.setWindowTitle(QStringLiteral("About"));
+        QDialog howTo(window.get());
+        howTo.setWindowTitle(QStringLiteral("HowTo"));
+        window->SetAboutWindow(&about);
+        window->SetHowToWindow(&howTo);
+        ModalCloser closer(panel1);
+        Action("actHelpAbout")->trigger();
+        Action("actHelpHowTo")->trigger();
+        QCOMPARE(closer.Seen.size(), std::size_t{2});
+        QCOMPARE(closer.Seen[0].Title, QStringLiteral("About"));
+        QCOMPARE(closer.Seen[1].Title, QStringLiteral("HowTo"));
+    }
+
+    void ExitClosesTheWindow() {
+        Create();
+        Show();
+        Action("actStop")->trigger();
+        QVERIFY(!window->isVisible());
+    }
+
+    void ImagesAreBundledInEveryState_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QSize>("size");
+        for (const char* name : {"refresh", "reburn", "exit"}) {
+            const QString n = QLatin1String(name);
+            QTest::newRow(qPrintable("normal/" + n))
+                << ":/images/normal/" + n + ".png" << QSize(16, 15);
+            QTest::newRow(qPrintable("hot/" + n)) << ":/images/hot/" + n + ".png" << QSize(16, 16);
+            QTest::newRow(qPrintable("disabled/" + n))
+                << ":/images/disabled/" + n + ".png" << QSize(16, 16);
+        }
+    }
+
+    void ImagesAreBundledInEveryState() {
+        QFETCH(QString, path);
+        QFETCH(QSize, size);
+        const QImage image(path);
+        QVERIFY2(!image.isNull(), qPrintable(path));
+        QCOMPARE(image.size(), size);
+        QVERIFY(image.hasAlphaChannel());
+    }
+};
+
+QTEST_MAIN(TfrmMainTest)
+#include "TfrmMainTest.moc"

@@ -1,0 +1,301 @@
+#include "ui/TfrmMain.h"
+
+#include "device/DeviceScan.h"
+#include "device/DoProgDevice.h"
+#include "ui/THotToolButton.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QIcon>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QShowEvent>
+#include <QStatusBar>
+#include <QStringDecoder>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+TfrmMain* frmMain = nullptr;
+
+namespace {
+
+// Role under which a list row keeps its D2XX device index.
+constexpr int DeviceIndexRole = Qt::UserRole;
+
+// Device strings are stored in the Windows-1251 code page.
+QString FromDeviceText(const std::string& bytes) {
+    QStringDecoder decode("windows-1251");
+    return decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+}
+
+QIcon LoadImages(const QString& name) {
+    QIcon icon;
+    icon.addFile(QStringLiteral(":/images/normal/%1.png").arg(name), QSize(16, 15), QIcon::Normal);
+    icon.addFile(QStringLiteral(":/images/hot/%1.png").arg(name), QSize(16, 16), QIcon::Active);
+    icon.addFile(QStringLiteral(":/images/disabled/%1.png").arg(name), QSize(16, 16),
+                 QIcon::Disabled);
+    return icon;
+}
+
+// Shows the hourglass for as long as it lives, and puts back the cursor
+// that was there before on every way out.
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+} // namespace
+
+TfrmMain::TfrmMain(D2xxApi& d2xx, QWidget* parent) : QMainWindow(parent), FD2xx(d2xx) {
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(QStringLiteral("Обновление устройств Korvel USB"));
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPixelSize(11);
+    setFont(font);
+
+    CreateActions();
+    CreateMenu();
+
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    CreateToolBar();
+    CreateList();
+    layout->addWidget(pnlToolBar);
+    layout->addWidget(lvDevices, 1);
+    setCentralWidget(central);
+
+    CreateStatusBar();
+
+    // The designed client area lies below the menu bar.
+    resize(355, 317 + menuBar()->sizeHint().height());
+    move(200, 50);
+}
+
+TfrmMain::~TfrmMain() = default;
+
+void TfrmMain::CreateActions() {
+    struct ActionText {
+        QAction*& Action;
+        const char* Name;
+        QString Caption;
+        QString Hint;
+        QString Image;
+        QKeySequence Shortcut;
+        void (TfrmMain::*Execute)();
+    };
+    const ActionText actions[] = {
+        {actRefresh, "actRefresh", QStringLiteral("Обновить список"),
+         QStringLiteral("Обновить список подключенных устройств"), QStringLiteral("refresh"),
+         QKeySequence(Qt::Key_F5), &TfrmMain::actRefreshExecute},
+        {actReburnDevice, "actReburnDevice", QStringLiteral("Перепрошить устройство..."),
+         QStringLiteral("Перепрошить выбранное в списке устройство"), QStringLiteral("reburn"),
+         QKeySequence(Qt::Key_F9), &TfrmMain::actReburnDeviceExecute},
+        {actStop, "actStop", QStringLiteral("Выход"),
+         QStringLiteral("Закончить работу с программой"), QStringLiteral("exit"), QKeySequence(),
+         &TfrmMain::actStopExecute},
+        {actHelpAbout, "actHelpAbout", QStringLiteral("О программе"), QString(), QString(),
+         QKeySequence(), &TfrmMain::actHelpAboutExecute},
+        {actHelpHowTo, "actHelpHowTo", QStringLiteral("Как это сделать...."), QString(), QString(),
+         QKeySequence(), &TfrmMain::actHelpHowToExecute},
+        {actUpdateControls, "actUpdateControls", QString(), QString(), QString(), QKeySequence(),
+         &TfrmMain::actUpdateControlsExecute},
+    };
+    for (const ActionText& a : actions) {
+        a.Action = new QAction(a.Caption, this);
+        a.Action->setObjectName(QLatin1String(a.Name));
+        if (!a.Hint.isEmpty()) {
+            a.Action->setToolTip(a.Hint);
+            a.Action->setStatusTip(a.Hint);
+        }
+        if (!a.Image.isEmpty())
+            a.Action->setIcon(LoadImages(a.Image));
+        a.Action->setShortcut(a.Shortcut);
+        connect(a.Action, &QAction::triggered, this, a.Execute);
+    }
+    // The shortcuts work wherever the focus is in the window, with or
+    // without the menu and toolbar.
+    addActions({actRefresh, actReburnDevice, actStop});
+}
+
+void TfrmMain::CreateMenu() {
+    QMenuBar* mnuMain = menuBar();
+    mnuMain->setObjectName(QStringLiteral("mnuMain"));
+
+    miDevices = mnuMain->addMenu(QStringLiteral("Устройства"));
+    miDevices->setObjectName(QStringLiteral("miDevices"));
+    miDevices->addAction(actRefresh);
+    miDevices->addAction(actReburnDevice);
+    miDevices->addSeparator()->setObjectName(QStringLiteral("N8"));
+    miDevices->addAction(actStop);
+
+    miHelp = mnuMain->addMenu(QStringLiteral("Помощь"));
+    miHelp->setObjectName(QStringLiteral("miHelp"));
+    miHelp->addAction(actHelpAbout);
+    miHelp->addSeparator()->setObjectName(QStringLiteral("N1"));
+    miHelp->addAction(actHelpHowTo);
+}
+
+void TfrmMain::CreateToolBar() {
+    pnlToolBar = new QFrame;
+    pnlToolBar->setObjectName(QStringLiteral("pnlToolBar"));
+    pnlToolBar->setFrameStyle(QFrame::StyledPanel | QFrame::Plain);
+    pnlToolBar->setFixedHeight(33);
+    auto* panelLayout = new QVBoxLayout(pnlToolBar);
+    panelLayout->setContentsMargins(1, 1, 1, 1);
+    panelLayout->setSpacing(0);
+
+    // A plain row of buttons rather than a QToolBar: a QToolBar makes its
+    // buttons flat and sizes them itself.
+    ToolBar1 = new QWidget(pnlToolBar);
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    ToolBar1->setFixedHeight(28);
+    panelLayout->addWidget(ToolBar1);
+    panelLayout->addStretch();
+    auto* layout = new QHBoxLayout(ToolBar1);
+    layout->setContentsMargins(2, 1, 2, 1);
+    layout->setSpacing(0);
+
+    auto addButton = [this, layout](QAction* action, const char* name) {
+        auto* button = new THotToolButton(ToolBar1);
+        button->setObjectName(QLatin1String(name));
+        button->setDefaultAction(action);
+        button->setAutoRaise(false);
+        button->setFixedSize(26, 26);
+        button->setIconSize(QSize(16, 16));
+        button->setFocusPolicy(Qt::NoFocus);
+        layout->addWidget(button);
+    };
+    addButton(actRefresh, "tbtRefresh");
+    layout->addSpacing(5);
+    addButton(actReburnDevice, "tbtBurn");
+    layout->addSpacing(23);
+    addButton(actStop, "tbtStop");
+    layout->addStretch();
+}
+
+void TfrmMain::CreateList() {
+    lvDevices = new QTreeWidget;
+    lvDevices->setObjectName(QStringLiteral("lvDevices"));
+    lvDevices->setColumnCount(2);
+    lvDevices->setHeaderLabels({QStringLiteral("Устройство"), QStringLiteral("Серийный номер")});
+    lvDevices->setColumnWidth(0, 190);
+    lvDevices->setColumnWidth(1, 150);
+    lvDevices->header()->setStretchLastSection(false);
+    lvDevices->header()->setSectionsMovable(false);
+    lvDevices->setRootIsDecorated(false);
+    lvDevices->setItemsExpandable(false);
+    lvDevices->setUniformRowHeights(true);
+    lvDevices->setSelectionMode(QAbstractItemView::SingleSelection);
+    lvDevices->setSelectionBehavior(QAbstractItemView::SelectRows);
+    lvDevices->setEditTriggers(QAbstractItemView::NoEditTriggers);
+}
+
+void TfrmMain::CreateStatusBar() {
+    sbrStatus = new QStatusBar(this);
+    sbrStatus->setObjectName(QStringLiteral("sbrStatus"));
+    sbrStatus->setFixedHeight(19);
+    setStatusBar(sbrStatus);
+
+    pnlStatus0 = new QLabel(QStringLiteral("Устройств:"), sbrStatus);
+    pnlStatus0->setObjectName(QStringLiteral("pnlStatus0"));
+    pnlStatus0->setFixedWidth(80);
+    pnlStatus1 = new QLabel(QStringLiteral("Прошивок не производилось"), sbrStatus);
+    pnlStatus1->setObjectName(QStringLiteral("pnlStatus1"));
+    pnlStatus1->setMinimumWidth(230);
+    sbrStatus->addWidget(pnlStatus0);
+    sbrStatus->addWidget(pnlStatus1, 1);
+}
+
+void TfrmMain::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    // A window restored by the system is shown again spontaneously; only
+    // the program's own show counts as the form being shown.
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void TfrmMain::FormShow() {
+    actRefresh->trigger();
+}
+
+void TfrmMain::actRefreshExecute() {
+    const ScanResult result = ScanDevices(FD2xx);
+    if (!result.Success) {
+        ShowCountWarning();
+        return;
+    }
+
+    // The count is kept as the signed value the status bar shows.
+    FDeviceCount = static_cast<std::int32_t>(result.DeviceCount);
+    lvDevices->clear();
+    if (FDeviceCount > 0) {
+        for (const DeviceEntry& entry : result.Entries) {
+            auto* row = new QTreeWidgetItem(lvDevices);
+            row->setText(0, FromDeviceText(entry.Description));
+            row->setText(1, QString::fromLatin1(entry.SerialText.data(),
+                                                static_cast<qsizetype>(entry.SerialText.size())));
+            row->setData(0, DeviceIndexRole, entry.DeviceIndex);
+        }
+        if (QTreeWidgetItem* first = lvDevices->topLevelItem(0))
+            lvDevices->setCurrentItem(first);
+    }
+    lvDevices->setFocus();
+    actUpdateControls->trigger();
+}
+
+void TfrmMain::actUpdateControlsExecute() {
+    actReburnDevice->setEnabled(FDeviceCount > 0);
+    pnlStatus0->setText(QStringLiteral("Устройств: %1").arg(FDeviceCount));
+}
+
+void TfrmMain::actReburnDeviceExecute() {
+    QTreeWidgetItem* row = lvDevices->currentItem();
+    if (row == nullptr)
+        return;
+
+    WaitCursor hourglass;
+    const auto index = static_cast<std::int32_t>(row->data(0, DeviceIndexRole).toInt());
+    const FT_STATUS status = ProgramDevice(FD2xx, *this, index);
+    pnlStatus1->setText(status != FT_OK ? QStringLiteral("ОШИБКА перепрошивки")
+                                        : QStringLiteral("Перепрошито успешно"));
+    actRefresh->trigger();
+}
+
+void TfrmMain::actStopExecute() {
+    close();
+}
+
+void TfrmMain::actHelpAboutExecute() {
+    if (FAboutWindow != nullptr)
+        FAboutWindow->exec();
+}
+
+void TfrmMain::actHelpHowToExecute() {
+    if (FHowToWindow != nullptr)
+        FHowToWindow->exec();
+}
+
+void TfrmMain::ShowCountWarning() {
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Ошибка"),
+                    QStringLiteral("Ошибка получения количества устройств. Проверьте правильность "
+                                   "установки дрйверов."),
+                    QMessageBox::Ok, this);
+    box.setObjectName(QStringLiteral("CountWarning"));
+    box.exec();
+}
+
+void TfrmMain::ShowMessage(const std::string& text) {
+    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(),
+                    QString::fromStdString(text), QMessageBox::Ok, this);
+    box.exec();
+}

@@ -1,0 +1,226 @@
+#!/usr/bin/env python3
+"""Draws the toolbar images into normal/, hot/ and disabled/ beside this file.
+
+Each image is made of simple shapes, sampled 8 x 8 times per pixel and laid
+one over another, so the edges stay smooth at 16 px.  Normal images are
+16 x 15, hot and disabled ones 16 x 16 (the drawing keeps to the top 15
+rows in all of them).  Disabled refresh and rewrite images are grey; the
+disabled exit image stays in colour, like the hot one.
+
+Needs only Python's standard library:  python3 ui/images/draw-images.py
+"""
+import math
+import os
+import struct
+import zlib
+
+SAMPLES = 8
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+# --- shapes: functions (x, y) -> bool in pixel coordinates --------------------
+
+def disc(cx, cy, r):
+    return lambda x, y: (x - cx) ** 2 + (y - cy) ** 2 <= r * r
+
+
+def polygon(points):
+    def inside(x, y):
+        hit = False
+        n = len(points)
+        for i in range(n):
+            x1, y1 = points[i]
+            x2, y2 = points[(i + 1) % n]
+            if (y1 > y) != (y2 > y):
+                if x < x1 + (y - y1) * (x2 - x1) / (y2 - y1):
+                    hit = not hit
+        return hit
+    return inside
+
+
+def segment(x1, y1, x2, y2, width):
+    dx, dy = x2 - x1, y2 - y1
+    length2 = dx * dx + dy * dy
+
+    def inside(x, y):
+        t = max(0.0, min(1.0, ((x - x1) * dx + (y - y1) * dy) / length2))
+        px, py = x1 + t * dx, y1 + t * dy
+        return (x - px) ** 2 + (y - py) ** 2 <= (width / 2) ** 2
+    return inside
+
+
+def arc(cx, cy, r, width, start, end):
+    """Ring sector from angle start to end (degrees, clockwise on screen)."""
+    def inside(x, y):
+        d = math.hypot(x - cx, y - cy)
+        if abs(d - r) > width / 2:
+            return False
+        a = math.degrees(math.atan2(y - cy, x - cx)) % 360
+        return (a - start) % 360 <= (end - start) % 360
+    return inside
+
+
+def arrow_head(cx, cy, r, angle, half_base, length):
+    """Triangle at the end of an arc, pointing clockwise along it."""
+    t = math.radians(angle)
+    px, py = cx + r * math.cos(t), cy + r * math.sin(t)
+    rx, ry = math.cos(t), math.sin(t)          # outward
+    tx, ty = -math.sin(t), math.cos(t)         # clockwise tangent
+    return polygon([(px + rx * half_base, py + ry * half_base),
+                    (px - rx * half_base, py - ry * half_base),
+                    (px + tx * length, py + ty * length)])
+
+
+def union(*shapes):
+    return lambda x, y: any(s(x, y) for s in shapes)
+
+
+def minus(shape, hole):
+    return lambda x, y: shape(x, y) and not hole(x, y)
+
+
+def grown(shape, by):
+    """The shape widened by about `by` pixels: used for dark outlines."""
+    offsets = [(by * math.cos(a), by * math.sin(a))
+               for a in (i * math.pi / 4 for i in range(8))] + [(0, 0)]
+    return lambda x, y: any(shape(x + ox, y + oy) for ox, oy in offsets)
+
+
+def star(cx, cy, long, short):
+    """A four-pointed sparkle."""
+    return polygon([(cx, cy - long), (cx + short, cy - short), (cx + long, cy),
+                    (cx + short, cy + short), (cx, cy + long), (cx - short, cy + short),
+                    (cx - long, cy), (cx - short, cy - short)])
+
+
+# --- the three images: lists of (colour, shape), bottom layer first ----------
+
+def refresh(c):
+    page = polygon([(1.5, 0.5), (9.5, 0.5), (12.5, 3.5), (12.5, 14.0), (1.5, 14.0)])
+    fold = polygon([(9.5, 0.5), (9.5, 3.5), (12.5, 3.5)])
+    cx, cy, r = 8.6, 8.6, 4.4
+    arrows = union(arc(cx, cy, r, 1.6, 195, 285), arrow_head(cx, cy, r, 283, 2.5, 2.9),
+                   arc(cx, cy, r, 1.6, 15, 105), arrow_head(cx, cy, r, 103, 2.5, 2.9))
+    return [
+        (c["page_edge"], grown(page, 0.75)),
+        (c["page"], page),
+        (c["page_edge"], fold),
+        (c["green_edge"], grown(arrows, 0.55)),
+        (c["green"], arrows),
+    ]
+
+
+def reburn(c):
+    stick = segment(2.0, 13.0, 8.6, 6.4, 2.4)
+    tip = segment(8.0, 7.0, 10.0, 5.0, 2.4)
+    sparkles = union(star(12.0, 3.0, 3.0, 0.8), star(5.5, 2.5, 2.0, 0.55),
+                     star(13.5, 9.5, 2.0, 0.55))
+    return [
+        (c["wand_edge"], grown(union(stick, tip), 0.7)),
+        (c["wand"], stick),
+        (c["tip"], tip),
+        (c["spark_edge"], grown(sparkles, 0.6)),
+        (c["spark"], sparkles),
+    ]
+
+
+def exit_(c):
+    body = disc(7.5, 7.5, 7.0)
+    inner = disc(7.5, 7.5, 6.0)
+    shine = minus(disc(6.0, 5.5, 3.6), disc(7.0, 7.0, 3.6))
+    cross = union(segment(4.7, 4.7, 10.3, 10.3, 2.2), segment(10.3, 4.7, 4.7, 10.3, 2.2))
+    return [
+        (c["red_edge"], body),
+        (c["red"], inner),
+        (c["red_shine"], shine),
+        (c["cross"], cross),
+    ]
+
+
+NORMAL = {
+    "page": (255, 255, 255, 255), "page_edge": (120, 120, 120, 255),
+    "text": (170, 170, 170, 255),
+    "green": (40, 170, 50, 255), "green_edge": (10, 90, 20, 255),
+    "wand": (50, 50, 60, 255), "wand_edge": (10, 10, 20, 255), "tip": (250, 250, 250, 255),
+    "spark": (255, 210, 0, 255), "spark_edge": (190, 110, 0, 255),
+    "red": (215, 30, 30, 255), "red_edge": (130, 10, 10, 255),
+    "red_shine": (240, 90, 90, 255), "cross": (255, 255, 255, 255),
+}
+
+# Hot: the same drawing, its colours livelier.
+HOT = dict(NORMAL, **{
+    "green": (60, 210, 70, 255), "green_edge": (15, 120, 25, 255),
+    "spark": (255, 235, 40, 255), "spark_edge": (220, 130, 0, 255),
+    "wand": (70, 70, 90, 255),
+    "red": (240, 40, 40, 255), "red_edge": (160, 15, 15, 255),
+    "red_shine": (255, 120, 120, 255),
+})
+
+
+def grey(colours):
+    out = {}
+    for name, (r, g, b, a) in colours.items():
+        v = int(0.299 * r + 0.587 * g + 0.114 * b)
+        v = 96 + v * 150 // 255           # light, flat grey: clearly unavailable
+        out[name] = (v, v, v, a)
+    return out
+
+
+# --- rendering and PNG output -------------------------------------------------
+
+def render(layers, width, height):
+    pixels = []
+    step = 1.0 / SAMPLES
+    for py in range(height):
+        row = []
+        for px in range(width):
+            r = g = b = a = 0.0  # premultiplied
+            for colour, shape in layers:
+                hits = sum(1 for sy in range(SAMPLES) for sx in range(SAMPLES)
+                           if shape(px + (sx + 0.5) * step, py + (sy + 0.5) * step))
+                if not hits:
+                    continue
+                cov = hits / (SAMPLES * SAMPLES) * colour[3] / 255
+                r = colour[0] * cov + r * (1 - cov)
+                g = colour[1] * cov + g * (1 - cov)
+                b = colour[2] * cov + b * (1 - cov)
+                a = cov + a * (1 - cov)
+            if a > 0:
+                row.append((round(r / a), round(g / a), round(b / a), round(a * 255)))
+            else:
+                row.append((0, 0, 0, 0))
+        pixels.append(row)
+    return pixels
+
+
+def write_png(path, pixels):
+    height, width = len(pixels), len(pixels[0])
+    raw = b"".join(b"\x00" + bytes(v for p in row for v in p) for row in pixels)
+
+    def chunk(kind, data):
+        return (struct.pack(">I", len(data)) + kind + data
+                + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF))
+
+    png = (b"\x89PNG\r\n\x1a\n"
+           + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
+           + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
+    with open(path, "wb") as f:
+        f.write(png)
+
+
+def main():
+    drawings = {"refresh": refresh, "reburn": reburn, "exit": exit_}
+    states = {
+        "normal": (16, 15, lambda name: NORMAL),
+        "hot": (16, 16, lambda name: HOT),
+        "disabled": (16, 16, lambda name: HOT if name == "exit" else grey(NORMAL)),
+    }
+    for state, (width, height, colours) in states.items():
+        os.makedirs(os.path.join(HERE, state), exist_ok=True)
+        for name, draw in drawings.items():
+            write_png(os.path.join(HERE, state, name + ".png"),
+                      render(draw(colours(name)), width, height))
+
+
+if __name__ == "__main__":
+    main()
