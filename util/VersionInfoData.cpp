@@ -61,7 +61,9 @@ std::optional<VersionBlockLocation> LocateVersionBlock(const ByteSource& file) {
     const auto section = FindElfSection(file, VersionSectionName);
     if (!section)
         return std::nullopt;
-    // The root's wLength is 16 bits, so the block never exceeds 64 KiB.
+    // The root's wLength is 16 bits, so the block never exceeds 64 KiB.  The
+    // section may hold more than the block (sanitizer builds pad globals), so
+    // the block's own length decides.
     std::vector<std::uint8_t> bytes(std::min<std::uint64_t>(section->Size, 0xFFFF));
     if (!file.ReadAt(section->Offset, bytes))
         return std::nullopt;
