@@ -1,4 +1,6 @@
 #include "device/Backend.h"
+#include "ui/TfrmAbout.h"
+#include "ui/TfrmHowTo.h"
 #include "ui/TfrmMain.h"
 
 #include <QApplication>
@@ -20,9 +22,18 @@ int main(int argc, char* argv[]) {
     // ends the event loop and the program.
     TfrmMain mainWindow(*backend.Api);
     frmMain = &mainWindow;
+    // Reads the executable's version information, once, here.
+    TfrmAbout aboutWindow;
+    frmAbout = &aboutWindow;
+    TfrmHowTo howToWindow(&mainWindow);
+    frmHowTo = &howToWindow;
+    mainWindow.SetAboutWindow(&aboutWindow);
+    mainWindow.SetHowToWindow(&howToWindow);
 
     mainWindow.show();
     const int exitCode = application.exec();
+    frmHowTo = nullptr;
+    frmAbout = nullptr;
     frmMain = nullptr;
     return exitCode;
 }

@@ -1,0 +1,146 @@
+#include "ui/TfrmHowTo.h"
+
+#include <QBitmap>
+#include <QFrame>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QToolButton>
+
+TfrmHowTo* frmHowTo = nullptr;
+
+namespace {
+
+constexpr int DesignedWidth = 564;
+constexpr int DesignedHeight = 303;
+
+// The main window's hot images; their magenta background, if any, is drawn
+// transparent.  A missing image leaves the button blank.
+QIcon HotImage(const QString& name) {
+    QPixmap pixmap(QStringLiteral(":/images/hot/%1.png").arg(name));
+    if (pixmap.isNull())
+        return QIcon();
+    pixmap.setMask(pixmap.createMaskFromColor(QColor(255, 0, 255), Qt::MaskInColor));
+    return QIcon(pixmap);
+}
+
+QToolButton* MakeSpeedButton(QWidget* parent, const char* name, const QString& image, int top) {
+    auto* button = new QToolButton(parent);
+    button->setObjectName(QLatin1String(name));
+    button->setGeometry(20, top, 23, 22);
+    button->setIcon(HotImage(image));
+    button->setIconSize(QSize(16, 16));
+    // Like the buttons it pictures, it never takes the keyboard focus.
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
+QLabel* MakeHelpLabel(QWidget* parent, const char* name, const QString& text, int top, int height) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QLatin1String(name));
+    label->setGeometry(80, top, 461, height);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    return label;
+}
+
+void SetBold(QLabel* label, bool bold) {
+    QFont font = label->font();
+    font.setBold(bold);
+    label->setFont(font);
+}
+
+} // namespace
+
+TfrmHowTo::TfrmHowTo(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
+    setObjectName(QStringLiteral("frmHowTo"));
+    setWindowTitle(QStringLiteral("Как перепрошить устройства FTDI"));
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPixelSize(11);
+    setFont(font);
+    setFixedSize(DesignedWidth, DesignedHeight);
+
+    Panel1 = new QFrame(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    SpeedButton1 = MakeSpeedButton(Panel1, "SpeedButton1", QStringLiteral("refresh"), 48);
+    SpeedButton2 = MakeSpeedButton(Panel1, "SpeedButton2", QStringLiteral("reburn"), 123);
+    SpeedButton3 = MakeSpeedButton(Panel1, "SpeedButton3", QStringLiteral("exit"), 198);
+    for (QToolButton* button : {SpeedButton1, SpeedButton2, SpeedButton3})
+        button->installEventFilter(this);
+
+    lblHelpRefresh = MakeHelpLabel(
+        this, "lblHelpRefresh",
+        QStringLiteral("Если в момент запуска программы устройства не были подключены к "
+                       "компьютеру, то нажатием на эту кнопку можно пересканировать подключенные к "
+                       "ПК устройства. Найденные устройства будут отображены в списке с указанием "
+                       "их названия и серийного номера."),
+        48, 69);
+    lblHelpProgram = MakeHelpLabel(
+        this, "lblHelpProgram",
+        QStringLiteral("При нажатии на эту кнопку выбранное в списке устройство будет "
+                       "перепрошито без изменения имени и серийного номера. Результат "
+                       "перепрошивки отобразится в правой части строки статуса."),
+        123, 69);
+    lblHelpClose = MakeHelpLabel(
+        this, "lblHelpClose",
+        QStringLiteral("Нажатие на данную кнопку приведет к закрытию приложения."), 198, 39);
+
+    BitBtn1 = new QPushButton(QStringLiteral("Выход"), this);
+    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    BitBtn1->resize(75, 25);
+    connect(BitBtn1, &QPushButton::clicked, this, &QDialog::reject);
+
+    PlaceAnchored();
+}
+
+void TfrmHowTo::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    PlaceAnchored();
+}
+
+void TfrmHowTo::PlaceAnchored() {
+    // Panel1 runs down the whole left edge; BitBtn1 keeps its distance from
+    // the right and bottom edges.
+    Panel1->setGeometry(0, 0, 65, height());
+    BitBtn1->move(width() - (DesignedWidth - 466), height() - (DesignedHeight - 260));
+}
+
+bool TfrmHowTo::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    // A double click's second press arrives as a double-click event.
+    const bool down = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick;
+    const bool up = type == QEvent::MouseButtonRelease;
+    if (down || up) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (watched == SpeedButton1)
+            down ? SpeedButton1MouseDown(mouse) : SpeedButton1MouseUp(mouse);
+        else if (watched == SpeedButton2)
+            down ? SpeedButton2MouseDown(mouse) : SpeedButton2MouseUp(mouse);
+        else if (watched == SpeedButton3)
+            down ? SpeedButton3MouseDown(mouse) : SpeedButton3MouseUp(mouse);
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+// Which button was pressed, the shift keys and the position do not matter.
+void TfrmHowTo::SpeedButton1MouseDown(QMouseEvent*) {
+    SetBold(lblHelpRefresh, true);
+}
+void TfrmHowTo::SpeedButton1MouseUp(QMouseEvent*) {
+    SetBold(lblHelpRefresh, false);
+}
+void TfrmHowTo::SpeedButton2MouseDown(QMouseEvent*) {
+    SetBold(lblHelpProgram, true);
+}
+void TfrmHowTo::SpeedButton2MouseUp(QMouseEvent*) {
+    SetBold(lblHelpProgram, false);
+}
+void TfrmHowTo::SpeedButton3MouseDown(QMouseEvent*) {
+    SetBold(lblHelpClose, true);
+}
+void TfrmHowTo::SpeedButton3MouseUp(QMouseEvent*) {
+    SetBold(lblHelpClose, false);
+}

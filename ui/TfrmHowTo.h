@@ -1,0 +1,47 @@
+#pragma once
+#include <QDialog>
+
+class QEvent;
+class QFrame;
+class QLabel;
+class QMouseEvent;
+class QPushButton;
+class QResizeEvent;
+class QToolButton;
+
+// Explains the main window's three commands.  Each explanation stands beside
+// a button bearing its command's image; holding the button down, with any
+// mouse button, sets the explanation in bold.  The buttons run no command.
+class TfrmHowTo : public QDialog {
+    Q_OBJECT
+
+public:
+    // Centred on parent (the main window) when shown.
+    explicit TfrmHowTo(QWidget* parent = nullptr);
+
+    QFrame* Panel1;
+    QToolButton* SpeedButton1;
+    QToolButton* SpeedButton2;
+    QToolButton* SpeedButton3;
+    QLabel* lblHelpRefresh;
+    QLabel* lblHelpProgram;
+    QLabel* lblHelpClose;
+    QPushButton* BitBtn1;
+
+    void SpeedButton1MouseDown(QMouseEvent* event);
+    void SpeedButton1MouseUp(QMouseEvent* event);
+    void SpeedButton2MouseDown(QMouseEvent* event);
+    void SpeedButton2MouseUp(QMouseEvent* event);
+    void SpeedButton3MouseDown(QMouseEvent* event);
+    void SpeedButton3MouseUp(QMouseEvent* event);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void PlaceAnchored();
+};
+
+// The one how-to window, set by start-up.
+extern TfrmHowTo* frmHowTo;
