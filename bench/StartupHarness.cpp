@@ -1,8 +1,11 @@
 // The program's start-up on a simulated bus of N family devices: the same
-// window and the same first scan, ending as soon as the window is on screen
-// with its list filled.  Writes "ready" to stdout at that moment.
+// three windows created in the same order, the same version read and the
+// same first scan, ending as soon as the main window is on screen with its
+// list filled.  Writes "ready" to stdout at that moment.
 
 #include "device/DemoBus.h"
+#include "ui/TfrmAbout.h"
+#include "ui/TfrmHowTo.h"
 #include "ui/TfrmMain.h"
 
 #include <QApplication>
@@ -23,6 +26,10 @@ int main(int argc, char* argv[]) {
 
     TfrmMain window(bus);
     frmMain = &window;
+    TfrmAbout aboutWindow;
+    TfrmHowTo howToWindow(&window);
+    window.SetAboutWindow(&aboutWindow);
+    window.SetHowToWindow(&howToWindow);
     window.show();
     QApplication::processEvents();
     auto* list = window.findChild<QTreeWidget*>(QStringLiteral("lvDevices"));
