@@ -160,6 +160,31 @@ TEST_F(DoProgDeviceTest, PowerFollowsProductId) {
     EXPECT_TRUE(sink.Messages.empty());
 }
 
+// A library that reads back strings filling the record's buffers, longer
+// than any FT232R holds: the rewrite must hand them back whole, not cut.
+class FullBufferBackend : public SimulatedBus {
+public:
+    FT_STATUS FT_EE_Read(FT_HANDLE h, PFT_PROGRAM_DATA data) override {
+        const FT_STATUS s = SimulatedBus::FT_EE_Read(h, data);
+        std::memset(data->Manufacturer, 'M', 31);
+        std::memset(data->Description, 'D', 63);
+        std::memset(data->SerialNumber, 'S', 15);
+        return s;
+    }
+};
+
+TEST(DoProgDeviceBuffersTest, StringsAtTheBufferMaximumsAreHandedBackWhole) {
+    FullBufferBackend bus;
+    RecordingSink sink;
+    bus.Add(MakeSimulatedDevice(0x0403, 0xE378, "Korvel", "K", "12345678"));
+    ProgramDevice(bus, sink, 0);
+    ASSERT_EQ(bus.Programmed().size(), 1u);
+    EXPECT_EQ(bus.Programmed()[0].Manufacturer, std::string(31, 'M'));
+    EXPECT_EQ(bus.Programmed()[0].Description, std::string(63, 'D'));
+    EXPECT_EQ(bus.Programmed()[0].SerialNumber, std::string(15, 'S'));
+    EXPECT_EQ(bus.OpenHandles(), 0);
+}
+
 struct FailureCase {
     const char* name;
     std::function<void(SimulatedBus&)> arrange;
