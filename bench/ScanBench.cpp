@@ -18,7 +18,9 @@ std::unique_ptr<SimulatedBus> MakeBus(int devices) {
     for (int i = 0; i < devices; ++i) {
         const std::uint16_t pid = i % 3 == 2 ? 0x6001 : 0xE378; // a third of them foreign
         bus->Add(MakeSimulatedDevice(0x0403, pid, "Korvel", "Korvel K-Link USB",
-                                     std::string("KV\x12\x34" "A\x23\x45\x67", 8)));
+                                     std::string("KV\x12\x34"
+                                                 "A\x23\x45\x67",
+                                                 8)));
     }
     return bus;
 }

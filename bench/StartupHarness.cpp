@@ -22,7 +22,9 @@ int main(int argc, char* argv[]) {
     SimulatedBus bus;
     for (int i = 0; i < devices; ++i)
         bus.Add(MakeSimulatedDevice(0x0403, 0xE378, "Korvel", "Korvel K-Link USB",
-                                    std::string("KV\x12\x34" "A\x23\x45\x67", 8)));
+                                    std::string("KV\x12\x34"
+                                                "A\x23\x45\x67",
+                                                8)));
 
     TfrmMain window(bus);
     frmMain = &window;

@@ -34,21 +34,26 @@ SimulatedDevice MakeSimulatedDevice(std::uint16_t vendorId, std::uint16_t produc
                                     std::string manufacturer, std::string description,
                                     std::string serialNumber) {
     return MakeSimulatedDevice(MakeDeviceConfig(vendorId, productId, std::move(manufacturer),
-                                                std::move(description),
-                                                std::move(serialNumber)));
+                                                std::move(description), std::move(serialNumber)));
 }
 
 std::unique_ptr<SimulatedBus> MakeDemoBus() {
     auto bus = std::make_unique<SimulatedBus>();
     // Descriptions are the devices' own Windows-1251 bytes.
     bus->Add(MakeSimulatedDevice(0x0403, 0xE378, "Korvel", "Korvel K-Link USB",
-                                 std::string("KV\x12\x34" "A\x23\x45\x67", 8)));
+                                 std::string("KV\x12\x34"
+                                             "A\x23\x45\x67",
+                                             8)));
     bus->Add(MakeSimulatedDevice(0x0403, 0x6001, "FTDI", "FT232R USB UART", "A50285BI"));
-    bus->Add(MakeSimulatedDevice(0x0403, 0xE3B0,
-                                 "Korvel", "Korvel \xC0\xE4\xE0\xEF\xF2\xE5\xF0 USB-232",
-                                 std::string("KV\x05\x85" "B\x11\x2A\x9A", 8)));
+    bus->Add(MakeSimulatedDevice(0x0403, 0xE3B0, "Korvel",
+                                 "Korvel \xC0\xE4\xE0\xEF\xF2\xE5\xF0 USB-232",
+                                 std::string("KV\x05\x85"
+                                             "B\x11\x2A\x9A",
+                                             8)));
     SimulatedDevice busy = MakeSimulatedDevice(0x0403, 0xE37C, "Korvel", "Korvel K-Term USB",
-                                               std::string("KV\x20\x10" "C\x22\x33\x44", 8));
+                                               std::string("KV\x20\x10"
+                                                           "C\x22\x33\x44",
+                                                           8));
     busy.OpenStatus = FT_DEVICE_NOT_OPENED;
     bus->Add(busy);
     return bus;

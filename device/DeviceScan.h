@@ -14,8 +14,8 @@ struct DeviceEntry {
 };
 
 struct ScanResult {
-    bool Success = false;           // false only when the device count could not be had
-    std::uint32_t DeviceCount = 0;  // every device the library sees, family or not
+    bool Success = false;             // false only when the device count could not be had
+    std::uint32_t DeviceCount = 0;    // every device the library sees, family or not
     std::vector<DeviceEntry> Entries; // ascending device index
 };
 

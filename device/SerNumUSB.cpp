@@ -25,7 +25,9 @@ std::string FormatSerialNumber(std::string_view rawSerial, int base) {
     if (rawSerial.size() != 8)
         return "000-00-0000";
     // c(i) numbers the characters from 1, as the family's format does.
-    auto c = [&](int i) { return static_cast<unsigned>(static_cast<unsigned char>(rawSerial[i - 1])); };
+    auto c = [&](int i) {
+        return static_cast<unsigned>(static_cast<unsigned char>(rawSerial[i - 1]));
+    };
     std::string result = PadWithZeros(std::to_string(base + static_cast<int>(c(3))), 3);
     result += '-';
     result += PadWithZeros(std::to_string(c(4) & 0x7Fu), 2);

@@ -24,7 +24,9 @@ void SimulatedBus::Remove(std::size_t index) {
     devices_.erase(devices_.begin() + static_cast<std::ptrdiff_t>(index));
 }
 
-SimulatedDevice& SimulatedBus::Device(std::size_t index) { return *devices_.at(index); }
+SimulatedDevice& SimulatedBus::Device(std::size_t index) {
+    return *devices_.at(index);
+}
 
 DeviceConfig SimulatedBus::Config(std::size_t index) const {
     DeviceConfig config;

@@ -17,8 +17,8 @@
 class SimulatedBus : public D2xxApi {
 public:
     struct Call {
-        std::string Name;          // "FT_ListDevices", "FT_Open", ...
-        std::int32_t DeviceIndex;  // -1 for the count query and unknown handles
+        std::string Name;         // "FT_ListDevices", "FT_Open", ...
+        std::int32_t DeviceIndex; // -1 for the count query and unknown handles
         FT_STATUS Status;
     };
 

@@ -1,8 +1,8 @@
 // The D2XX library backend against the stand-in libftd2xx.so, found by the
 // real dynamic loader through LD_LIBRARY_PATH, which ctest sets.
 
-#include "device/Backend.h"
 #include "device/D2xxLibrary.h"
+#include "device/Backend.h"
 #include "device/DeviceScan.h"
 #include "device/DoProgDevice.h"
 #include "device/SimulatedBus.h"

@@ -1,5 +1,5 @@
-#include "device/DemoBus.h"
 #include "device/DeviceScan.h"
+#include "device/DemoBus.h"
 
 #include <gtest/gtest.h>
 
@@ -81,7 +81,10 @@ TEST_F(DeviceScanTest, FamilyAroundForeignAndUnopenableOrUnreadable) {
 
 TEST_F(DeviceScanTest, OddSerialsShowTheFixedText) {
     bus.Add(Family(0xE378, "Short", "1234"));
-    bus.Add(Family(0xE378, "ZeroByte", std::string("1234\0" "678", 8)));
+    bus.Add(Family(0xE378, "ZeroByte",
+                   std::string("1234\0"
+                               "678",
+                               8)));
     bus.Add(Family(0xE378, "Long", "1234567890ABCDE")); // the longest an FT232R holds
     ScanResult r = ScanDevices(bus);
     ASSERT_EQ(r.Entries.size(), 3u);

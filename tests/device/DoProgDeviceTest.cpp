@@ -1,5 +1,5 @@
-#include "device/DemoBus.h"
 #include "device/DoProgDevice.h"
+#include "device/DemoBus.h"
 #include "device/SerNumUSB.h"
 #include "tests/device/RecordingSink.h"
 
@@ -26,9 +26,12 @@ protected:
 // writes, and whose strings are at the FT232R's limit: 46 characters
 // together, 15 for the serial number.
 SimulatedDevice Scrambled(std::uint16_t pid) {
-    DeviceConfig config = MakeDeviceConfig(0x0403, pid, std::string(8, 'M'),
-                                           "Korvel \xC0\xE4\xE0\xEF\xF2\xE5\xF0" + std::string(9, 'd'),
-                                           "KV\x12\x34" "A\x23\x45\x67" "9876543");
+    DeviceConfig config =
+        MakeDeviceConfig(0x0403, pid, std::string(8, 'M'),
+                         "Korvel \xC0\xE4\xE0\xEF\xF2\xE5\xF0" + std::string(9, 'd'),
+                         "KV\x12\x34"
+                         "A\x23\x45\x67"
+                         "9876543");
     FT_PROGRAM_DATA& c = config.Data;
     c.MaxPower = 500;
     c.PnP = 0;
@@ -54,15 +57,14 @@ TEST_F(DoProgDeviceTest, RewriteKeepsIdentityAndWritesTheTemplate) {
     bus.Add(MakeSimulatedDevice(0x0403, 0x6001, "FTDI", "Other", "A1"));
     bus.Add(Scrambled(0xE3B0));
     const DeviceConfig before = bus.Config(1);
-    ASSERT_EQ(before.Manufacturer.size() + before.Description.size() +
-                  before.SerialNumber.size(),
+    ASSERT_EQ(before.Manufacturer.size() + before.Description.size() + before.SerialNumber.size(),
               46u);
     ASSERT_EQ(before.SerialNumber.size(), 15u);
 
     EXPECT_EQ(ProgramDevice(bus, sink, 1), FT_OK);
     EXPECT_TRUE(sink.Messages.empty());
-    EXPECT_EQ(bus.CallNames(), (Names{"FT_Open", "FT_EE_Read", "FT_Close", "FT_Open",
-                                      "FT_EE_Program", "FT_Close"}));
+    EXPECT_EQ(bus.CallNames(),
+              (Names{"FT_Open", "FT_EE_Read", "FT_Close", "FT_Open", "FT_EE_Program", "FT_Close"}));
 
     const DeviceConfig after = bus.Config(1);
     EXPECT_EQ(after.Data.VendorId, 0x0403);
@@ -99,26 +101,50 @@ TEST_F(DoProgDeviceTest, RewriteKeepsIdentityAndWritesTheTemplate) {
     };
     const FT_PROGRAM_DATA& x = sent;
     const Field fields[] = {
-        {"Rev4", x.Rev4, 0}, {"IsoIn", x.IsoIn, 0}, {"IsoOut", x.IsoOut, 0},
-        {"PullDownEnable", x.PullDownEnable, 0}, {"SerNumEnable", x.SerNumEnable, 0},
-        {"USBVersionEnable", x.USBVersionEnable, 0}, {"USBVersion", x.USBVersion, 0x0110},
-        {"Rev5", x.Rev5, 0}, {"IsoInA", x.IsoInA, 0}, {"IsoInB", x.IsoInB, 0},
-        {"IsoOutA", x.IsoOutA, 0}, {"IsoOutB", x.IsoOutB, 0},
-        {"PullDownEnable5", x.PullDownEnable5, 0}, {"SerNumEnable5", x.SerNumEnable5, 0},
-        {"USBVersionEnable5", x.USBVersionEnable5, 0}, {"USBVersion5", x.USBVersion5, 0},
-        {"AIsHighCurrent", x.AIsHighCurrent, 0}, {"BIsHighCurrent", x.BIsHighCurrent, 0},
-        {"IFAIsFifo", x.IFAIsFifo, 0}, {"IFAIsFifoTar", x.IFAIsFifoTar, 0},
-        {"IFAIsFastSer", x.IFAIsFastSer, 0}, {"AIsVCP", x.AIsVCP, 0},
-        {"IFBIsFifo", x.IFBIsFifo, 0}, {"IFBIsFifoTar", x.IFBIsFifoTar, 0},
-        {"IFBIsFastSer", x.IFBIsFastSer, 0}, {"BIsVCP", x.BIsVCP, 0},
-        {"UseExtOsc", x.UseExtOsc, 0}, {"HighDriveIOs", x.HighDriveIOs, 0},
-        {"EndpointSize", x.EndpointSize, 64}, {"PullDownEnableR", x.PullDownEnableR, 0},
-        {"SerNumEnableR", x.SerNumEnableR, 1}, {"InvertTXD", x.InvertTXD, 0},
-        {"InvertRXD", x.InvertRXD, 0}, {"InvertRTS", x.InvertRTS, 0},
-        {"InvertCTS", x.InvertCTS, 0}, {"InvertDTR", x.InvertDTR, 0},
-        {"InvertDSR", x.InvertDSR, 0}, {"InvertDCD", x.InvertDCD, 0},
-        {"InvertRI", x.InvertRI, 0}, {"Cbus0", x.Cbus0, 3}, {"Cbus1", x.Cbus1, 2},
-        {"Cbus2", x.Cbus2, 0}, {"Cbus3", x.Cbus3, 1}, {"Cbus4", x.Cbus4, 5},
+        {"Rev4", x.Rev4, 0},
+        {"IsoIn", x.IsoIn, 0},
+        {"IsoOut", x.IsoOut, 0},
+        {"PullDownEnable", x.PullDownEnable, 0},
+        {"SerNumEnable", x.SerNumEnable, 0},
+        {"USBVersionEnable", x.USBVersionEnable, 0},
+        {"USBVersion", x.USBVersion, 0x0110},
+        {"Rev5", x.Rev5, 0},
+        {"IsoInA", x.IsoInA, 0},
+        {"IsoInB", x.IsoInB, 0},
+        {"IsoOutA", x.IsoOutA, 0},
+        {"IsoOutB", x.IsoOutB, 0},
+        {"PullDownEnable5", x.PullDownEnable5, 0},
+        {"SerNumEnable5", x.SerNumEnable5, 0},
+        {"USBVersionEnable5", x.USBVersionEnable5, 0},
+        {"USBVersion5", x.USBVersion5, 0},
+        {"AIsHighCurrent", x.AIsHighCurrent, 0},
+        {"BIsHighCurrent", x.BIsHighCurrent, 0},
+        {"IFAIsFifo", x.IFAIsFifo, 0},
+        {"IFAIsFifoTar", x.IFAIsFifoTar, 0},
+        {"IFAIsFastSer", x.IFAIsFastSer, 0},
+        {"AIsVCP", x.AIsVCP, 0},
+        {"IFBIsFifo", x.IFBIsFifo, 0},
+        {"IFBIsFifoTar", x.IFBIsFifoTar, 0},
+        {"IFBIsFastSer", x.IFBIsFastSer, 0},
+        {"BIsVCP", x.BIsVCP, 0},
+        {"UseExtOsc", x.UseExtOsc, 0},
+        {"HighDriveIOs", x.HighDriveIOs, 0},
+        {"EndpointSize", x.EndpointSize, 64},
+        {"PullDownEnableR", x.PullDownEnableR, 0},
+        {"SerNumEnableR", x.SerNumEnableR, 1},
+        {"InvertTXD", x.InvertTXD, 0},
+        {"InvertRXD", x.InvertRXD, 0},
+        {"InvertRTS", x.InvertRTS, 0},
+        {"InvertCTS", x.InvertCTS, 0},
+        {"InvertDTR", x.InvertDTR, 0},
+        {"InvertDSR", x.InvertDSR, 0},
+        {"InvertDCD", x.InvertDCD, 0},
+        {"InvertRI", x.InvertRI, 0},
+        {"Cbus0", x.Cbus0, 3},
+        {"Cbus1", x.Cbus1, 2},
+        {"Cbus2", x.Cbus2, 0},
+        {"Cbus3", x.Cbus3, 1},
+        {"Cbus4", x.Cbus4, 5},
         {"RIsD2XX", x.RIsD2XX, 0},
     };
     for (const Field& f : fields)
@@ -133,16 +159,24 @@ TEST_F(DoProgDeviceTest, RewriteKeepsIdentityAndWritesTheTemplate) {
     const FT_PROGRAM_DATA& y = after.Data;
     const FT_PROGRAM_DATA& t = DefaultProgramData;
     const Field stored[] = {
-        {"UseExtOsc", y.UseExtOsc, t.UseExtOsc}, {"HighDriveIOs", y.HighDriveIOs, t.HighDriveIOs},
+        {"UseExtOsc", y.UseExtOsc, t.UseExtOsc},
+        {"HighDriveIOs", y.HighDriveIOs, t.HighDriveIOs},
         {"EndpointSize", y.EndpointSize, t.EndpointSize},
         {"PullDownEnableR", y.PullDownEnableR, t.PullDownEnableR},
         {"SerNumEnableR", y.SerNumEnableR, t.SerNumEnableR},
-        {"InvertTXD", y.InvertTXD, t.InvertTXD}, {"InvertRXD", y.InvertRXD, t.InvertRXD},
-        {"InvertRTS", y.InvertRTS, t.InvertRTS}, {"InvertCTS", y.InvertCTS, t.InvertCTS},
-        {"InvertDTR", y.InvertDTR, t.InvertDTR}, {"InvertDSR", y.InvertDSR, t.InvertDSR},
-        {"InvertDCD", y.InvertDCD, t.InvertDCD}, {"InvertRI", y.InvertRI, t.InvertRI},
-        {"Cbus0", y.Cbus0, t.Cbus0}, {"Cbus1", y.Cbus1, t.Cbus1}, {"Cbus2", y.Cbus2, t.Cbus2},
-        {"Cbus3", y.Cbus3, t.Cbus3}, {"Cbus4", y.Cbus4, t.Cbus4},
+        {"InvertTXD", y.InvertTXD, t.InvertTXD},
+        {"InvertRXD", y.InvertRXD, t.InvertRXD},
+        {"InvertRTS", y.InvertRTS, t.InvertRTS},
+        {"InvertCTS", y.InvertCTS, t.InvertCTS},
+        {"InvertDTR", y.InvertDTR, t.InvertDTR},
+        {"InvertDSR", y.InvertDSR, t.InvertDSR},
+        {"InvertDCD", y.InvertDCD, t.InvertDCD},
+        {"InvertRI", y.InvertRI, t.InvertRI},
+        {"Cbus0", y.Cbus0, t.Cbus0},
+        {"Cbus1", y.Cbus1, t.Cbus1},
+        {"Cbus2", y.Cbus2, t.Cbus2},
+        {"Cbus3", y.Cbus3, t.Cbus3},
+        {"Cbus4", y.Cbus4, t.Cbus4},
         {"RIsD2XX", y.RIsD2XX, t.RIsD2XX},
     };
     for (const Field& f : stored)
@@ -194,7 +228,9 @@ struct FailureCase {
     bool writeAttempted;
 };
 
-void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const FailureCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class DoProgDeviceFailureTest : public DoProgDeviceTest,
                                 public ::testing::WithParamInterface<FailureCase> {};
@@ -236,8 +272,8 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     0, ProgramMessages::OpenForWrite, FT_DEVICE_NOT_FOUND, false},
         FailureCase{"ProgramFails",
-                    [](SimulatedBus& b) { b.Device(0).ProgramStatus = FT_EEPROM_WRITE_FAILED; },
-                    0, ProgramMessages::Write, FT_EEPROM_WRITE_FAILED, true},
+                    [](SimulatedBus& b) { b.Device(0).ProgramStatus = FT_EEPROM_WRITE_FAILED; }, 0,
+                    ProgramMessages::Write, FT_EEPROM_WRITE_FAILED, true},
         FailureCase{"StaleIndexNamesForeignDevice",
                     [](SimulatedBus& b) {
                         b.Remove(0);

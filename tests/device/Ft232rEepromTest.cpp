@@ -1,6 +1,6 @@
+#include "device/Ft232rEeprom.h"
 #include "device/DemoBus.h"
 #include "device/DoProgDevice.h"
-#include "device/Ft232rEeprom.h"
 #include "tests/device/RecordingSink.h"
 
 #include <gtest/gtest.h>
@@ -31,7 +31,9 @@ void FixChecksum(Ft232rImage& image) {
 
 Ft232rImage FamilyImage() {
     return MakeFt232rImage(MakeDeviceConfig(0x0403, 0xE378, "Korvel", "Korvel K-Link USB",
-                                            std::string("KV\x12\x34" "A\x23\x45\x67", 8)));
+                                            std::string("KV\x12\x34"
+                                                        "A\x23\x45\x67",
+                                                        8)));
 }
 
 Ft232rImage Ft245rImage() {
@@ -104,7 +106,9 @@ struct ImageCase {
     Ft232rEepromError decoded;
 };
 
-void PrintTo(const ImageCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ImageCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Ft232rImageTableTest : public ::testing::TestWithParam<ImageCase> {};
 
@@ -138,8 +142,8 @@ Ft232rImage BadChecksumImage() {
 }
 
 Ft232rImage StringsAtTheLimit() {
-    return MakeFt232rImage(MakeDeviceConfig(0x0403, 0xE3B0, "Korvel Ltd",
-                                            std::string(21, 'd'), "123456789012345"));
+    return MakeFt232rImage(
+        MakeDeviceConfig(0x0403, 0xE3B0, "Korvel Ltd", std::string(21, 'd'), "123456789012345"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -147,11 +151,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ImageCase{"FactoryFt232r", FactoryImage, Ft232rEepromError::None},
                       ImageCase{"FamilyDevice", FamilyImage(), Ft232rEepromError::None},
                       ImageCase{"Ft245r", Ft245rImage(), Ft232rEepromError::None},
-                      ImageCase{"StringsAtTheLimit", StringsAtTheLimit(),
-                                Ft232rEepromError::None},
+                      ImageCase{"StringsAtTheLimit", StringsAtTheLimit(), Ft232rEepromError::None},
                       ImageCase{"Blank", BlankImage(), Ft232rEepromError::Blank},
-                      ImageCase{"BadChecksum", BadChecksumImage(),
-                                Ft232rEepromError::BadChecksum}),
+                      ImageCase{"BadChecksum", BadChecksumImage(), Ft232rEepromError::BadChecksum}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Ft232rEepromTest, Ft245rKeepsItsChipTypeBit) {
@@ -324,9 +326,9 @@ TEST(Ft232rEepromTest, MalformedStringPointersAreRefused) {
 }
 
 TEST(Ft232rEepromTest, MakeImageRefusesWhatDoesNotFit) {
-    EXPECT_THROW(MakeFt232rImage(MakeDeviceConfig(0x0403, 0xE378, std::string(40, 'M'),
-                                                  "Description", "1")),
-                 std::invalid_argument);
+    EXPECT_THROW(
+        MakeFt232rImage(MakeDeviceConfig(0x0403, 0xE378, std::string(40, 'M'), "Description", "1")),
+        std::invalid_argument);
 }
 
 // The rewrite's template, written onto a family device as it leaves
@@ -335,7 +337,9 @@ TEST(Ft232rEepromTest, MakeImageRefusesWhatDoesNotFit) {
 TEST(Ft232rEepromTest, RewriteTemplateChangesExactlyItsBytes) {
     SimulatedBus bus;
     bus.Add(MakeSimulatedDevice(0x0403, 0xE378, "Korvel", "Korvel K-Link USB",
-                                std::string("KV\x12\x34" "A\x23\x45\x67", 8)));
+                                std::string("KV\x12\x34"
+                                            "A\x23\x45\x67",
+                                            8)));
     const Ft232rImage before = bus.Device(0).Eeprom;
     RecordingSink sink;
     ASSERT_EQ(ProgramDevice(bus, sink, 0), FT_OK);

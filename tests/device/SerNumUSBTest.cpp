@@ -13,7 +13,9 @@ struct SerialCase {
     const char* expected;
 };
 
-void PrintTo(const SerialCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SerialCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class FormatSerialNumberTest : public ::testing::TestWithParam<SerialCase> {};
 
@@ -28,10 +30,10 @@ INSTANTIATE_TEST_SUITE_P(
         SerialCase{"Ascii", "12345678", 0xE378, "979-52-252627"},
         SerialCase{"PaddedAndTopBitDropped", std::string("\x41\x42\x05\x85\x43\x11\x2A\x9A", 8),
                    0xE3B1, "051-05-001989"},
-        SerialCase{"WideGroupsKeepAllDigits",
-                   std::string("\x41\x42\xC8\x7F\x43\x23\x45\x67", 8), 0xE378, "1128-127-123456"},
-        SerialCase{"ForeignProductHasBaseZero",
-                   std::string("\x41\x42\x05\x03\x43\x10\xFF\x21", 8), 0x1234, "005-03-0/>>10"},
+        SerialCase{"WideGroupsKeepAllDigits", std::string("\x41\x42\xC8\x7F\x43\x23\x45\x67", 8),
+                   0xE378, "1128-127-123456"},
+        SerialCase{"ForeignProductHasBaseZero", std::string("\x41\x42\x05\x03\x43\x10\xFF\x21", 8),
+                   0x1234, "005-03-0/>>10"},
         // Bytes above 0x7F must count as 128..255 whatever char's signedness.
         SerialCase{"HighBytesAreUnsigned", std::string("\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF", 8),
                    0xE3B3, "1095-127->>>>>>"},
@@ -55,9 +57,8 @@ TEST(SerNumUSBTest, SupportedDevicesAreExactlyTheFamily) {
 
 TEST(SerNumUSBTest, SerialBaseTable) {
     const std::pair<std::uint16_t, std::uint16_t> expected[] = {
-        {0xE378, 928}, {0xE37C, 872}, {0xE37D, 60},  {0xE37E, 830}, {0xE37F, 850},
-        {0xE3B0, 918}, {0xE3B1, 46},  {0xE3B2, 860}, {0xE3B3, 840}, {0x6001, 0},
-        {0xFFFF, 0},   {0x0000, 0}};
+        {0xE378, 928}, {0xE37C, 872}, {0xE37D, 60},  {0xE37E, 830}, {0xE37F, 850}, {0xE3B0, 918},
+        {0xE3B1, 46},  {0xE3B2, 860}, {0xE3B3, 840}, {0x6001, 0},   {0xFFFF, 0},   {0x0000, 0}};
     for (auto [pid, base] : expected)
         EXPECT_EQ(GetSerialBase(pid), base) << std::hex << pid;
 }

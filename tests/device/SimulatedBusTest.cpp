@@ -1,5 +1,5 @@
-#include "device/DemoBus.h"
 #include "device/SimulatedBus.h"
+#include "device/DemoBus.h"
 
 #include <gtest/gtest.h>
 
