@@ -150,30 +150,34 @@ FT_STATUS LibFtdiBackend::FT_Open(int deviceNumber, FT_HANDLE* pHandle) {
     return FT_OK;
 }
 
-FT_STATUS LibFtdiBackend::FT_EE_Read(FT_HANDLE ftHandle, PFT_PROGRAM_DATA pData) {
-    ftdi_context* ftdi = Find(ftHandle);
+FT_STATUS LibFtdiBackend::FindFt232r(FT_HANDLE handle, PFT_PROGRAM_DATA data,
+                                     ftdi_context*& ftdi) const {
+    ftdi = Find(handle);
     if (ftdi == nullptr)
         return FT_INVALID_HANDLE;
-    if (pData == nullptr)
+    if (data == nullptr)
         return FT_INVALID_PARAMETER;
-    if (ftdi->type != TYPE_R)
-        return FT_NOT_SUPPORTED;
+    // The image codec knows the FT232R's EEPROM only.
+    return ftdi->type == TYPE_R ? FT_OK : FT_NOT_SUPPORTED;
+}
+
+FT_STATUS LibFtdiBackend::FT_EE_Read(FT_HANDLE ftHandle, PFT_PROGRAM_DATA pData) {
+    ftdi_context* ftdi = nullptr;
+    if (const FT_STATUS status = FindFt232r(ftHandle, pData, ftdi); status != FT_OK)
+        return status;
     Ft232rImage image{};
     const FT_STATUS status = ReadImage(ftdi, image);
     return status != FT_OK ? status : ReadProgramData(image, *pData);
 }
 
 FT_STATUS LibFtdiBackend::FT_EE_Program(FT_HANDLE ftHandle, PFT_PROGRAM_DATA pData) {
-    ftdi_context* ftdi = Find(ftHandle);
-    if (ftdi == nullptr)
-        return FT_INVALID_HANDLE;
-    if (pData == nullptr)
-        return FT_INVALID_PARAMETER;
-    if (ftdi->type != TYPE_R)
-        return FT_NOT_SUPPORTED;
+    ftdi_context* ftdi = nullptr;
+    FT_STATUS status = FindFt232r(ftHandle, pData, ftdi);
+    if (status != FT_OK)
+        return status;
     // Read-modify-write: what the record does not own keeps its value.
     Ft232rImage image{};
-    FT_STATUS status = ReadImage(ftdi, image);
+    status = ReadImage(ftdi, image);
     if (status != FT_OK)
         return status;
     status = ProgramImage(*pData, image);

@@ -50,6 +50,8 @@ public:
 private:
     explicit LibFtdiBackend(libusb_context* usb) : usb_(usb) {}
     ftdi_context* Find(FT_HANDLE handle) const;
+    // The open FT232R a handle names, or the status that says why not.
+    FT_STATUS FindFt232r(FT_HANDLE handle, PFT_PROGRAM_DATA data, ftdi_context*& ftdi) const;
 
     libusb_context* usb_;
     std::set<ftdi_context*> open_; // a handle is the device's libftdi context
