@@ -30,7 +30,7 @@ std::vector<std::uint8_t> Utf16Bytes(const std::u16string& text) {
 
 } // namespace
 
-std::vector<std::uint8_t> EncodeVersionNode(const VersionNodeSpec& node) {
+std::vector<std::uint8_t> EncodeVersionNode(const VersionNodeContent& node) {
     std::vector<std::uint8_t> out(6, 0);
     const auto key = Utf16Bytes(node.Key);
     out.insert(out.end(), key.begin(), key.end());
@@ -53,8 +53,9 @@ std::vector<std::uint8_t> EncodeVersionNode(const VersionNodeSpec& node) {
     return out;
 }
 
-VersionNodeSpec TextNode(const std::string& key, const std::string& value) {
-    return VersionNodeSpec{Utf8ToUtf16(key), 1, Utf16Bytes(Utf8ToUtf16(value)), std::nullopt, {}};
+VersionNodeContent TextNode(const std::string& key, const std::string& value) {
+    return VersionNodeContent{
+        Utf8ToUtf16(key), 1, Utf16Bytes(Utf8ToUtf16(value)), std::nullopt, {}};
 }
 
 std::vector<std::uint8_t> FixedFileInfoBytes(const FixedVersionInfo& fixed) {
@@ -75,32 +76,32 @@ std::vector<std::uint8_t> FixedFileInfoBytes(const FixedVersionInfo& fixed) {
     return out;
 }
 
-VersionNodeSpec VersionBlockTree(const VersionBlockSpec& spec) {
-    VersionNodeSpec root{u"VS_VERSION_INFO", 0, {}, std::nullopt, {}};
-    if (spec.Fixed)
-        root.Value = FixedFileInfoBytes(*spec.Fixed);
-    if (!spec.StringTables.empty()) {
-        VersionNodeSpec info{u"StringFileInfo", 1, {}, std::nullopt, {}};
-        for (const auto& table : spec.StringTables) {
-            VersionNodeSpec tableNode{Utf8ToUtf16(table.Key), 1, {}, std::nullopt, {}};
+VersionNodeContent VersionBlockTree(const VersionBlockContent& content) {
+    VersionNodeContent root{u"VS_VERSION_INFO", 0, {}, std::nullopt, {}};
+    if (content.Fixed)
+        root.Value = FixedFileInfoBytes(*content.Fixed);
+    if (!content.StringTables.empty()) {
+        VersionNodeContent info{u"StringFileInfo", 1, {}, std::nullopt, {}};
+        for (const auto& table : content.StringTables) {
+            VersionNodeContent tableNode{Utf8ToUtf16(table.Key), 1, {}, std::nullopt, {}};
             for (const auto& [name, value] : table.Strings)
                 tableNode.Children.push_back(TextNode(name, value));
             info.Children.push_back(std::move(tableNode));
         }
         root.Children.push_back(std::move(info));
     }
-    if (!spec.Translations.empty()) {
-        VersionNodeSpec translation{u"Translation", 0, {}, std::nullopt, {}};
-        for (const std::uint32_t t : spec.Translations)
+    if (!content.Translations.empty()) {
+        VersionNodeContent translation{u"Translation", 0, {}, std::nullopt, {}};
+        for (const std::uint32_t t : content.Translations)
             Put32(translation.Value, t);
         root.Children.push_back(
-            VersionNodeSpec{u"VarFileInfo", 1, {}, std::nullopt, {std::move(translation)}});
+            VersionNodeContent{u"VarFileInfo", 1, {}, std::nullopt, {std::move(translation)}});
     }
     return root;
 }
 
-std::vector<std::uint8_t> BuildVersionBlock(const VersionBlockSpec& spec) {
-    return EncodeVersionNode(VersionBlockTree(spec));
+std::vector<std::uint8_t> BuildVersionBlock(const VersionBlockContent& content) {
+    return EncodeVersionNode(VersionBlockTree(content));
 }
 
 std::u16string Utf8ToUtf16(const std::string& text) {

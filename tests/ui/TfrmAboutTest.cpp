@@ -78,11 +78,11 @@ private slots:
     }
 
     void missingStringsShowEmptyTextAndTheVersionFallsBack() {
-        VersionBlockSpec spec = RussianBlock();
-        std::erase_if(spec.StringTables[0].Strings, [](const auto& s) {
+        VersionBlockContent content = RussianBlock();
+        std::erase_if(content.StringTables[0].Strings, [](const auto& s) {
             return s.first == "FileVersion" || s.first == "Comments";
         });
-        const TempFile file(ElfWithBlock(BuildVersionBlock(spec)));
+        const TempFile file(ElfWithBlock(BuildVersionBlock(content)));
         const TfrmAbout window(nullptr, QString::fromStdString(file.Path()));
         CompareShown(ShownBy(window), {QStringLiteral("Test Product"), QStringLiteral("1.1.0.4"),
                                        QStringLiteral("Copyright Test"), QString(),

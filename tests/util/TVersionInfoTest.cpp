@@ -19,12 +19,12 @@ void ExpectEmpty(const TVersionInfo& info) {
 }
 
 TEST(TVersionInfoTest, ReadsStringsUnderTheFirstTranslationsKey) {
-    VersionBlockSpec spec = RussianBlock();
+    VersionBlockContent content = RussianBlock();
     // A second table and translation must not be the one read.
-    spec.Translations.push_back(0x04B00409);
-    spec.StringTables.insert(spec.StringTables.begin(),
-                             {"040904B0", {{"ProductName", "Wrong table"}}});
-    const TempFile file(ElfWithBlock(BuildVersionBlock(spec)));
+    content.Translations.push_back(0x04B00409);
+    content.StringTables.insert(content.StringTables.begin(),
+                                {"040904B0", {{"ProductName", "Wrong table"}}});
+    const TempFile file(ElfWithBlock(BuildVersionBlock(content)));
     const TVersionInfo info(file.Path());
 
     ASSERT_TRUE(info.Loaded());
@@ -37,26 +37,26 @@ TEST(TVersionInfoTest, ReadsStringsUnderTheFirstTranslationsKey) {
 }
 
 TEST(TVersionInfoTest, FileVersionFallsBackToTheFixedPart) {
-    VersionBlockSpec spec = RussianBlock();
-    auto& strings = spec.StringTables[0].Strings;
+    VersionBlockContent content = RussianBlock();
+    auto& strings = content.StringTables[0].Strings;
     std::erase_if(strings, [](const auto& s) { return s.first == "FileVersion"; });
     {
-        const TempFile file(ElfWithBlock(BuildVersionBlock(spec)));
+        const TempFile file(ElfWithBlock(BuildVersionBlock(content)));
         const TVersionInfo info(file.Path());
         EXPECT_EQ(info.GetFileVersion(), "1.1.0.4");
         EXPECT_EQ(info.GetProductName(), "Test Product");
     }
-    spec.Fixed.reset();
-    const TempFile file(ElfWithBlock(BuildVersionBlock(spec)));
+    content.Fixed.reset();
+    const TempFile file(ElfWithBlock(BuildVersionBlock(content)));
     const TVersionInfo info(file.Path());
     EXPECT_TRUE(info.Loaded());
     EXPECT_EQ(info.GetFileVersion(), "");
 }
 
 TEST(TVersionInfoTest, TextComesBackInWindows1251) {
-    VersionBlockSpec spec = RussianBlock();
-    spec.StringTables[0].Strings = {{"Comments", "Прошивка №1"}, {"ProductName", "日本"}};
-    const TempFile file(ElfWithBlock(BuildVersionBlock(spec)));
+    VersionBlockContent content = RussianBlock();
+    content.StringTables[0].Strings = {{"Comments", "Прошивка №1"}, {"ProductName", "日本"}};
+    const TempFile file(ElfWithBlock(BuildVersionBlock(content)));
     const TVersionInfo info(file.Path());
     EXPECT_EQ(info.GetComments(), "\xCF\xF0\xEE\xF8\xE8\xE2\xEA\xE0 \xB9"
                                   "1");

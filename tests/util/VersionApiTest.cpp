@@ -86,10 +86,10 @@ class LyingBlockTest : public ::testing::TestWithParam<LyingBlockCase> {};
 
 TEST_P(LyingBlockTest, IsRefusedWithoutReadingPast) {
     const LyingBlockCase& c = GetParam();
-    VersionBlockSpec spec = RussianBlock();
-    std::erase_if(spec.StringTables[0].Strings,
+    VersionBlockContent content = RussianBlock();
+    std::erase_if(content.StringTables[0].Strings,
                   [](const auto& s) { return s.first == "FileVersion"; });
-    std::vector<std::uint8_t> block = BuildVersionBlock(spec);
+    std::vector<std::uint8_t> block = BuildVersionBlock(content);
     c.lie(block);
     // The section ends with the block, so a read past it would leave the file's contents.
     const TempFile file(ElfWithBlock(block));
@@ -148,14 +148,14 @@ TEST(VersionBlockTest, EveryTruncatedBlockIsRefused) {
 
 TEST(VersionBlockTest, ConvertedTextStaysInsideTheBuffer) {
     // Values with no NUL of their own, packed as tightly as the format allows.
-    VersionNodeSpec table{u"041904E3", 1, {}, std::nullopt, {}};
+    VersionNodeContent table{u"041904E3", 1, {}, std::nullopt, {}};
     for (const char16_t* key : {u"A", u"B", u"C"})
         table.Children.push_back({key, 1, {'x', 0, 'y', 0}, std::nullopt, {}});
-    VersionNodeSpec root{u"VS_VERSION_INFO",
-                         0,
-                         {},
-                         std::nullopt,
-                         {{u"StringFileInfo", 1, {}, std::nullopt, {table}}}};
+    VersionNodeContent root{u"VS_VERSION_INFO",
+                            0,
+                            {},
+                            std::nullopt,
+                            {{u"StringFileInfo", 1, {}, std::nullopt, {table}}}};
     const std::vector<std::uint8_t> block = EncodeVersionNode(root);
     std::vector<std::uint8_t> buffer(VersionInfoBufferSize(block.size()));
     ASSERT_TRUE(FillVersionInfoBuffer(block, buffer));

@@ -13,16 +13,16 @@
 // Russian / Windows-1251, the program's own translation.
 inline constexpr std::uint32_t RussianCp1251 = 0x04E30419;
 
-inline VersionBlockSpec RussianBlock() {
-    VersionBlockSpec spec;
-    spec.Fixed = FixedVersionInfo{0x00010001, 0x00000004, 0x00010001, 0x00000004, 4, 1};
-    spec.Translations = {RussianCp1251};
-    spec.StringTables = {{"041904E3",
-                          {{"ProductName", "Test Product"},
-                           {"FileVersion", "9.8.7.6"},
-                           {"LegalCopyright", "Copyright Test"},
-                           {"Comments", "Some comment"}}}};
-    return spec;
+inline VersionBlockContent RussianBlock() {
+    VersionBlockContent content;
+    content.Fixed = FixedVersionInfo{0x00010001, 0x00000004, 0x00010001, 0x00000004, 4, 1};
+    content.Translations = {RussianCp1251};
+    content.StringTables = {{"041904E3",
+                             {{"ProductName", "Test Product"},
+                              {"FileVersion", "9.8.7.6"},
+                              {"LegalCopyright", "Copyright Test"},
+                              {"Comments", "Some comment"}}}};
+    return content;
 }
 
 inline std::vector<std::uint8_t> ElfWithBlock(const std::vector<std::uint8_t>& block) {

@@ -25,15 +25,15 @@ int main(int argc, char** argv) {
         return 2;
     }
     using namespace KorvelVersion;
-    VersionBlockSpec spec;
-    spec.Fixed = FixedVersionInfo{High(FileVersion),   Low(FileVersion), High(ProductVersion),
-                                  Low(ProductVersion), FileOS,           FileType};
-    spec.Translations.push_back(static_cast<std::uint32_t>(CodePage) << 16 | Language);
-    StringTableSpec table{std::string(TableKey), {}};
+    VersionBlockContent content;
+    content.Fixed = FixedVersionInfo{High(FileVersion),   Low(FileVersion), High(ProductVersion),
+                                     Low(ProductVersion), FileOS,           FileType};
+    content.Translations.push_back(static_cast<std::uint32_t>(CodePage) << 16 | Language);
+    StringTableContent table{std::string(TableKey), {}};
     for (const auto& [name, value] : Strings)
         table.Strings.emplace_back(std::string(name), std::string(value));
-    spec.StringTables.push_back(std::move(table));
-    const std::vector<std::uint8_t> block = BuildVersionBlock(spec);
+    content.StringTables.push_back(std::move(table));
+    const std::vector<std::uint8_t> block = BuildVersionBlock(content);
 
     std::ofstream out(argv[1], std::ios::trunc);
     out << "// Written by korvel_make_version_block from util/VersionValues.cmake.\n"
