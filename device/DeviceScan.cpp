@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <utility>
 
 ScanResult ScanDevices(D2xxApi& d2xx) {
     ScanResult result;
@@ -32,10 +33,14 @@ ScanResult ScanDevices(D2xxApi& d2xx) {
             continue;
         // The texts come from our own buffers, not through the record's
         // pointers, which the library could have changed.
-        result.Entries.push_back(DeviceEntry{
-            BufferText(buffers.Description),
-            FormatSerialNumber(BufferText(buffers.SerialNumber), GetSerialBase(data.ProductId)),
-            index});
+        DeviceEntry entry;
+        entry.Description = BufferText(buffers.Description);
+        entry.SerialNumber = BufferText(buffers.SerialNumber);
+        entry.SerialText = FormatSerialNumber(entry.SerialNumber, GetSerialBase(data.ProductId));
+        entry.DeviceIndex = index;
+        entry.VendorId = data.VendorId;
+        entry.ProductId = data.ProductId;
+        result.Entries.push_back(std::move(entry));
     }
     result.Success = true;
     return result;

@@ -6,11 +6,16 @@
 #include <vector>
 
 // One listed family device.  The description is the device's own bytes,
-// in its 8-bit code page (Windows-1251).
+// in its 8-bit code page (Windows-1251).  The ids and the stored serial
+// bytes are what the scan read, so that a rewrite can tell whether the
+// device now at DeviceIndex is still this one.
 struct DeviceEntry {
     std::string Description;
     std::string SerialText;
     std::int32_t DeviceIndex = 0;
+    std::uint16_t VendorId = 0;
+    std::uint16_t ProductId = 0;
+    std::string SerialNumber;
 };
 
 struct ScanResult {

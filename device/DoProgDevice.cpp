@@ -3,6 +3,10 @@
 #include "device/HandleGuard.h"
 #include "device/SerNumUSB.h"
 
+#include <algorithm>
+#include <iterator>
+#include <utility>
+
 namespace {
 
 FT_PROGRAM_DATA MakeDefaultProgramData() {
@@ -54,29 +58,12 @@ FT_STATUS ReadIdentity(D2xxApi& d2xx, MessageSink& messages, std::int32_t index,
     return FT_OK;
 }
 
-} // namespace
-
-const FT_PROGRAM_DATA DefaultProgramData = MakeDefaultProgramData();
-
-std::uint16_t MaxPowerFor(std::uint16_t productId) {
-    return productId == 0xE37C || productId == 0xE3B0 ? 250 : 100;
-}
-
-FT_STATUS ProgramDevice(D2xxApi& d2xx, MessageSink& messages, std::int32_t deviceIndex) {
-    DeviceIdentity identity;
-    FT_STATUS status = ReadIdentity(d2xx, messages, deviceIndex, identity);
-    if (status != FT_OK)
-        return status;
-
-    // An index from a stale list can name another maker's device now;
-    // writing the family's configuration into it would ruin it.
-    if (!IsSupportedDevice(identity.VendorId, identity.ProductId)) {
-        messages.ShowMessage(ProgramMessages::NotFamilyDevice);
-        return StaleDeviceStatus;
-    }
-
-    FT_PROGRAM_DATA data = DefaultProgramData;
-    ProgramDataBuffers buffers{};
+// The record a rewrite writes: the template, with the device's identity
+// put back into the routine's own buffers.
+void BuildProgramData(const DeviceIdentity& identity, FT_PROGRAM_DATA& data,
+                      ProgramDataBuffers& buffers) {
+    data = DefaultProgramData;
+    buffers = ProgramDataBuffers{};
     data.Manufacturer = buffers.Manufacturer;
     data.ManufacturerId = buffers.ManufacturerId;
     data.Description = buffers.Description;
@@ -92,9 +79,53 @@ FT_STATUS ProgramDevice(D2xxApi& d2xx, MessageSink& messages, std::int32_t devic
     data.PnP = 1;
     data.SelfPowered = 0;
     data.RemoteWakeup = 1;
+}
 
+// The record documents these as flags, "non-zero if set": a library may
+// hand back any non-zero value for one it stored as 1.
+bool SameFlag(unsigned written, unsigned read) {
+    return (written != 0) == (read != 0);
+}
+
+// Whether the device read back holds what was written, as far as an FT232R
+// keeps it.  Left out: the manufacturer ID code and PnP, which its EEPROM
+// has no place for, and the FT232B and FT2232 extensions, which belong to
+// other chips; a genuine chip reads them back as whatever the library
+// makes of nothing, so comparing them would fail every good write.
+bool StoredAsWritten(const FT_PROGRAM_DATA& w, const ProgramDataBuffers& wb,
+                     const FT_PROGRAM_DATA& r, const ProgramDataBuffers& rb) {
+    const bool same = w.VendorId == r.VendorId && w.ProductId == r.ProductId &&
+                      BufferText(wb.Manufacturer) == BufferText(rb.Manufacturer) &&
+                      BufferText(wb.Description) == BufferText(rb.Description) &&
+                      BufferText(wb.SerialNumber) == BufferText(rb.SerialNumber) &&
+                      w.MaxPower == r.MaxPower && w.EndpointSize == r.EndpointSize &&
+                      w.Cbus0 == r.Cbus0 && w.Cbus1 == r.Cbus1 && w.Cbus2 == r.Cbus2 &&
+                      w.Cbus3 == r.Cbus3 && w.Cbus4 == r.Cbus4;
+    const std::pair<unsigned, unsigned> flags[] = {
+        {w.SelfPowered, r.SelfPowered},
+        {w.RemoteWakeup, r.RemoteWakeup},
+        {w.UseExtOsc, r.UseExtOsc},
+        {w.HighDriveIOs, r.HighDriveIOs},
+        {w.PullDownEnableR, r.PullDownEnableR},
+        {w.SerNumEnableR, r.SerNumEnableR},
+        {w.InvertTXD, r.InvertTXD},
+        {w.InvertRXD, r.InvertRXD},
+        {w.InvertRTS, r.InvertRTS},
+        {w.InvertCTS, r.InvertCTS},
+        {w.InvertDTR, r.InvertDTR},
+        {w.InvertDSR, r.InvertDSR},
+        {w.InvertDCD, r.InvertDCD},
+        {w.InvertRI, r.InvertRI},
+        {w.RIsD2XX, r.RIsD2XX},
+    };
+    return same && std::all_of(std::begin(flags), std::end(flags),
+                               [](const auto& f) { return SameFlag(f.first, f.second); });
+}
+
+FT_STATUS WriteProgramData(D2xxApi& d2xx, MessageSink& messages, std::int32_t index,
+                           FT_PROGRAM_DATA& data) {
     HandleGuard device(d2xx);
-    status = device.Open(deviceIndex);
+    FT_STATUS status = device.Open(index);
     if (status != FT_OK) {
         messages.ShowMessage(ProgramMessages::OpenForWrite);
         return status;
@@ -103,4 +134,74 @@ FT_STATUS ProgramDevice(D2xxApi& d2xx, MessageSink& messages, std::int32_t devic
     if (status != FT_OK)
         messages.ShowMessage(ProgramMessages::Write);
     return status;
+}
+
+// A library's success only says the write was sent: some chips acknowledge
+// writes and keep nothing, or keep them wrong.  Only the device read back
+// in a fresh open shows what it holds.
+FT_STATUS VerifyWritten(D2xxApi& d2xx, MessageSink& messages, std::int32_t index,
+                        const FT_PROGRAM_DATA& written, const ProgramDataBuffers& writtenBuffers) {
+    FT_PROGRAM_DATA read;
+    ProgramDataBuffers readBuffers;
+    PrepareProgramData(read, readBuffers);
+    // With the header the library fills in the FT232R options too.
+    SetProgramDataHeader(read);
+    {
+        HandleGuard device(d2xx);
+        if (device.Open(index) != FT_OK || d2xx.FT_EE_Read(device.Handle(), &read) != FT_OK) {
+            messages.ShowMessage(ProgramMessages::VerifyRead);
+            return UnverifiedWriteStatus;
+        }
+    }
+    if (!StoredAsWritten(written, writtenBuffers, read, readBuffers)) {
+        messages.ShowMessage(ProgramMessages::VerifyMismatch);
+        return UnverifiedWriteStatus;
+    }
+    return FT_OK;
+}
+
+bool SameDevice(const DeviceIdentity& now, const DeviceEntry& listed) {
+    return now.VendorId == listed.VendorId && now.ProductId == listed.ProductId &&
+           now.SerialNumber == listed.SerialNumber;
+}
+
+FT_STATUS Rewrite(D2xxApi& d2xx, MessageSink& messages, std::int32_t deviceIndex,
+                  const DeviceEntry* listed) {
+    DeviceIdentity identity;
+    FT_STATUS status = ReadIdentity(d2xx, messages, deviceIndex, identity);
+    if (status != FT_OK)
+        return status;
+
+    // An index from a stale list can name another device now: another
+    // maker's, which the family's configuration would ruin, or another
+    // family device, which the user did not choose.
+    if (!IsSupportedDevice(identity.VendorId, identity.ProductId) ||
+        (listed != nullptr && !SameDevice(identity, *listed))) {
+        messages.ShowMessage(ProgramMessages::StaleList);
+        return StaleDeviceStatus;
+    }
+
+    FT_PROGRAM_DATA data;
+    ProgramDataBuffers buffers;
+    BuildProgramData(identity, data, buffers);
+    status = WriteProgramData(d2xx, messages, deviceIndex, data);
+    if (status != FT_OK)
+        return status;
+    return VerifyWritten(d2xx, messages, deviceIndex, data, buffers);
+}
+
+} // namespace
+
+const FT_PROGRAM_DATA DefaultProgramData = MakeDefaultProgramData();
+
+std::uint16_t MaxPowerFor(std::uint16_t productId) {
+    return productId == 0xE37C || productId == 0xE3B0 ? 250 : 100;
+}
+
+FT_STATUS ProgramDevice(D2xxApi& d2xx, MessageSink& messages, std::int32_t deviceIndex) {
+    return Rewrite(d2xx, messages, deviceIndex, nullptr);
+}
+
+FT_STATUS ProgramDevice(D2xxApi& d2xx, MessageSink& messages, const DeviceEntry& listed) {
+    return Rewrite(d2xx, messages, listed.DeviceIndex, &listed);
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "device/D2xxApi.h"
+#include "device/DeviceScan.h"
 #include "device/MessageSink.h"
 
 #include <cstdint>
@@ -26,18 +27,35 @@ constexpr const char* OpenForRead = "Ошибка открытия устрой�
 constexpr const char* Read = "Ошибка чтения данных из устройства!";
 constexpr const char* OpenForWrite = "Ошибка открытия устройства для записи!";
 constexpr const char* Write = "Ошибка записи новых данных в устройство!";
-constexpr const char* NotFamilyDevice =
-    "Устройство с этим номером не относится к семейству Korvel: список устройств устарел. "
+constexpr const char* StaleList =
+    "Устройство с этим номером не то, что показано в списке: список устройств устарел. "
     "Обновите список (F5) и повторите перепрошивку.";
+constexpr const char* VerifyRead =
+    "Ошибка проверки записи: не удалось прочитать данные из устройства!";
+constexpr const char* VerifyMismatch =
+    "Ошибка проверки записи: данные в устройстве не совпадают с записанными! "
+    "Возможно, устройство неисправно или поддельное.";
 } // namespace ProgramMessages
 
-// Returned when the device now at the index is not a family device.
+// Returned when the device now at the index is not the one the caller
+// means: not a family device, or not the device of the list row.
 constexpr FT_STATUS StaleDeviceStatus = FT_DEVICE_NOT_FOUND;
+
+// Returned when the library accepted the write but reading the device back
+// did not show the new configuration, or could not be done.
+constexpr FT_STATUS UnverifiedWriteStatus = FT_EEPROM_WRITE_FAILED;
 
 // The power figure (mA) written for a product id.
 std::uint16_t MaxPowerFor(std::uint16_t productId);
 
 // Rewrites the EEPROM of the device at `deviceIndex` with the family's
-// configuration, keeping its identity.  Each failing step is shown through
-// `messages` once; the result is FT_OK or the failing step's status.
+// configuration, keeping its identity, then reads the device back.  A
+// device that is not of the family is left alone.  Each failing step is
+// shown through `messages` once; the result is FT_OK only when the device
+// was read back holding what was written, else the failing step's status.
 FT_STATUS ProgramDevice(D2xxApi& d2xx, MessageSink& messages, std::int32_t deviceIndex);
+
+// The same for the device a scan listed: the device now at its index must
+// also have the ids and serial number the scan read, so that a list gone
+// stale cannot rewrite another family device.
+FT_STATUS ProgramDevice(D2xxApi& d2xx, MessageSink& messages, const DeviceEntry& listed);

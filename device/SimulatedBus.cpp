@@ -113,7 +113,14 @@ FT_STATUS SimulatedBus::FT_EE_Program(FT_HANDLE ftHandle, PFT_PROGRAM_DATA pData
     SimulatedDevice& device = *open->Device;
     if (device.ProgramStatus != FT_OK)
         return Log("FT_EE_Program", open->Index, device.ProgramStatus);
-    return Log("FT_EE_Program", open->Index, ProgramImage(*pData, device.Eeprom));
+    Ft232rImage image = device.Eeprom;
+    const FT_STATUS status = ProgramImage(*pData, image);
+    if (status == FT_OK && device.KeepsWrites) {
+        if (device.AfterWrite)
+            device.AfterWrite(image);
+        device.Eeprom = image;
+    }
+    return Log("FT_EE_Program", open->Index, status);
 }
 
 FT_STATUS SimulatedBus::FT_Close(FT_HANDLE ftHandle) {

@@ -1,6 +1,8 @@
 #pragma once
 #include "device/Ft232rEeprom.h"
 
+#include <functional>
+
 // One device on the simulated bus: its FT232R EEPROM image, read and
 // written through the same codec as a real chip's, and the status each call
 // on it answers with, so a test can make any step fail.
@@ -9,4 +11,8 @@ struct SimulatedDevice {
     FT_STATUS OpenStatus = FT_OK; // e.g. FT_DEVICE_NOT_OPENED: held by another program
     FT_STATUS ReadStatus = FT_OK;
     FT_STATUS ProgramStatus = FT_OK;
+    // Chips that acknowledge a write they did not make: a counterfeit that
+    // keeps nothing, or one that keeps the image changed by AfterWrite.
+    bool KeepsWrites = true;
+    std::function<void(Ft232rImage&)> AfterWrite;
 };

@@ -6,6 +6,7 @@
 #include "device/DeviceScan.h"
 #include "device/DoProgDevice.h"
 #include "device/SimulatedBus.h"
+#include "tests/device/ImageEdits.h"
 #include "tests/device/RecordingSink.h"
 
 #include <gtest/gtest.h>
@@ -86,6 +87,54 @@ TEST_F(D2xxLibraryTest, FailuresComeBackAsTheLibrarysStatus) {
     RecordingSink sink;
     EXPECT_EQ(ProgramDevice(*library, sink, 3), FT_DEVICE_NOT_OPENED); // the busy device
     EXPECT_EQ(sink.Messages, std::vector<std::string>{ProgramMessages::OpenForRead});
+}
+
+// Chips behind the library that acknowledge a write and do not keep it,
+// or cannot be read back: the rewrite reads the device back through the
+// library and reports failure.
+TEST_F(D2xxLibraryTest, AWriteTheChipDidNotKeepIsReported) {
+    struct Case {
+        const char* name;
+        void (*arrange)(SimulatedBus&);
+        const char* message;
+    };
+    const Case cases[] = {
+        {"keeps nothing", [](SimulatedBus& b) { b.Device(2).KeepsWrites = false; },
+         ProgramMessages::VerifyMismatch},
+        {"keeps the power wrong",
+         [](SimulatedBus& b) {
+             b.Device(2).AfterWrite = [](Ft232rImage& image) { SetImageByte(image, 0x09, 50); };
+         },
+         ProgramMessages::VerifyMismatch},
+        {"verifying open fails",
+         [](SimulatedBus& b) {
+             b.SetOpenHook([](SimulatedBus& bus, int n) {
+                 if (n == 3)
+                     bus.Device(2).OpenStatus = FT_DEVICE_NOT_OPENED;
+             });
+         },
+         ProgramMessages::VerifyRead},
+        {"verifying read fails",
+         [](SimulatedBus& b) {
+             b.SetOpenHook([](SimulatedBus& bus, int n) {
+                 if (n == 3)
+                     bus.Device(2).ReadStatus = FT_IO_ERROR;
+             });
+         },
+         ProgramMessages::VerifyRead},
+    };
+    auto reset = reinterpret_cast<void (*)()>(::dlsym(standIn, "KorvelStandInReset"));
+    auto busOf = reinterpret_cast<SimulatedBus* (*)()>(::dlsym(standIn, "KorvelStandInBus"));
+    for (const Case& c : cases) {
+        reset(); // a fresh bus: its opens are counted from 1 again
+        bus = busOf();
+        c.arrange(*bus);
+        RecordingSink sink;
+        EXPECT_EQ(ProgramDevice(*library, sink, 2), UnverifiedWriteStatus) << c.name;
+        EXPECT_EQ(sink.Messages, std::vector<std::string>{c.message}) << c.name;
+        EXPECT_EQ(bus->Programmed().size(), 1u) << c.name;
+        EXPECT_EQ(bus->OpenHandles(), 0) << c.name;
+    }
 }
 
 TEST(D2xxLibraryLoadTest, ALibraryWithoutAFunctionIsRefused) {

@@ -1,6 +1,8 @@
 #include "device/DoProgDevice.h"
 #include "device/DemoBus.h"
+#include "device/DeviceScan.h"
 #include "device/SerNumUSB.h"
+#include "tests/device/ImageEdits.h"
 #include "tests/device/RecordingSink.h"
 
 #include <gtest/gtest.h>
@@ -63,8 +65,10 @@ TEST_F(DoProgDeviceTest, RewriteKeepsIdentityAndWritesTheTemplate) {
 
     EXPECT_EQ(ProgramDevice(bus, sink, 1), FT_OK);
     EXPECT_TRUE(sink.Messages.empty());
+    // Read, write, and a fresh open to read the device back.
     EXPECT_EQ(bus.CallNames(),
-              (Names{"FT_Open", "FT_EE_Read", "FT_Close", "FT_Open", "FT_EE_Program", "FT_Close"}));
+              (Names{"FT_Open", "FT_EE_Read", "FT_Close", "FT_Open", "FT_EE_Program", "FT_Close",
+                     "FT_Open", "FT_EE_Read", "FT_Close"}));
 
     const DeviceConfig after = bus.Config(1);
     EXPECT_EQ(after.Data.VendorId, 0x0403);
@@ -219,6 +223,12 @@ TEST(DoProgDeviceBuffersTest, StringsAtTheBufferMaximumsAreHandedBackWhole) {
     EXPECT_EQ(bus.OpenHandles(), 0);
 }
 
+// A chip that keeps the CBUS0 and CBUS1 selectors crossed, with a valid
+// checksum, so that the image reads back without error.
+void SwapCbus0AndCbus1(Ft232rImage& image) {
+    SetImageByte(image, 0x14, static_cast<std::uint8_t>(image[0x14] << 4 | image[0x14] >> 4));
+}
+
 struct FailureCase {
     const char* name;
     std::function<void(SimulatedBus&)> arrange;
@@ -279,7 +289,146 @@ INSTANTIATE_TEST_SUITE_P(
                         b.Remove(0);
                         b.Add(MakeSimulatedDevice(0x0403, 0x6001, "FTDI", "UART", "A1"));
                     },
-                    0, ProgramMessages::NotFamilyDevice, StaleDeviceStatus, false}),
+                    0, ProgramMessages::StaleList, StaleDeviceStatus, false},
+        // Chips that acknowledge the write: only reading back catches them.
+        FailureCase{"ChipKeepsNothing", [](SimulatedBus& b) { b.Device(0).KeepsWrites = false; }, 0,
+                    ProgramMessages::VerifyMismatch, UnverifiedWriteStatus, true},
+        FailureCase{"ChipKeepsOneFieldWrong",
+                    [](SimulatedBus& b) { b.Device(0).AfterWrite = SwapCbus0AndCbus1; }, 0,
+                    ProgramMessages::VerifyMismatch, UnverifiedWriteStatus, true},
+        FailureCase{"VerifyingOpenFails",
+                    [](SimulatedBus& b) {
+                        b.SetOpenHook([](SimulatedBus& bus, int n) {
+                            if (n == 3)
+                                bus.Device(0).OpenStatus = FT_DEVICE_NOT_OPENED;
+                        });
+                    },
+                    0, ProgramMessages::VerifyRead, UnverifiedWriteStatus, true},
+        FailureCase{"VerifyingReadFails",
+                    [](SimulatedBus& b) {
+                        b.SetOpenHook([](SimulatedBus& bus, int n) {
+                            if (n == 3)
+                                bus.Device(0).ReadStatus = FT_EEPROM_READ_FAILED;
+                        });
+                    },
+                    0, ProgramMessages::VerifyRead, UnverifiedWriteStatus, true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A library whose read-back hands the record over changed by `Change`:
+// one field at a time, to show which fields the check holds the chip to.
+class ChangedReadBackBus : public SimulatedBus {
+public:
+    std::function<void(FT_PROGRAM_DATA&)> Change;
+    FT_STATUS FT_EE_Read(FT_HANDLE h, PFT_PROGRAM_DATA data) override {
+        const FT_STATUS s = SimulatedBus::FT_EE_Read(h, data);
+        if (++reads_ == 2 && s == FT_OK)
+            Change(*data);
+        return s;
+    }
+
+private:
+    int reads_ = 0;
+};
+
+TEST(DoProgDeviceVerifyTest, EveryFieldTheChipKeepsIsChecked) {
+    struct Case {
+        const char* name;
+        std::function<void(FT_PROGRAM_DATA&)> change;
+        bool caught;
+    };
+    const Case cases[] = {
+        {"VendorId", [](auto& d) { d.VendorId = 0x0404; }, true},
+        {"ProductId", [](auto& d) { d.ProductId = 0xE37C; }, true},
+        {"Manufacturer", [](auto& d) { d.Manufacturer[0] ^= 1; }, true},
+        {"Description", [](auto& d) { d.Description[3] = '\0'; }, true},
+        {"SerialNumber", [](auto& d) { d.SerialNumber[7] ^= 1; }, true},
+        {"MaxPower", [](auto& d) { d.MaxPower = 102; }, true},
+        {"SelfPowered", [](auto& d) { d.SelfPowered = 1; }, true},
+        {"RemoteWakeup", [](auto& d) { d.RemoteWakeup = 0; }, true},
+        {"UseExtOsc", [](auto& d) { d.UseExtOsc = 1; }, true},
+        {"HighDriveIOs", [](auto& d) { d.HighDriveIOs = 1; }, true},
+        {"EndpointSize", [](auto& d) { d.EndpointSize = 32; }, true},
+        {"PullDownEnableR", [](auto& d) { d.PullDownEnableR = 1; }, true},
+        {"SerNumEnableR", [](auto& d) { d.SerNumEnableR = 0; }, true},
+        {"InvertTXD", [](auto& d) { d.InvertTXD = 1; }, true},
+        {"InvertRXD", [](auto& d) { d.InvertRXD = 1; }, true},
+        {"InvertRTS", [](auto& d) { d.InvertRTS = 1; }, true},
+        {"InvertCTS", [](auto& d) { d.InvertCTS = 1; }, true},
+        {"InvertDTR", [](auto& d) { d.InvertDTR = 1; }, true},
+        {"InvertDSR", [](auto& d) { d.InvertDSR = 1; }, true},
+        {"InvertDCD", [](auto& d) { d.InvertDCD = 1; }, true},
+        {"InvertRI", [](auto& d) { d.InvertRI = 1; }, true},
+        {"Cbus0", [](auto& d) { d.Cbus0 = FT_232R_CBUS_TXRXLED; }, true},
+        {"Cbus1", [](auto& d) { d.Cbus1 = FT_232R_CBUS_TXRXLED; }, true},
+        {"Cbus2", [](auto& d) { d.Cbus2 = FT_232R_CBUS_TXRXLED; }, true},
+        {"Cbus3", [](auto& d) { d.Cbus3 = FT_232R_CBUS_TXRXLED; }, true},
+        {"Cbus4", [](auto& d) { d.Cbus4 = FT_232R_CBUS_TXRXLED; }, true},
+        {"RIsD2XX", [](auto& d) { d.RIsD2XX = 1; }, true},
+        // What an FT232R keeps nowhere, or a library may spell differently.
+        {"ManufacturerId", [](auto& d) { std::strcpy(d.ManufacturerId, "FT"); }, false},
+        {"PnP", [](auto& d) { d.PnP = 0; }, false},
+        {"FT232B field", [](auto& d) { d.USBVersion = 0x0200; }, false},
+        {"FT2232 field", [](auto& d) { d.BIsVCP = 1; }, false},
+        {"flag as another non-zero", [](auto& d) { d.SerNumEnableR = 0xFF; }, false},
+    };
+    for (const Case& c : cases) {
+        ChangedReadBackBus bus;
+        RecordingSink sink;
+        bus.Add(Scrambled(0xE378));
+        bus.Change = c.change;
+        const FT_STATUS status = ProgramDevice(bus, sink, 0);
+        if (c.caught) {
+            EXPECT_EQ(status, UnverifiedWriteStatus) << c.name;
+            EXPECT_EQ(sink.Messages, Names{ProgramMessages::VerifyMismatch}) << c.name;
+        } else {
+            EXPECT_EQ(status, FT_OK) << c.name;
+            EXPECT_TRUE(sink.Messages.empty()) << c.name;
+        }
+        EXPECT_EQ(bus.OpenHandles(), 0) << c.name;
+    }
+}
+
+// The list row names a device by its index; after replugging, the index
+// can name another family device, which the user did not choose.
+TEST_F(DoProgDeviceTest, ARowRewritesOnlyTheDeviceItWasScannedFrom) {
+    bus.Add(Scrambled(0xE378));
+    const ScanResult scan = ScanDevices(bus);
+    ASSERT_EQ(scan.Entries.size(), 1u);
+    const DeviceEntry listed = scan.Entries[0];
+    EXPECT_EQ(listed.SerialNumber, bus.Config(0).SerialNumber);
+
+    struct Case {
+        const char* name;
+        SimulatedDevice now;
+    };
+    const DeviceConfig was = bus.Config(0);
+    const Case others[] = {
+        {"other serial", MakeSimulatedDevice(0x0403, 0xE378, was.Manufacturer, was.Description,
+                                             "KV\x12\x34"
+                                             "A\x23\x45\x68"
+                                             "9876543")},
+        {"other product",
+         MakeSimulatedDevice(0x0403, 0xE37D, was.Manufacturer, was.Description, was.SerialNumber)},
+    };
+    for (const Case& c : others) {
+        bus.Remove(0);
+        bus.Add(c.now);
+        const Ft232rImage before = bus.Device(0).Eeprom;
+        sink.Messages.clear();
+        bus.ClearCalls();
+        EXPECT_EQ(ProgramDevice(bus, sink, listed), StaleDeviceStatus) << c.name;
+        EXPECT_EQ(sink.Messages, Names{ProgramMessages::StaleList}) << c.name;
+        EXPECT_EQ(bus.Device(0).Eeprom, before) << c.name;
+        EXPECT_TRUE(bus.Programmed().empty()) << c.name;
+    }
+
+    // The device it was scanned from, back at its index, is rewritten.
+    bus.Remove(0);
+    bus.Add(Scrambled(0xE378));
+    sink.Messages.clear();
+    EXPECT_EQ(ProgramDevice(bus, sink, listed), FT_OK);
+    EXPECT_TRUE(sink.Messages.empty());
+    EXPECT_EQ(bus.Config(0).Data.Cbus0, FT_232R_CBUS_TXLED);
+}
 
 } // namespace
