@@ -3,6 +3,7 @@
 #include "device/DeviceScan.h"
 #include "device/DoProgDevice.h"
 #include "ui/THotToolButton.h"
+#include "util/Cp1251.h"
 
 #include <QAction>
 #include <QApplication>
@@ -16,7 +17,6 @@
 #include <QMessageBox>
 #include <QShowEvent>
 #include <QStatusBar>
-#include <QStringDecoder>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -24,13 +24,26 @@ TfrmMain* frmMain = nullptr;
 
 namespace {
 
-// Role under which a list row keeps its D2XX device index.
+// Roles under which a list row keeps its D2XX device index and the
+// identity the scan read there, which a rewrite checks the device against.
 constexpr int DeviceIndexRole = Qt::UserRole;
+constexpr int VendorIdRole = Qt::UserRole + 1;
+constexpr int ProductIdRole = Qt::UserRole + 2;
+constexpr int SerialNumberRole = Qt::UserRole + 3;
 
-// Device strings are stored in the Windows-1251 code page.
+// Device strings are stored in the Windows-1251 code page.  Our own table,
+// not Qt's codec, which needs ICU and gives empty text where Qt was built
+// without it.
 QString FromDeviceText(const std::string& bytes) {
-    QStringDecoder decode("windows-1251");
-    return decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    QString text;
+    text.reserve(static_cast<qsizetype>(bytes.size()));
+    for (const char byte : bytes)
+        text.append(QChar(Cp1251ToUtf16(static_cast<unsigned char>(byte))));
+    return text;
+}
+
+QByteArray Bytes(const std::string& text) {
+    return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 QIcon LoadImages(const QString& name) {
@@ -113,10 +126,10 @@ void TfrmMain::CreateActions() {
     for (const ActionText& a : actions) {
         a.Action = new QAction(a.Caption, this);
         a.Action->setObjectName(QLatin1String(a.Name));
-        if (!a.Hint.isEmpty()) {
+        // The hint is a tooltip only: the status bar's panels keep the device
+        // count and the last rewrite's outcome in sight.
+        if (!a.Hint.isEmpty())
             a.Action->setToolTip(a.Hint);
-            a.Action->setStatusTip(a.Hint);
-        }
         if (!a.Image.isEmpty())
             a.Action->setIcon(LoadImages(a.Image));
         a.Action->setShortcut(a.Shortcut);
@@ -216,6 +229,13 @@ void TfrmMain::CreateStatusBar() {
     sbrStatus->addWidget(pnlStatus1, 1);
 }
 
+bool TfrmMain::event(QEvent* event) {
+    // Whatever a widget's status tip may be, it would cover both panels.
+    if (event->type() == QEvent::StatusTip)
+        return true;
+    return QMainWindow::event(event);
+}
+
 void TfrmMain::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     // A window restored by the system is shown again spontaneously; only
@@ -245,6 +265,9 @@ void TfrmMain::actRefreshExecute() {
             row->setText(1, QString::fromLatin1(entry.SerialText.data(),
                                                 static_cast<qsizetype>(entry.SerialText.size())));
             row->setData(0, DeviceIndexRole, entry.DeviceIndex);
+            row->setData(0, VendorIdRole, entry.VendorId);
+            row->setData(0, ProductIdRole, entry.ProductId);
+            row->setData(0, SerialNumberRole, Bytes(entry.SerialNumber));
         }
         if (QTreeWidgetItem* first = lvDevices->topLevelItem(0))
             lvDevices->setCurrentItem(first);
@@ -259,13 +282,19 @@ void TfrmMain::actUpdateControlsExecute() {
 }
 
 void TfrmMain::actReburnDeviceExecute() {
+    // The command promises the device selected in the list: a focused row
+    // whose selection the user cleared is not a choice.
     QTreeWidgetItem* row = lvDevices->currentItem();
-    if (row == nullptr)
+    if (row == nullptr || !row->isSelected())
         return;
 
     WaitCursor hourglass;
-    const auto index = static_cast<std::int32_t>(row->data(0, DeviceIndexRole).toInt());
-    const FT_STATUS status = ProgramDevice(FD2xx, *this, index);
+    DeviceEntry listed;
+    listed.DeviceIndex = static_cast<std::int32_t>(row->data(0, DeviceIndexRole).toInt());
+    listed.VendorId = static_cast<std::uint16_t>(row->data(0, VendorIdRole).toUInt());
+    listed.ProductId = static_cast<std::uint16_t>(row->data(0, ProductIdRole).toUInt());
+    listed.SerialNumber = row->data(0, SerialNumberRole).toByteArray().toStdString();
+    const FT_STATUS status = ProgramDevice(FD2xx, *this, listed);
     pnlStatus1->setText(status != FT_OK ? QStringLiteral("ОШИБКА перепрошивки")
                                         : QStringLiteral("Перепрошито успешно"));
     actRefresh->trigger();

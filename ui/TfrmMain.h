@@ -58,6 +58,7 @@ public slots:
     void actUpdateControlsExecute();
 
 protected:
+    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:

@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -217,12 +218,13 @@ private slots:
         // Rewrite, then a fresh scan of all three devices.
         const QStringList calls = CallsSince(before);
         const QStringList rewrite = {"FT_Open", "FT_EE_Read",    "FT_Close",
-                                     "FT_Open", "FT_EE_Program", "FT_Close"};
+                                     "FT_Open", "FT_EE_Program", "FT_Close",
+                                     "FT_Open", "FT_EE_Read",    "FT_Close"};
         QCOMPARE(calls.mid(0, rewrite.size()), rewrite);
         QCOMPARE(calls.mid(rewrite.size()).count("FT_ListDevices"), 1);
         QCOMPARE(calls.mid(rewrite.size()).count("FT_EE_Read"), 3);
         QCOMPARE(CurrentRow(), 0);
-        QCOMPARE(hourglass, std::vector<bool>(5, true));
+        QCOMPARE(hourglass, std::vector<bool>(6, true));
         QVERIFY(QApplication::overrideCursor() == nullptr);
 
         // The outcome stays through later refreshes.
@@ -239,6 +241,7 @@ private slots:
         QTest::newRow("read") << 1 << QString(ProgramMessages::Read) << 0;
         QTest::newRow("open for writing") << 2 << QString(ProgramMessages::OpenForWrite) << 0;
         QTest::newRow("write") << 3 << QString(ProgramMessages::Write) << 1;
+        QTest::newRow("write not kept") << 4 << QString(ProgramMessages::VerifyMismatch) << 1;
     }
 
     void FailedRewriteShowsOneMessage() {
@@ -268,6 +271,9 @@ private slots:
             break;
         case 3:
             device.ProgramStatus = FT_EEPROM_WRITE_FAILED;
+            break;
+        case 4:
+            device.KeepsWrites = false;
             break;
         }
         const std::size_t before = bus.Calls().size();
@@ -388,6 +394,100 @@ private slots:
         QCOMPARE(bus.Calls().size(), before);
         QVERIFY(closer.Seen.empty());
         QCOMPARE(panel1->text(), QStringLiteral("Прошивок не производилось"));
+    }
+
+    void RewriteRefusesADeviceOtherThanTheRows() {
+        bus.Add(Family(0xE378, "Korvel K-Link USB", "ABCDEFGH"));
+        Create();
+        Show();
+        const QString listedSerial = list->topLevelItem(0)->text(1);
+        // Replugged since the scan: another family device at the row's index.
+        bus.Remove(0);
+        bus.Add(Family(0xE378, "Korvel K-Link USB", "ABCDEFGX"));
+        const Ft232rImage before = bus.Device(0).Eeprom;
+        ModalCloser closer(panel1);
+        Press(Qt::Key_F9);
+
+        QCOMPARE(closer.Seen.size(), std::size_t{1});
+        QCOMPARE(closer.Seen.front().Text, QString(ProgramMessages::StaleList));
+        QVERIFY(bus.Programmed().empty());
+        QVERIFY(bus.Device(0).Eeprom == before);
+        QCOMPARE(panel1->text(), QStringLiteral("ОШИБКА перепрошивки"));
+        // The refresh after it lists the device now attached.
+        QVERIFY(list->topLevelItem(0)->text(1) != listedSerial);
+    }
+
+    void F9NeedsASelectedRow() {
+        bus.Add(Family(0xE378, "Korvel K-Link USB"));
+        Create();
+        Show();
+        // A click on the list's empty space clears the selection; the row
+        // keeps the focus.
+        QWidget* viewport = list->viewport();
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(10, viewport->height() - 5));
+        QVERIFY(list->currentItem() != nullptr);
+        QVERIFY(!list->currentItem()->isSelected());
+
+        const std::size_t before = bus.Calls().size();
+        ModalCloser closer(panel1);
+        Press(Qt::Key_F9);
+        QCOMPARE(bus.Calls().size(), before);
+        QVERIFY(closer.Seen.empty());
+        QCOMPARE(panel1->text(), QStringLiteral("Прошивок не производилось"));
+    }
+
+    void HintsLeaveTheStatusPanelsAlone() {
+        bus.Add(Family(0xE378, "Korvel K-Link USB"));
+        Create();
+        Show();
+        Press(Qt::Key_F9);
+        QCOMPARE(panel1->text(), QStringLiteral("Перепрошито успешно"));
+        auto* status = window->findChild<QStatusBar*>(QStringLiteral("sbrStatus"));
+        QVERIFY(status != nullptr);
+        auto panelsShown = [&](const char* where) {
+            QVERIFY2(status->currentMessage().isEmpty(), where);
+            QVERIFY2(panel0->isVisible() && panel1->isVisible(), where);
+            QVERIFY2(panel0->text() == QStringLiteral("Устройств: 1"), where);
+            QVERIFY2(panel1->text() == QStringLiteral("Перепрошито успешно"), where);
+        };
+
+        auto* button = window->findChild<QToolButton*>(QStringLiteral("tbtBurn"));
+        QVERIFY(button != nullptr);
+        QTest::mouseMove(button);
+        QTRY_VERIFY(button->underMouse());
+        panelsShown("toolbar button");
+        // The hint is still there, as a tooltip.
+        QCOMPARE(button->toolTip(), QStringLiteral("Перепрошить выбранное в списке устройство"));
+
+        auto* menu = window->findChild<QMenu*>(QStringLiteral("miDevices"));
+        QVERIFY(menu != nullptr);
+        menu->popup(window->mapToGlobal(QPoint(20, 20)));
+        QVERIFY(QTest::qWaitForWindowExposed(menu));
+        QTest::mouseMove(menu, menu->actionGeometry(Action("actRefresh")).center());
+        QTRY_COMPARE(menu->activeAction(), Action("actRefresh"));
+        panelsShown("menu item");
+        menu->close();
+    }
+
+    // Device texts are Windows-1251 bytes; every letter of the code page's
+    // upper half must come out as itself, without help from Qt's codecs.
+    void DescriptionsShowEveryWindows1251Letter() {
+        std::string upperHalf;
+        for (int byte = 0x80; byte <= 0xFF; ++byte)
+            upperHalf += static_cast<char>(byte);
+        // An FT232R holds 46 characters in its three strings together.
+        for (std::size_t at = 0; at < upperHalf.size(); at += 32)
+            bus.Add(Family(0xE378, upperHalf.substr(at, 32)));
+        Create();
+        Show();
+
+        QString shown;
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            shown += list->topLevelItem(i)->text(0);
+        const QString expected = QString::fromUtf16(
+            u"ЂЃ‚ѓ„…†‡€‰Љ‹ЊЌЋЏђ‘’“”•–—\uFFFD™љ›њќћџ\u00A0ЎўЈ¤Ґ¦§Ё©Є«¬\u00AD®Ї°±Ііґµ¶·ё№є»јЅѕї"
+            u"АБВГДЕЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯабвгдежзийклмнопрстуфхцчшщъыьэюя");
+        QCOMPARE(shown, expected);
     }
 
     void HelpCommandsShowTheirWindowsModally() {
