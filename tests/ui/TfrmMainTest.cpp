@@ -119,6 +119,15 @@ private:
         Activate();
         QTest::keyClick(window.get(), key);
     }
+    // F9 with nothing to rewrite: no device call, no message, no outcome.
+    void F9DoesNothing() {
+        const std::size_t before = bus.Calls().size();
+        ModalCloser closer(panel1);
+        Press(Qt::Key_F9);
+        QCOMPARE(bus.Calls().size(), before);
+        QVERIFY(closer.Seen.empty());
+        QCOMPARE(panel1->text(), QStringLiteral("Прошивок не производилось"));
+    }
     QAction* Action(const char* name) { return window->findChild<QAction*>(QLatin1String(name)); }
     QStringList Rows() const {
         QStringList rows;
@@ -388,12 +397,7 @@ private slots:
         auto* menu = window->findChild<QMenu*>(QStringLiteral("miDevices"));
         QVERIFY(menu != nullptr && menu->actions().contains(Action("actReburnDevice")));
 
-        const std::size_t before = bus.Calls().size();
-        ModalCloser closer(panel1);
-        Press(Qt::Key_F9);
-        QCOMPARE(bus.Calls().size(), before);
-        QVERIFY(closer.Seen.empty());
-        QCOMPARE(panel1->text(), QStringLiteral("Прошивок не производилось"));
+        F9DoesNothing();
     }
 
     void RewriteRefusesADeviceOtherThanTheRows() {
@@ -428,12 +432,7 @@ private slots:
         QVERIFY(list->currentItem() != nullptr);
         QVERIFY(!list->currentItem()->isSelected());
 
-        const std::size_t before = bus.Calls().size();
-        ModalCloser closer(panel1);
-        Press(Qt::Key_F9);
-        QCOMPARE(bus.Calls().size(), before);
-        QVERIFY(closer.Seen.empty());
-        QCOMPARE(panel1->text(), QStringLiteral("Прошивок не производилось"));
+        F9DoesNothing();
     }
 
     void HintsLeaveTheStatusPanelsAlone() {
