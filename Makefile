@@ -21,8 +21,18 @@ build-test: deps
 test: build-test package-check
 	QT_QPA_PLATFORM=offscreen ctest --test-dir $(TEST_BUILD) --output-on-failure -j $(JOBS)
 
+# The release build is what the package ships, so it takes Debian's hardened
+# build flags (stack protector, fortified libc calls, read-only relocations
+# bound at start).
+HARDENED = DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get
+
 build-release: deps
-	cmake -S . -B $(RELEASE_BUILD) $(RELEASE_CONFIG)
+	cmake -S . -B $(RELEASE_BUILD) $(RELEASE_CONFIG) \
+		-DCMAKE_C_FLAGS="$$($(HARDENED) CPPFLAGS) $$($(HARDENED) CFLAGS)" \
+		-DCMAKE_CXX_FLAGS="$$($(HARDENED) CPPFLAGS) $$($(HARDENED) CXXFLAGS)" \
+		-DCMAKE_EXE_LINKER_FLAGS="$$($(HARDENED) LDFLAGS)" \
+		-DCMAKE_SHARED_LINKER_FLAGS="$$($(HARDENED) LDFLAGS)" \
+		-DCMAKE_MODULE_LINKER_FLAGS="$$($(HARDENED) LDFLAGS)"
 	cmake --build $(RELEASE_BUILD) -j $(JOBS)
 
 demo: build-release

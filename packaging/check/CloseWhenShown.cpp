@@ -1,8 +1,11 @@
 // Preloaded into the packaged program by the package check: once the main
-// window is up, reports what its list shows and closes it the way the
-// Exit command does, so the program's own shutdown path is what ends it.
+// window is up, reports what its list shows and the version the About window
+// read from the executable (which the package strips), and closes the main
+// window the way the Exit command does, so the program's own shutdown path is
+// what ends it.
 
 #include <QApplication>
+#include <QLabel>
 #include <QMainWindow>
 #include <QTimer>
 #include <QTreeWidget>
@@ -22,6 +25,10 @@ void CloseMainWindowWhenShown() {
             auto* list = window->findChild<QTreeWidget*>(QStringLiteral("lvDevices"));
             std::printf("shown: %s\nrows: %d\n", window->windowTitle().toUtf8().constData(),
                         list != nullptr ? list->topLevelItemCount() : -1);
+            for (QWidget* other : QApplication::topLevelWidgets()) {
+                if (auto* version = other->findChild<QLabel*>(QStringLiteral("lblFileVersion")))
+                    std::printf("version: %s\n", version->text().toUtf8().constData());
+            }
             std::fflush(stdout);
             poll->stop();
             window->close();
