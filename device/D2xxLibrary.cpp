@@ -11,7 +11,10 @@ namespace {
 
 #ifdef _WIN32
 void* OpenModule(const std::string& name, std::string& detail) {
-    HMODULE module = ::LoadLibraryA(name.c_str());
+    // The normal search, beside the program first, but without the current
+    // folder: a driver library lying in whatever folder the program was
+    // started from must not be run.
+    HMODULE module = ::LoadLibraryExA(name.c_str(), nullptr, LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
     if (module == nullptr)
         detail = "код ошибки Windows " + std::to_string(::GetLastError());
     return reinterpret_cast<void*>(module);
