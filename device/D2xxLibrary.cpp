@@ -11,9 +11,9 @@ namespace {
 
 #ifdef _WIN32
 void* OpenModule(const std::string& name, std::string& detail) {
-    // The normal search, beside the program first, but without the current
-    // folder: a driver library lying in whatever folder the program was
-    // started from must not be run.
+    // Only the program's folder and the system folders: a library of that
+    // name planted in the current folder or a folder along PATH must not be
+    // run in place of the driver's.
     HMODULE module = ::LoadLibraryExA(name.c_str(), nullptr, LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
     if (module == nullptr)
         detail = "код ошибки Windows " + std::to_string(::GetLastError());

@@ -5,10 +5,10 @@
 #include <string>
 
 // The vendor's D2XX library, loaded at run time: ftd2xx.dll through
-// LoadLibrary on Windows (the program's folder, the system folders, then
-// PATH; never the current folder), libftd2xx.so through the dynamic
-// loader's normal search elsewhere (LD_LIBRARY_PATH, then the system's
-// library folders).
+// LoadLibraryEx on Windows (the program's folder, then the system folder
+// where the vendor's driver installs it; not the current folder, not PATH),
+// libftd2xx.so through the dynamic loader's normal search elsewhere
+// (LD_LIBRARY_PATH, then the system's library folders).
 // The five calls go to the library unchanged, record included.
 class D2xxLibrary : public D2xxApi {
 public:
