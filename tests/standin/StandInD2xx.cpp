@@ -5,9 +5,10 @@
 // FT_EE_Program, as a library that lacks a function.
 //
 // On Linux it starts on the demo bus and exports two test hooks besides.
-// On Windows it exports the five functions and nothing else, as the
-// vendor's DLL does, so the program that loads it lends the bus instead:
-// an exported KorvelStandInHostBus of the executable, if there is one.
+// On Windows its export table holds the D2XX functions alone, undecorated,
+// as the vendor's DLL has them, so the program that loads it lends the bus
+// instead, through an exported KorvelStandInHostBus; without one the DLL
+// starts on the demo bus.
 
 #include "device/D2xxLibrary.h"
 #include "device/DemoBus.h"
