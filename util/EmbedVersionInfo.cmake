@@ -46,7 +46,6 @@ set(KORVEL_GENERATED_DIR ${CMAKE_BINARY_DIR}/generated)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/VersionValues.h.in
                ${KORVEL_GENERATED_DIR}/util/VersionValues.h @ONLY)
 if(WIN32)
-    enable_language(RC)
     configure_file(${CMAKE_CURRENT_LIST_DIR}/korvel_version.rc.in
                    ${KORVEL_GENERATED_DIR}/korvel_version.rc @ONLY)
 endif()
