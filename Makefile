@@ -8,7 +8,7 @@ TEST_CONFIG := -G Ninja -DCMAKE_BUILD_TYPE=Debug \
 	-DKORVEL_SANITIZE=ON -DKORVEL_FUZZ=ON
 RELEASE_CONFIG := -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF -DKORVEL_BENCH=ON
 
-.PHONY: deps test demo build-test build-release package package-check bench clean
+.PHONY: deps test windows-test demo build-test build-release package package-check bench clean
 
 deps:
 	./scripts/install-deps
@@ -17,9 +17,16 @@ build-test: deps
 	cmake -S . -B $(TEST_BUILD) $(TEST_CONFIG)
 	cmake --build $(TEST_BUILD) -j $(JOBS)
 
-# The package check runs first so that ctest's summary closes the output.
+# The package check runs first so that the Linux tests' summary follows it;
+# the Windows build and its tests under Wine come last.
 test: build-test package-check
 	QT_QPA_PLATFORM=offscreen ctest --test-dir $(TEST_BUILD) --output-on-failure -j $(JOBS)
+	$(MAKE) windows-test
+
+# The Qt-free parts and their tests, cross-built for 64- and 32-bit Windows
+# with mingw-w64 and run under Wine (build/windows-x86_64, build/windows-i686).
+windows-test: deps
+	JOBS=$(JOBS) ./scripts/windows-test
 
 # The release build is what the package ships, so it takes Debian's hardened
 # build flags (stack protector, fortified libc calls, read-only relocations

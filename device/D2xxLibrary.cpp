@@ -11,7 +11,10 @@ namespace {
 
 #ifdef _WIN32
 void* OpenModule(const std::string& name, std::string& detail) {
-    HMODULE module = ::LoadLibraryA(name.c_str());
+    // Only the program's folder and the system folders: a library of that
+    // name planted in the current folder or a folder along PATH must not be
+    // run in place of the driver's.
+    HMODULE module = ::LoadLibraryExA(name.c_str(), nullptr, LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
     if (module == nullptr)
         detail = "код ошибки Windows " + std::to_string(::GetLastError());
     return reinterpret_cast<void*>(module);

@@ -5,8 +5,10 @@
 #include <string>
 
 // The vendor's D2XX library, loaded at run time: ftd2xx.dll through
-// LoadLibrary on Windows, libftd2xx.so through the dynamic loader's normal
-// search elsewhere (LD_LIBRARY_PATH, then the system's library folders).
+// LoadLibraryEx on Windows (the program's folder, then the system folder
+// where the vendor's driver installs it; not the current folder, not PATH),
+// libftd2xx.so through the dynamic loader's normal search elsewhere
+// (LD_LIBRARY_PATH, then the system's library folders).
 // The five calls go to the library unchanged, record included.
 class D2xxLibrary : public D2xxApi {
 public:
@@ -31,13 +33,15 @@ public:
     FT_STATUS FT_EE_Program(FT_HANDLE ftHandle, PFT_PROGRAM_DATA pData) override;
     FT_STATUS FT_Close(FT_HANDLE ftHandle) override;
 
-private:
+    // The library's functions as the loader calls them: stdcall on 32-bit
+    // Windows, as the vendor builds them there.
     using ListDevicesFn = FT_STATUS(KV_D2XX_API*)(void*, void*, DWORD);
     using OpenFn = FT_STATUS(KV_D2XX_API*)(int, FT_HANDLE*);
     using EeReadFn = FT_STATUS(KV_D2XX_API*)(FT_HANDLE, PFT_PROGRAM_DATA);
     using EeProgramFn = FT_STATUS(KV_D2XX_API*)(FT_HANDLE, PFT_PROGRAM_DATA);
     using CloseFn = FT_STATUS(KV_D2XX_API*)(FT_HANDLE);
 
+private:
     explicit D2xxLibrary(void* module) : module_(module) {}
 
     void* module_; // HMODULE on Windows, a dlopen handle elsewhere

@@ -1,5 +1,7 @@
 #include "util/TVersionInfo.h"
 
+#include "util/Cp1251.h"
+
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -41,6 +43,25 @@ std::string TVersionInfo::GetValue(const std::string& name) const {
     if (key.empty())
         return {};
     const std::string subBlock = "\\StringFileInfo\\" + key + "\\" + name;
+#ifdef _WIN32
+    // VerQueryValueA would convert the resource's UTF-16 text to the
+    // system's ANSI code page, which need not be Windows-1251; so the text is
+    // taken as UTF-16 and converted here, as our own reader does elsewhere.
+    std::wstring widePath;
+    for (const char c : subBlock)
+        widePath += static_cast<wchar_t>(Cp1251ToUtf16(static_cast<unsigned char>(c)));
+    LPVOID data = nullptr;
+    UINT length = 0;
+    if (VerQueryValueW(FData.get(), widePath.c_str(), &data, &length) == 0 || data == nullptr)
+        return {};
+    // Up to the NUL, which the resource carries; length (in characters,
+    // though some writers count bytes or leave the NUL out) only bounds it.
+    const auto* text = static_cast<const wchar_t*>(data);
+    std::string value;
+    for (UINT i = 0; i < length && text[i] != L'\0'; ++i)
+        value += Utf16ToCp1251(static_cast<char16_t>(text[i]));
+    return value;
+#else
     LPVOID data = nullptr;
     UINT length = 0;
     if (VerQueryValueA(FData.get(), subBlock.c_str(), &data, &length) == 0 || data == nullptr)
@@ -48,6 +69,7 @@ std::string TVersionInfo::GetValue(const std::string& name) const {
     // Text comes back NUL-terminated; length is not needed, and not every
     // writer of the resource counts it the same way.
     return static_cast<const char*>(data);
+#endif
 }
 
 std::optional<TVersionInfo::VersionNumbers> TVersionInfo::GetVersionNumbers() const {

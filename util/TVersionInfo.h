@@ -7,9 +7,10 @@
 #include <string>
 
 // The string values of an executable's version resource, read once when the
-// reader is made.  Texts are Windows-1251 bytes, as the resource's 8-bit
-// query hands them out; every getter gives empty text when the file has no
-// readable version information.
+// reader is made.  Texts are Windows-1251 bytes whatever the system's code
+// page: the resource's UTF-16 text converted by util/Cp1251, with '?' for a
+// character the code page lacks.  Every getter gives empty text when the
+// file has no readable version information.
 class TVersionInfo {
 public:
     struct VersionNumbers {

@@ -1,19 +1,64 @@
-// The D2XX library backend against the stand-in libftd2xx.so, found by the
-// real dynamic loader through LD_LIBRARY_PATH, which ctest sets.
+// The D2XX library backend against the stand-in library, found by the real
+// loader: on Linux libftd2xx.so through LD_LIBRARY_PATH, which ctest sets;
+// on Windows ftd2xx.dll beside this program, which ctest starts from
+// another folder.
 
 #include "device/D2xxLibrary.h"
 #include "device/Backend.h"
+#include "device/DemoBus.h"
 #include "device/DeviceScan.h"
 #include "device/DoProgDevice.h"
 #include "device/SimulatedBus.h"
+#include "tests/common/ScopedEnvironmentVariable.h"
 #include "tests/device/ImageEdits.h"
 #include "tests/device/RecordingSink.h"
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#else
 #include <dlfcn.h>
+#endif
 
-#include <cstdlib>
+#include <filesystem>
+#include <type_traits>
+
+#if defined(_WIN32) && !defined(_WIN64)
+// The vendor's 32-bit DLL is stdcall; a loader calling it any other way
+// unbalances the stack on every call.
+static_assert(
+    std::is_same_v<D2xxLibrary::ListDevicesFn, FT_STATUS(__stdcall*)(void*, void*, DWORD)>);
+static_assert(std::is_same_v<D2xxLibrary::OpenFn, FT_STATUS(__stdcall*)(int, FT_HANDLE*)>);
+static_assert(
+    std::is_same_v<D2xxLibrary::EeReadFn, FT_STATUS(__stdcall*)(FT_HANDLE, PFT_PROGRAM_DATA)>);
+static_assert(
+    std::is_same_v<D2xxLibrary::EeProgramFn, FT_STATUS(__stdcall*)(FT_HANDLE, PFT_PROGRAM_DATA)>);
+static_assert(std::is_same_v<D2xxLibrary::CloseFn, FT_STATUS(__stdcall*)(FT_HANDLE)>);
+#endif
+
+namespace {
+
+#ifdef _WIN32
+constexpr const char* IncompleteLibrary = "ftd2xx-incomplete.dll";
+constexpr const char* MissingLibrary = "korvel-no-such-d2xx.dll";
+
+// The stand-in DLL exports nothing but the D2XX functions and asks this
+// program for its bus instead.
+std::unique_ptr<SimulatedBus> hostBus;
+#else
+constexpr const char* IncompleteLibrary = "libftd2xx-incomplete.so";
+constexpr const char* MissingLibrary = "libkorvel-no-such-d2xx.so";
+#endif
+
+} // namespace
+
+#ifdef _WIN32
+extern "C" __declspec(dllexport) D2xxApi* KorvelStandInHostBus() {
+    return hostBus.get();
+}
+#endif
 
 namespace {
 
@@ -23,27 +68,47 @@ protected:
         std::string error;
         library = D2xxLibrary::Load(D2xxLibrary::DefaultName, error);
         ASSERT_NE(library, nullptr) << error;
+#ifndef _WIN32
         // The library the backend loaded, reached once more for its test hooks.
         standIn = ::dlopen(D2xxLibrary::DefaultName, RTLD_NOW | RTLD_NOLOAD);
         ASSERT_NE(standIn, nullptr) << ::dlerror();
-        auto reset = reinterpret_cast<void (*)()>(::dlsym(standIn, "KorvelStandInReset"));
-        auto busOf = reinterpret_cast<SimulatedBus* (*)()>(::dlsym(standIn, "KorvelStandInBus"));
-        ASSERT_NE(reset, nullptr) << "not the stand-in library";
-        ASSERT_NE(busOf, nullptr);
-        reset();
-        bus = busOf();
+        reset_ = reinterpret_cast<void (*)()>(::dlsym(standIn, "KorvelStandInReset"));
+        busOf_ = reinterpret_cast<SimulatedBus* (*)()>(::dlsym(standIn, "KorvelStandInBus"));
+        ASSERT_NE(reset_, nullptr) << "not the stand-in library";
+        ASSERT_NE(busOf_, nullptr);
+#endif
+        ResetBus();
+    }
+    // A fresh demo bus behind the library, its opens counted from 1 again.
+    void ResetBus() {
+#ifdef _WIN32
+        hostBus = MakeDemoBus();
+        bus = hostBus.get();
+#else
+        reset_();
+        bus = busOf_();
+#endif
     }
     void TearDown() override {
         if (bus != nullptr) {
             EXPECT_EQ(bus->OpenHandles(), 0) << "a handle was left open";
         }
+#ifdef _WIN32
+        library.reset();
+        hostBus.reset();
+#else
         if (standIn != nullptr)
             ::dlclose(standIn);
+#endif
     }
 
     std::unique_ptr<D2xxLibrary> library;
     void* standIn = nullptr;
     SimulatedBus* bus = nullptr;
+
+private:
+    void (*reset_)() = nullptr;
+    SimulatedBus* (*busOf_)() = nullptr;
 };
 
 TEST_F(D2xxLibraryTest, ScanRunsThroughTheLibrary) {
@@ -123,11 +188,8 @@ TEST_F(D2xxLibraryTest, AWriteTheChipDidNotKeepIsReported) {
          },
          ProgramMessages::VerifyRead},
     };
-    auto reset = reinterpret_cast<void (*)()>(::dlsym(standIn, "KorvelStandInReset"));
-    auto busOf = reinterpret_cast<SimulatedBus* (*)()>(::dlsym(standIn, "KorvelStandInBus"));
     for (const Case& c : cases) {
-        reset(); // a fresh bus: its opens are counted from 1 again
-        bus = busOf();
+        ResetBus();
         c.arrange(*bus);
         RecordingSink sink;
         EXPECT_EQ(ProgramDevice(*library, sink, 2), UnverifiedWriteStatus) << c.name;
@@ -137,23 +199,49 @@ TEST_F(D2xxLibraryTest, AWriteTheChipDidNotKeepIsReported) {
     }
 }
 
+#ifdef _WIN32
+std::filesystem::path ModulePath(HMODULE module) {
+    wchar_t path[MAX_PATH];
+    const DWORD n = ::GetModuleFileNameW(module, path, MAX_PATH);
+    return n > 0 && n < MAX_PATH ? std::filesystem::path(path) : std::filesystem::path();
+}
+
+TEST_F(D2xxLibraryTest, TheLibraryIsTheOneBesideTheProgram) {
+    const std::filesystem::path program = ModulePath(nullptr);
+    const std::filesystem::path loaded = ModulePath(::GetModuleHandleA(D2xxLibrary::DefaultName));
+    EXPECT_EQ(loaded.filename(), "ftd2xx.dll");
+    EXPECT_EQ(loaded.parent_path(), program.parent_path());
+    EXPECT_NE(std::filesystem::current_path(), program.parent_path())
+        << "ctest must start this program from another folder";
+}
+
+TEST(D2xxLibraryLoadTest, ALibraryInTheCurrentFolderIsNotTaken) {
+    ASSERT_TRUE(std::filesystem::exists("ftd2xx-working-dir.dll"));
+    std::string error;
+    EXPECT_EQ(D2xxLibrary::Load("ftd2xx-working-dir.dll", error), nullptr);
+    EXPECT_NE(error.find("ftd2xx-working-dir.dll"), std::string::npos) << error;
+}
+#endif
+
 TEST(D2xxLibraryLoadTest, ALibraryWithoutAFunctionIsRefused) {
     std::string error;
-    EXPECT_EQ(D2xxLibrary::Load("libftd2xx-incomplete.so", error), nullptr);
+    EXPECT_EQ(D2xxLibrary::Load(IncompleteLibrary, error), nullptr);
     EXPECT_NE(error.find("FT_EE_Program"), std::string::npos) << error;
-    EXPECT_NE(error.find("libftd2xx-incomplete.so"), std::string::npos) << error;
+    EXPECT_NE(error.find(IncompleteLibrary), std::string::npos) << error;
 }
 
 TEST(D2xxLibraryLoadTest, AMissingLibraryIsNamed) {
     std::string error;
-    EXPECT_EQ(D2xxLibrary::Load("libkorvel-no-such-d2xx.so", error), nullptr);
-    EXPECT_NE(error.find("libkorvel-no-such-d2xx.so"), std::string::npos) << error;
+    EXPECT_EQ(D2xxLibrary::Load(MissingLibrary, error), nullptr);
+    EXPECT_NE(error.find(MissingLibrary), std::string::npos) << error;
 }
 
 TEST(D2xxBackendTest, TheEnvironmentVariableChoosesTheLibrary) {
-    ASSERT_EQ(::setenv(BackendVariable, "d2xx", 1), 0);
-    Backend backend = OpenBackend();
-    ::unsetenv(BackendVariable);
+    Backend backend;
+    {
+        const ScopedEnvironmentVariable forced(BackendVariable, "d2xx");
+        backend = OpenBackend();
+    }
     EXPECT_EQ(backend.Name, "d2xx");
     ASSERT_NE(backend.Api, nullptr) << backend.Error;
     EXPECT_TRUE(ScanDevices(*backend.Api).Success);

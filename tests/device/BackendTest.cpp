@@ -1,5 +1,6 @@
 #include "device/Backend.h"
 #include "device/DeviceScan.h"
+#include "tests/common/ScopedEnvironmentVariable.h"
 #ifdef KORVEL_HAVE_LIBFTDI
 #include "device/LibFtdiBackend.h"
 #endif
@@ -7,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 
 namespace {
 
@@ -30,11 +30,15 @@ TEST(BackendTest, UnknownNameIsAnErrorThatListsTheChoices) {
 }
 
 TEST(BackendTest, TheVariableForcesAndItsAbsenceGivesTheDefault) {
-    ASSERT_EQ(::setenv(BackendVariable, "simulator", 1), 0);
-    EXPECT_EQ(OpenBackend().Name, "simulator");
-    ::unsetenv(BackendVariable);
+    {
+        const ScopedEnvironmentVariable forced(BackendVariable, "simulator");
+        EXPECT_EQ(OpenBackend().Name, "simulator");
+    }
+    const ScopedEnvironmentVariable cleared(BackendVariable, nullptr);
 #ifdef __linux__
     EXPECT_STREQ(DefaultBackendName(), "libftdi");
+#elif defined(_WIN32)
+    EXPECT_STREQ(DefaultBackendName(), "d2xx");
 #endif
     Backend backend = OpenBackend();
     EXPECT_EQ(backend.Name, DefaultBackendName());

@@ -1,14 +1,26 @@
-// A stand-in for the vendor's libftd2xx.so: the five D2XX functions with C
-// linkage, answering over a simulated bus, so that the real loader, the
-// record and the calling convention can be tested without the vendor's
-// library or a device.  Starts on the demo bus.  Built a second time
-// without FT_EE_Program, as a library that lacks a function.
+// A stand-in for the vendor's D2XX library (libftd2xx.so, ftd2xx.dll): the
+// five D2XX functions with C linkage, answering over a simulated bus, so
+// that the real loader, the record and the calling convention can be tested
+// without the vendor's library or a device.  Built a second time without
+// FT_EE_Program, as a library that lacks a function.
+//
+// On Linux it starts on the demo bus and exports two test hooks besides.
+// On Windows its export table holds the D2XX functions alone, undecorated,
+// as the vendor's DLL has them, so the program that loads it lends the bus
+// instead, through an exported KorvelStandInHostBus; without one the DLL
+// starts on the demo bus.
 
+#include "device/D2xxLibrary.h"
 #include "device/DemoBus.h"
 
 #include <memory>
+#include <type_traits>
 
-#if defined(__GNUC__)
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#define STANDIN_EXPORT extern "C"
+#elif defined(__GNUC__)
 #define STANDIN_EXPORT extern "C" __attribute__((visibility("default")))
 #else
 #define STANDIN_EXPORT extern "C"
@@ -16,9 +28,22 @@
 
 namespace {
 
-std::unique_ptr<SimulatedBus>& Bus() {
+std::unique_ptr<SimulatedBus>& OwnBus() {
     static std::unique_ptr<SimulatedBus> bus = MakeDemoBus();
     return bus;
+}
+
+D2xxApi* Bus() {
+#ifdef _WIN32
+    using HostBusFn = D2xxApi* (*)();
+    static const auto hostBus = reinterpret_cast<HostBusFn>(reinterpret_cast<void*>(
+        ::GetProcAddress(::GetModuleHandleW(nullptr), "KorvelStandInHostBus")));
+    if (hostBus != nullptr) {
+        if (D2xxApi* bus = hostBus())
+            return bus;
+    }
+#endif
+    return OwnBus().get();
 }
 
 } // namespace
@@ -39,17 +64,28 @@ STANDIN_EXPORT FT_STATUS KV_D2XX_API FT_EE_Read(FT_HANDLE ftHandle, PFT_PROGRAM_
 STANDIN_EXPORT FT_STATUS KV_D2XX_API FT_EE_Program(FT_HANDLE ftHandle, PFT_PROGRAM_DATA pData) {
     return Bus()->FT_EE_Program(ftHandle, pData);
 }
+static_assert(std::is_same_v<decltype(&FT_EE_Program), D2xxLibrary::EeProgramFn>);
 #endif
 
 STANDIN_EXPORT FT_STATUS KV_D2XX_API FT_Close(FT_HANDLE ftHandle) {
     return Bus()->FT_Close(ftHandle);
 }
 
+// The library is called through the loader's pointer types: a function that
+// differs from them, in its convention above all, would unbalance the stack
+// on i686 without a word.
+static_assert(std::is_same_v<decltype(&FT_ListDevices), D2xxLibrary::ListDevicesFn>);
+static_assert(std::is_same_v<decltype(&FT_Open), D2xxLibrary::OpenFn>);
+static_assert(std::is_same_v<decltype(&FT_EE_Read), D2xxLibrary::EeReadFn>);
+static_assert(std::is_same_v<decltype(&FT_Close), D2xxLibrary::CloseFn>);
+
+#ifndef _WIN32
 // For the tests: the bus behind the five functions, and a fresh demo bus.
 STANDIN_EXPORT SimulatedBus* KorvelStandInBus() {
-    return Bus().get();
+    return OwnBus().get();
 }
 
 STANDIN_EXPORT void KorvelStandInReset() {
-    Bus() = MakeDemoBus();
+    OwnBus() = MakeDemoBus();
 }
+#endif

@@ -5,7 +5,22 @@
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#endif
+
 namespace {
+
+std::string ThisExecutable() {
+#ifdef _WIN32
+    char path[MAX_PATH];
+    const DWORD n = ::GetModuleFileNameA(nullptr, path, MAX_PATH);
+    return n > 0 && n < MAX_PATH ? std::string(path, n) : std::string();
+#else
+    return "/proc/self/exe";
+#endif
+}
 
 void ExpectEmpty(const TVersionInfo& info) {
     EXPECT_FALSE(info.Loaded());
@@ -18,6 +33,9 @@ void ExpectEmpty(const TVersionInfo& info) {
     EXPECT_FALSE(info.GetVersionNumbers());
 }
 
+#ifndef _WIN32
+// Files the tests write: executables in miniature whose ELF section holds
+// a block, the way the build gives the program its version off Windows.
 TEST(TVersionInfoTest, ReadsStringsUnderTheFirstTranslationsKey) {
     VersionBlockContent content = RussianBlock();
     // A second table and translation must not be the one read.
@@ -77,14 +95,18 @@ TEST(TVersionInfoTest, FilesWithoutVersionInformationGiveEmptyText) {
         const TempFile file(bytes);
         ExpectEmpty(TVersionInfo(file.Path()));
     }
-    SCOPED_TRACE("missing, a folder and an executable built without the block");
+}
+#endif
+
+TEST(TVersionInfoTest, FilesWithoutAResourceGiveEmptyText) {
+    SCOPED_TRACE("missing, a folder and an executable built without the resource");
     ExpectEmpty(TVersionInfo(::testing::TempDir() + "/no-such-file"));
     ExpectEmpty(TVersionInfo(::testing::TempDir()));
     ExpectEmpty(TVersionInfo(KORVEL_EXE_WITHOUT_VERSION));
 }
 
-TEST(TVersionInfoTest, ReadsTheBlockTheBuildEmbeddedInThisExecutable) {
-    const TVersionInfo info("/proc/self/exe");
+TEST(TVersionInfoTest, ReadsTheResourceTheBuildGaveThisExecutable) {
+    const TVersionInfo info(ThisExecutable());
     ASSERT_TRUE(info.Loaded());
     EXPECT_EQ(info.GetTranslationKey(), KorvelVersion::TableKey);
     for (const auto& [name, value] : KorvelVersion::Strings)
@@ -97,6 +119,21 @@ TEST(TVersionInfoTest, ReadsTheBlockTheBuildEmbeddedInThisExecutable) {
     EXPECT_EQ(numbers->FileVersionMS, 0x00010001u);
     EXPECT_EQ(numbers->FileVersionLS, 0x00000004u);
 }
+
+#ifdef _WIN32
+// The system's 8-bit query would give this text in the ANSI code page of
+// the machine (Wine's follows the locale, seldom Windows-1251).
+TEST(TVersionInfoTest, TextComesBackInWindows1251WhateverTheSystemCodePage) {
+    const TVersionInfo info(KORVEL_EXE_WITH_NON_ASCII_VERSION);
+    ASSERT_TRUE(info.Loaded());
+    EXPECT_EQ(info.GetTranslationKey(), "041904E3");
+    EXPECT_EQ(info.GetComments(), "\xCF\xF0\xEE\xF8\xE8\xE2\xEA\xE0 \xB9"
+                                  "1");
+    EXPECT_EQ(info.GetProductName(), "??");
+    EXPECT_EQ(info.GetLegalCopyright(), "");
+    EXPECT_EQ(info.GetFileVersion(), "1.1.0.4");
+}
+#endif
 
 TEST(FormatVersionTest, GivesTheFourParts) {
     EXPECT_EQ(FormatVersion(0x00010001, 0x00000004), "1.1.0.4");

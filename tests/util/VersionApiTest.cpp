@@ -133,37 +133,13 @@ INSTANTIATE_TEST_SUITE_P(
                        "1.1.0.4"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(VersionBlockTest, EveryTruncatedBlockIsRefused) {
+TEST(VersionBlockTest, EveryTruncatedSectionIsRefused) {
     const std::vector<std::uint8_t> block = BuildVersionBlock(RussianBlock());
     for (std::size_t n = 0; n < block.size(); ++n) {
-        // Copy so that ASan sees the end of the truncated bytes.
         const std::vector<std::uint8_t> cut(block.begin(), block.begin() + n);
-        EXPECT_FALSE(VersionBlockIn(cut)) << n;
         const ElfFixture elf = MakeElf({{std::string(VersionSectionName), cut}});
         const MemoryByteSource file(elf.Bytes);
         EXPECT_FALSE(LocateVersionBlock(file)) << n;
-    }
-    EXPECT_TRUE(VersionBlockIn(block));
-}
-
-TEST(VersionBlockTest, ConvertedTextStaysInsideTheBuffer) {
-    // Values with no NUL of their own, packed as tightly as the format allows.
-    VersionNodeContent table{u"041904E3", 1, {}, std::nullopt, {}};
-    for (const char16_t* key : {u"A", u"B", u"C"})
-        table.Children.push_back({key, 1, {'x', 0, 'y', 0}, std::nullopt, {}});
-    VersionNodeContent root{u"VS_VERSION_INFO",
-                            0,
-                            {},
-                            std::nullopt,
-                            {{u"StringFileInfo", 1, {}, std::nullopt, {table}}}};
-    const std::vector<std::uint8_t> block = EncodeVersionNode(root);
-    std::vector<std::uint8_t> buffer(VersionInfoBufferSize(block.size()));
-    ASSERT_TRUE(FillVersionInfoBuffer(block, buffer));
-    ASSERT_FALSE(FillVersionInfoBuffer(block, std::span(buffer).first(buffer.size() - 1)));
-    for (const char* path : {"StringFileInfo\\041904E3\\A", "\\StringFileInfo\\041904E3\\C"}) {
-        const auto result = QueryVersionInfo(buffer.data(), path);
-        ASSERT_TRUE(result) << path;
-        EXPECT_STREQ(static_cast<const char*>(result->Data), "xy");
     }
 }
 

@@ -3,7 +3,11 @@
 #include "util/VersionBlockWriter.h"
 #include "util/VersionInfoData.h"
 
+#ifdef _WIN32
+#include <process.h>
+#else
 #include <unistd.h>
+#endif
 
 #include <atomic>
 #include <filesystem>
@@ -35,7 +39,7 @@ public:
     explicit TempFile(const std::vector<std::uint8_t>& bytes) {
         static std::atomic<int> counter{0};
         path_ = std::filesystem::temp_directory_path() /
-                ("korvel_version_" + std::to_string(::getpid()) + "_" + std::to_string(counter++) +
+                ("korvel_version_" + std::to_string(ProcessId()) + "_" + std::to_string(counter++) +
                  ".bin");
         std::ofstream out(path_, std::ios::binary);
         out.write(reinterpret_cast<const char*>(bytes.data()),
@@ -50,5 +54,13 @@ public:
     std::string Path() const { return path_.string(); }
 
 private:
+    static int ProcessId() {
+#ifdef _WIN32
+        return ::_getpid();
+#else
+        return ::getpid();
+#endif
+    }
+
     std::filesystem::path path_;
 };
