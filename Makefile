@@ -60,6 +60,7 @@ bench: build-release
 		$(RELEASE_BUILD)/bench/startup_floor $(RELEASE_BUILD)/bench/startup_harness 15
 	$(RELEASE_BUILD)/bench/scan_bench --benchmark_repetitions=5 \
 		--benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
+	$(RELEASE_BUILD)/bench/transfer_count
 
 clean:
 	rm -rf build

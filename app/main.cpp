@@ -29,6 +29,7 @@ int main(int argc, char* argv[]) {
     frmHowTo = &howToWindow;
     mainWindow.SetAboutWindow(&aboutWindow);
     mainWindow.SetHowToWindow(&howToWindow);
+    mainWindow.SetAccessAudit(backend.Access);
 
     mainWindow.show();
     const int exitCode = application.exec();

@@ -2,15 +2,15 @@
 
 #include "device/D2xxLibrary.h"
 #include "device/DemoBus.h"
-#ifdef KORVEL_HAVE_LIBFTDI
-#include "device/LibFtdiBackend.h"
+#ifdef KORVEL_HAVE_LIBUSB
+#include "device/LibUsbBackend.h"
 #endif
 
 #include <cstdlib>
 
 const char* DefaultBackendName() {
-#ifdef KORVEL_HAVE_LIBFTDI
-    return "libftdi";
+#ifdef KORVEL_HAVE_LIBUSB
+    return "libusb";
 #else
     return "d2xx";
 #endif
@@ -28,16 +28,18 @@ Backend OpenBackend(std::string_view name) {
         backend.Api = MakeDemoBus();
     } else if (backend.Name == "d2xx") {
         backend.Api = D2xxLibrary::Load(D2xxLibrary::DefaultName, backend.Error);
-    } else if (backend.Name == "libftdi") {
-#ifdef KORVEL_HAVE_LIBFTDI
-        backend.Api = LibFtdiBackend::Start(backend.Error);
+    } else if (backend.Name == "libusb") {
+#ifdef KORVEL_HAVE_LIBUSB
+        std::unique_ptr<LibUsbBackend> usb = LibUsbBackend::Start(backend.Error);
+        backend.Access = usb.get();
+        backend.Api = std::move(usb);
 #else
-        backend.Error = "Эта сборка программы не умеет работать с устройствами через libftdi "
-                        "(KORVEL_USB_BACKEND=libftdi). Выберите d2xx или simulator.";
+        backend.Error = "Эта сборка программы не умеет работать с устройствами через libusb "
+                        "(KORVEL_USB_BACKEND=libusb). Выберите d2xx или simulator.";
 #endif
     } else {
         backend.Error = std::string("Неизвестное значение ") + BackendVariable + "=«" +
-                        backend.Name + "». Допустимые значения: d2xx, libftdi, simulator.";
+                        backend.Name + "». Допустимые значения: d2xx, libusb, simulator.";
     }
     return backend;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include "device/AccessAudit.h"
 #include "device/D2xxApi.h"
 
 #include <memory>
@@ -8,16 +9,19 @@
 // The D2XX implementation the program runs on, chosen at start.
 struct Backend {
     std::unique_ptr<D2xxApi> Api; // null when the chosen backend could not start
-    std::string Name;             // "d2xx", "libftdi" or "simulator"
+    std::string Name;             // "d2xx", "libusb" or "simulator"
     std::string Error;            // why it could not start, for the user (UTF-8)
+    // What the backend can say about devices the user may not open; null
+    // when it cannot tell them from devices another program holds.
+    AccessAudit* Access = nullptr;
 };
 
-// The environment variable that forces a backend: d2xx, libftdi or simulator.
+// The environment variable that forces a backend: d2xx, libusb or simulator.
 constexpr const char* BackendVariable = "KORVEL_USB_BACKEND";
 
 // The backend used when none is forced: the vendor's library on Windows,
-// libftdi on Linux (the vendor's Linux library sees custom product ids
-// only after setting up each one).
+// libusb on Linux (the vendor's Linux library sees custom product ids only
+// after setting up each one).
 const char* DefaultBackendName();
 
 // Starts the backend named by KORVEL_USB_BACKEND, or the default one when

@@ -3,7 +3,7 @@
 
 // The five D2XX calls the tool makes, with exactly the library's arguments,
 // so the scan and the rewrite run unchanged on the vendor library, on
-// libftdi and on the simulated bus.
+// libusb and on the simulated bus.
 class D2xxApi {
 public:
     virtual ~D2xxApi() = default;

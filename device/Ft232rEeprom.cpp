@@ -55,12 +55,13 @@ UCHAR Flag(std::uint8_t byte, std::uint8_t bit) {
     return (byte & bit) != 0 ? 1 : 0;
 }
 
-// The string whose pointer and length stand at `pointer`, or false when
-// they do not describe a string descriptor inside the string area.
-bool ReadString(const Ft232rImage& image, std::size_t pointer, std::string& text) {
+// The UTF-16 code units of the descriptor whose pointer and length stand at
+// `pointer`, or false when they do not describe a string descriptor inside
+// the string area.
+bool ReadUnits(const Ft232rImage& image, std::size_t pointer, std::u16string& units) {
     const std::size_t length = image[pointer + 1];
     if (length == 0) { // no descriptor at all
-        text.clear();
+        units.clear();
         return true;
     }
     const std::size_t offset = image[pointer] & ~PointerFlag & 0xFF;
@@ -68,25 +69,55 @@ bool ReadString(const Ft232rImage& image, std::size_t pointer, std::string& text
         offset + length > Ft232rChecksumOffset || image[offset] != length ||
         image[offset + 1] != StringDescriptorType)
         return false;
-    text.clear();
-    for (std::size_t i = offset + 2; i < offset + length; i += 2) {
-        const std::uint16_t unit = Word(image, i);
-        text += unit <= 0xFF ? static_cast<char>(unit) : '?';
-    }
+    units.clear();
+    for (std::size_t i = offset + 2; i < offset + length; i += 2)
+        units += static_cast<char16_t>(Word(image, i));
     return true;
+}
+
+// The record's 8-bit view of a descriptor: a unit above 0xFF has no 8-bit
+// character and reads as '?'.
+std::string Narrow(const std::u16string& units) {
+    std::string text;
+    for (char16_t unit : units)
+        text += unit <= 0xFF ? static_cast<char>(unit) : '?';
+    return text;
+}
+
+bool ReadString(const Ft232rImage& image, std::size_t pointer, std::string& text) {
+    std::u16string units;
+    if (!ReadUnits(image, pointer, units))
+        return false;
+    text = Narrow(units);
+    return true;
+}
+
+// What a string is stored as.  When the text is the one the device's own
+// descriptor reads as, the descriptor's units go back unchanged: a unit
+// above 0xFF came back as '?', and writing the '?' would change the
+// device's identity.
+std::u16string UnitsToWrite(const Ft232rImage& current, std::size_t pointer,
+                            const std::string& text) {
+    std::u16string units;
+    if (ReadUnits(current, pointer, units) && Narrow(units) == text)
+        return units;
+    units.clear();
+    for (char c : text)
+        units += static_cast<char16_t>(static_cast<unsigned char>(c));
+    return units;
 }
 
 // Writes one descriptor at `offset` and points `pointer` at it; returns the
 // offset after it.  The caller has checked that every string fits.
 std::size_t WriteString(Ft232rImage& image, std::size_t pointer, std::size_t offset,
-                        const std::string& text) {
-    const std::size_t length = 2 + 2 * text.size();
+                        const std::u16string& units) {
+    const std::size_t length = 2 + 2 * units.size();
     image[pointer] = static_cast<std::uint8_t>(PointerFlag | offset);
     image[pointer + 1] = static_cast<std::uint8_t>(length);
     image[offset] = static_cast<std::uint8_t>(length);
     image[offset + 1] = StringDescriptorType;
-    for (std::size_t i = 0; i < text.size(); ++i)
-        PutWord(image, offset + 2 + 2 * i, static_cast<unsigned char>(text[i]));
+    for (std::size_t i = 0; i < units.size(); ++i)
+        PutWord(image, offset + 2 + 2 * i, units[i]);
     return offset + length;
 }
 
@@ -127,10 +158,12 @@ std::uint16_t Ft232rChecksum(const Ft232rImage& image) {
     return checksum;
 }
 
-Ft232rEepromError DecodeFt232rImage(const Ft232rImage& image, DeviceConfig& config) {
+Ft232rEepromError DecodeFt232rImage(const Ft232rImage& image, DeviceConfig& config,
+                                    Ft232rChecksumRule rule) {
     if (IsBlank(image))
         return Ft232rEepromError::Blank;
-    if (Word(image, Ft232rChecksumOffset) != Ft232rChecksum(image))
+    if (rule == Ft232rChecksumRule::Require &&
+        Word(image, Ft232rChecksumOffset) != Ft232rChecksum(image))
         return Ft232rEepromError::BadChecksum;
 
     DeviceConfig c;
@@ -205,10 +238,15 @@ Ft232rEepromError EncodeFt232rImage(const DeviceConfig& config, Ft232rImage& ima
         out[Cbus4] = static_cast<std::uint8_t>((out[Cbus4] & 0xF0) | d.Cbus4);
     }
 
+    // The units are taken from `image` before `out` is rewritten over them.
+    const std::u16string manufacturer =
+        UnitsToWrite(image, ManufacturerPointer, config.Manufacturer);
+    const std::u16string description = UnitsToWrite(image, ProductPointer, config.Description);
+    const std::u16string serialNumber = UnitsToWrite(image, SerialPointer, config.SerialNumber);
     std::size_t offset = Ft232rStringsOffset;
-    offset = WriteString(out, ManufacturerPointer, offset, config.Manufacturer);
-    offset = WriteString(out, ProductPointer, offset, config.Description);
-    WriteString(out, SerialPointer, offset, config.SerialNumber);
+    offset = WriteString(out, ManufacturerPointer, offset, manufacturer);
+    offset = WriteString(out, ProductPointer, offset, description);
+    WriteString(out, SerialPointer, offset, serialNumber);
 
     PutWord(out, Ft232rChecksumOffset, Ft232rChecksum(out));
     image = out;

@@ -57,20 +57,30 @@ enum class Ft232rFields { All, CommonOnly };
 // The checksum the image should hold at Ft232rChecksumOffset.
 std::uint16_t Ft232rChecksum(const Ft232rImage& image);
 
+// Whether a decoding insists on the checksum.  A write that stops half-way
+// leaves an image whose checksum fails although its identity is whole;
+// reading such an image is what lets the device be rewritten again.
+enum class Ft232rChecksumRule { Require, Ignore };
+
 // Reads the image into `config`: identifiers, strings, power and wake-up,
 // and every FT232R option of the record; the other fields of the record
 // are zero.  The FT232R stores no manufacturer ID code, so that string is
 // empty, and no plug-and-play switch, so PnP reads as 1.  String
 // characters are UTF-16 code units; each becomes one 8-bit character, and
-// one above 0xFF becomes '?'.  On failure `config` is left alone.
-Ft232rEepromError DecodeFt232rImage(const Ft232rImage& image, DeviceConfig& config);
+// one above 0xFF becomes '?'.  With Ft232rChecksumRule::Ignore a checksum
+// that does not match is no failure; the string descriptors must still be
+// whole.  On failure `config` is left alone.
+Ft232rEepromError DecodeFt232rImage(const Ft232rImage& image, DeviceConfig& config,
+                                    Ft232rChecksumRule rule = Ft232rChecksumRule::Require);
 
 // Writes `config` into `image`, the device's current contents, and sets the
 // checksum.  The strings go one after another from Ft232rStringsOffset,
-// each 8-bit character as one UTF-16 code unit; the manufacturer ID code
-// and PnP are not stored.  Bytes and bits not listed above keep their
-// values, and so does every byte after the strings.  On failure the image
-// is left alone.
+// each 8-bit character as one UTF-16 code unit, except that a string equal
+// to what the image's own descriptor for it decodes to keeps that
+// descriptor's units (so a unit above 0xFF, decoded as '?', is never
+// replaced by a '?'); the manufacturer ID code and PnP are not stored.  Bytes and bits not listed
+// above keep their values, and so does every byte after the strings.  On failure the image is left
+// alone.
 Ft232rEepromError EncodeFt232rImage(const DeviceConfig& config, Ft232rImage& image,
                                     Ft232rFields fields = Ft232rFields::All);
 

@@ -54,7 +54,9 @@ void CopyOwnedFields(const FT_PROGRAM_DATA& from, FT_PROGRAM_DATA& to, bool with
 
 FT_STATUS ReadProgramData(const Ft232rImage& image, FT_PROGRAM_DATA& data) {
     DeviceConfig stored;
-    switch (DecodeFt232rImage(image, stored)) {
+    // A bad checksum alone does not stop the read: a device whose rewrite
+    // stopped half-way must still be listed so that it can be rewritten.
+    switch (DecodeFt232rImage(image, stored, Ft232rChecksumRule::Ignore)) {
     case Ft232rEepromError::None:
         break;
     case Ft232rEepromError::Blank:

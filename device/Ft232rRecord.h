@@ -3,7 +3,7 @@
 
 // The D2XX record's view of an FT232R EEPROM image: what FT_EE_Read answers
 // for a device holding an image, and what FT_EE_Program makes of a record.
-// Every backend that reaches the raw image (the simulated bus, libftdi)
+// Every backend that reaches the raw image (the simulated bus, libusb)
 // goes through these, so one codec decides what an image means.
 //
 // Strings pass through the caller's buffers, whose sizes are the ones every
@@ -12,8 +12,11 @@
 
 // Fills the record from the image: the fields before the extensions always,
 // the extensions only when the record has the version-2 header, and every
-// string whose pointer is not null.  FT_EEPROM_NOT_PROGRAMMED for a blank
-// image, FT_EEPROM_READ_FAILED for a corrupt one; the record is untouched then.
+// string whose pointer is not null.  An image whose checksum fails but whose
+// string descriptors are whole is read as it stands: that is what a rewrite
+// stopped half-way leaves.  FT_EEPROM_NOT_PROGRAMMED for a blank image,
+// FT_EEPROM_READ_FAILED for one whose strings do not decode; the record is
+// untouched then.
 FT_STATUS ReadProgramData(const Ft232rImage& image, FT_PROGRAM_DATA& data);
 
 // Writes the record into the image (read-modify-write): the FT232R options

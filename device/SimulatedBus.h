@@ -11,7 +11,7 @@
 
 // A D2XX bus in memory, for the demo and the tests.  Each device is an
 // FT232R EEPROM image that the five calls read and write through the same
-// codec as the libftdi backend (Ft232rRecord.h), so a blank or corrupt
+// codec as the libusb backend (Ft232rRecord.h), so a blank or corrupt
 // EEPROM fails as it would on hardware.  The bus can fail any call on
 // demand and records every call, and every record a program call received.
 class SimulatedBus : public D2xxApi {

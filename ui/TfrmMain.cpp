@@ -274,6 +274,7 @@ void TfrmMain::actRefreshExecute() {
     }
     lvDevices->setFocus();
     actUpdateControls->trigger();
+    ShowAccessNotice();
 }
 
 void TfrmMain::actUpdateControlsExecute() {
@@ -321,6 +322,23 @@ void TfrmMain::ShowCountWarning() {
                     QMessageBox::Ok, this);
     box.setObjectName(QStringLiteral("CountWarning"));
     box.exec();
+}
+
+// Devices the user may not open are counted but not listed; the count's
+// tooltip says why for as long as it holds, and a message says it once per
+// run, without holding up the scan that found them.
+void TfrmMain::ShowAccessNotice() {
+    const std::uint32_t denied = FAccessAudit != nullptr ? FAccessAudit->DevicesWithoutAccess() : 0;
+    const QString text = denied > 0 ? QString::fromStdString(AccessNoticeText(denied)) : QString();
+    pnlStatus0->setToolTip(text);
+    if (denied == 0 || FAccessNoticeShown)
+        return;
+    FAccessNoticeShown = true;
+    auto* box = new QMessageBox(QMessageBox::Information, QApplication::applicationName(), text,
+                                QMessageBox::Ok, this);
+    box->setObjectName(QStringLiteral("AccessNotice"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
 }
 
 void TfrmMain::ShowMessage(const std::string& text) {

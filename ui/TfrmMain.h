@@ -1,4 +1,5 @@
 #pragma once
+#include "device/AccessAudit.h"
 #include "device/D2xxApi.h"
 #include "device/MessageSink.h"
 
@@ -29,6 +30,8 @@ public:
     // them in.  Either may stay null, and then its command does nothing.
     void SetAboutWindow(QDialog* about) { FAboutWindow = about; }
     void SetHowToWindow(QDialog* howTo) { FHowToWindow = howTo; }
+    // What the backend knows of devices the user may not open; may stay null.
+    void SetAccessAudit(const AccessAudit* audit) { FAccessAudit = audit; }
 
     // The device count of the last successful scan (every D2XX device).
     std::int32_t DeviceCount() const { return FDeviceCount; }
@@ -69,12 +72,15 @@ private:
     void CreateList();
     void CreateStatusBar();
     void ShowCountWarning();
+    void ShowAccessNotice();
     void ShowMessage(const std::string& text) override;
 
     D2xxApi& FD2xx;
     std::int32_t FDeviceCount = 0;
     QDialog* FAboutWindow = nullptr;
     QDialog* FHowToWindow = nullptr;
+    const AccessAudit* FAccessAudit = nullptr;
+    bool FAccessNoticeShown = false;
 };
 
 // The one main window, set by start-up.

@@ -1,8 +1,8 @@
 #include "device/Backend.h"
 #include "device/DeviceScan.h"
 #include "tests/common/ScopedEnvironmentVariable.h"
-#ifdef KORVEL_HAVE_LIBFTDI
-#include "device/LibFtdiBackend.h"
+#ifdef KORVEL_HAVE_LIBUSB
+#include "device/LibUsbBackend.h"
 #endif
 
 #include <gtest/gtest.h>
@@ -25,7 +25,7 @@ TEST(BackendTest, UnknownNameIsAnErrorThatListsTheChoices) {
     Backend backend = OpenBackend("serial");
     EXPECT_EQ(backend.Api, nullptr);
     EXPECT_NE(backend.Error.find("serial"), std::string::npos);
-    for (const char* name : {"d2xx", "libftdi", "simulator"})
+    for (const char* name : {"d2xx", "libusb", "simulator"})
         EXPECT_NE(backend.Error.find(name), std::string::npos) << name;
 }
 
@@ -36,7 +36,7 @@ TEST(BackendTest, TheVariableForcesAndItsAbsenceGivesTheDefault) {
     }
     const ScopedEnvironmentVariable cleared(BackendVariable, nullptr);
 #ifdef __linux__
-    EXPECT_STREQ(DefaultBackendName(), "libftdi");
+    EXPECT_STREQ(DefaultBackendName(), "libusb");
 #elif defined(_WIN32)
     EXPECT_STREQ(DefaultBackendName(), "d2xx");
 #endif
@@ -44,31 +44,15 @@ TEST(BackendTest, TheVariableForcesAndItsAbsenceGivesTheDefault) {
     EXPECT_EQ(backend.Name, DefaultBackendName());
     // Starts, or says why not; never both, never neither.
     EXPECT_NE(backend.Api == nullptr, backend.Error.empty()) << backend.Error;
+#ifdef KORVEL_HAVE_LIBUSB
+    // Only the libusb backend can tell devices without rights from held ones.
+    EXPECT_EQ(backend.Access != nullptr, backend.Api != nullptr);
+#endif
+    EXPECT_EQ(OpenBackend("simulator").Access, nullptr);
 }
 
-#ifdef KORVEL_HAVE_LIBFTDI
-// Whatever this machine has plugged in (often nothing), the libftdi backend
-// counts, refuses what it cannot do, and never hands out a bad handle.
-TEST(LibFtdiBackendTest, StartsAndAnswersWithoutDevices) {
-    std::string error;
-    auto ftdi = LibFtdiBackend::Start(error);
-    if (ftdi == nullptr)
-        GTEST_SKIP() << "libusb cannot start here: " << error;
-    DWORD count = 0;
-    ASSERT_EQ(ftdi->FT_ListDevices(&count, nullptr, FT_LIST_NUMBER_ONLY), FT_OK);
-    EXPECT_EQ(ftdi->FT_ListDevices(nullptr, nullptr, FT_LIST_NUMBER_ONLY), FT_INVALID_PARAMETER);
-    EXPECT_EQ(ftdi->FT_ListDevices(&count, nullptr, 0x40000000u), FT_NOT_SUPPORTED);
-    FT_HANDLE h = nullptr;
-    EXPECT_EQ(ftdi->FT_Open(static_cast<int>(count), &h), FT_DEVICE_NOT_FOUND);
-    EXPECT_EQ(ftdi->FT_Open(-1, &h), FT_DEVICE_NOT_FOUND);
-    FT_PROGRAM_DATA data{};
-    int unknown = 0;
-    EXPECT_EQ(ftdi->FT_EE_Read(&unknown, &data), FT_INVALID_HANDLE);
-    EXPECT_EQ(ftdi->FT_EE_Program(&unknown, &data), FT_INVALID_HANDLE);
-    EXPECT_EQ(ftdi->FT_Close(&unknown), FT_INVALID_HANDLE);
-}
-
-TEST(LibFtdiBackendTest, DevicesAreNumberedByBusThenPortPath) {
+#ifdef KORVEL_HAVE_LIBUSB
+TEST(LibUsbBackendTest, DevicesAreNumberedByBusThenPortPath) {
     std::vector<UsbPortPath> paths = {
         {2, {1}}, {1, {3}}, {1, {1, 4}}, {1, {1}}, {1, {1, 2, 1}}, {1, {1, 2}},
     };

@@ -102,20 +102,28 @@ TEST_F(DeviceScanTest, DescriptionKeepsItsBytesUpToTheChipsLimit) {
     EXPECT_EQ(r.Entries[1].Description, std::string(32, 'D'));
 }
 
+// A device whose checksum fails but whose strings are whole (a rewrite
+// stopped half-way) is listed, so that it can be rewritten; one whose
+// strings do not decode is only counted.
 TEST_F(DeviceScanTest, BlankOrCorruptEepromIsCountedNotListed) {
     SimulatedDevice blank;
     blank.Eeprom.fill(0xFF);
     bus.Add(blank);
     SimulatedDevice corrupt = Family(0xE378, "Corrupt");
-    corrupt.Eeprom[0x7E] ^= 0xFF; // the checksum
+    corrupt.Eeprom[0x11] = 0x7E; // the description runs into the checksum
     bus.Add(corrupt);
+    SimulatedDevice damaged = Family(0xE378, "Damaged");
+    damaged.Eeprom[0x7E] ^= 0xFF; // the checksum
+    bus.Add(damaged);
     bus.Add(Family(0xE3B0, "Good"));
     ScanResult r = ScanDevices(bus);
     EXPECT_TRUE(r.Success);
-    EXPECT_EQ(r.DeviceCount, 3u);
-    ASSERT_EQ(r.Entries.size(), 1u);
+    EXPECT_EQ(r.DeviceCount, 4u);
+    ASSERT_EQ(r.Entries.size(), 2u);
     EXPECT_EQ(r.Entries[0].DeviceIndex, 2);
-    EXPECT_EQ(r.Entries[0].Description, "Good");
+    EXPECT_EQ(r.Entries[0].Description, "Damaged");
+    EXPECT_EQ(r.Entries[1].DeviceIndex, 3);
+    EXPECT_EQ(r.Entries[1].Description, "Good");
 }
 
 // A backend that fills every buffer to its end without a NUL and points the

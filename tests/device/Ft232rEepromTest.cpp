@@ -294,7 +294,47 @@ TEST(Ft232rEepromTest, EightBitCharactersAndWideOnes) {
     // A code unit above 0xFF, as another tool may have written it.
     image[product + 2 + 2 * 7 + 1] = 0x04;
     FixChecksum(image);
-    EXPECT_EQ(Decoded(image).Description, "Korvel ?\xE4\xE0\xEF\xF2\xE5\xF0");
+    const DeviceConfig wide = Decoded(image);
+    EXPECT_EQ(wide.Description, "Korvel ?\xE4\xE0\xEF\xF2\xE5\xF0");
+
+    // Written back as read, the device keeps its own unit, not the '?';
+    // also when the strings before it move.
+    DeviceConfig moved = wide;
+    moved.Manufacturer = "Korvel Ltd";
+    Ft232rImage rewritten = image;
+    ASSERT_EQ(EncodeFt232rImage(moved, rewritten), Ft232rEepromError::None);
+    const std::size_t movedProduct = rewritten[0x10] & 0x7F;
+    EXPECT_EQ(movedProduct, product + 8);
+    EXPECT_EQ(rewritten[movedProduct + 2 + 2 * 7], 0xC0);
+    EXPECT_EQ(rewritten[movedProduct + 2 + 2 * 7 + 1], 0x04);
+    // A text of the caller's own is written as its 8-bit characters.
+    DeviceConfig other = wide;
+    other.Description = "Korvel ?";
+    ASSERT_EQ(EncodeFt232rImage(other, rewritten), Ft232rEepromError::None);
+    const std::size_t otherProduct = rewritten[0x10] & 0x7F;
+    EXPECT_EQ(rewritten[otherProduct + 2 + 2 * 7], '?');
+    EXPECT_EQ(rewritten[otherProduct + 2 + 2 * 7 + 1], 0x00);
+}
+
+// What a rewrite stopped half-way leaves: the checksum fails, the strings
+// may or may not be whole.  Ignoring the checksum reads the first kind only.
+TEST(Ft232rEepromTest, DamagedImageDecodesWhenItsStringsAreWhole) {
+    Ft232rImage damaged = FamilyImage();
+    damaged[0x09] ^= 0x10; // a power byte the checksum no longer covers
+    DeviceConfig config;
+    EXPECT_EQ(DecodeFt232rImage(damaged, config), Ft232rEepromError::BadChecksum);
+    ASSERT_EQ(DecodeFt232rImage(damaged, config, Ft232rChecksumRule::Ignore),
+              Ft232rEepromError::None);
+    EXPECT_EQ(config.Description, "Korvel K-Link USB");
+    EXPECT_EQ(config.Data.ProductId, 0xE378);
+
+    damaged[0x11] = 0x7E; // the description runs into the checksum
+    DeviceConfig untouched;
+    EXPECT_EQ(DecodeFt232rImage(damaged, untouched, Ft232rChecksumRule::Ignore),
+              Ft232rEepromError::BadString);
+    EXPECT_EQ(untouched, DeviceConfig());
+    EXPECT_EQ(DecodeFt232rImage(BlankImage(), untouched, Ft232rChecksumRule::Ignore),
+              Ft232rEepromError::Blank);
 }
 
 TEST(Ft232rEepromTest, MalformedStringPointersAreRefused) {

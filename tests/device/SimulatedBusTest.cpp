@@ -120,11 +120,14 @@ TEST(SimulatedBusTest, BlankAndCorruptEepromsFailTheRead) {
     blank.Eeprom.fill(0xFF);
     bus.Add(blank);
     SimulatedDevice corrupt = Sample();
-    corrupt.Eeprom[0x20] ^= 0x01; // one bit of the manufacturer string, checksum unchanged
+    corrupt.Eeprom[0x11] = 0x7E; // the description runs into the checksum
     bus.Add(corrupt);
+    SimulatedDevice damaged = Sample();
+    damaged.Eeprom[0x7E] ^= 0x01; // checksum wrong, strings whole: still read
+    bus.Add(damaged);
 
-    const FT_STATUS expected[] = {FT_EEPROM_NOT_PROGRAMMED, FT_EEPROM_READ_FAILED};
-    for (int i = 0; i < 2; ++i) {
+    const FT_STATUS expected[] = {FT_EEPROM_NOT_PROGRAMMED, FT_EEPROM_READ_FAILED, FT_OK};
+    for (int i = 0; i < 3; ++i) {
         FT_HANDLE h = nullptr;
         ASSERT_EQ(bus.FT_Open(i, &h), FT_OK);
         FT_PROGRAM_DATA data;
@@ -132,8 +135,13 @@ TEST(SimulatedBusTest, BlankAndCorruptEepromsFailTheRead) {
         PrepareProgramData(data, buffers);
         SetProgramDataHeader(data);
         EXPECT_EQ(bus.FT_EE_Read(h, &data), expected[i]) << i;
-        EXPECT_EQ(data.VendorId, 0) << "the record stays untouched";
-        EXPECT_EQ(buffers.Manufacturer[0], '\0');
+        if (expected[i] != FT_OK) {
+            EXPECT_EQ(data.VendorId, 0) << "the record stays untouched";
+            EXPECT_EQ(buffers.Manufacturer[0], '\0');
+        } else {
+            EXPECT_EQ(data.ProductId, 0xE378);
+            EXPECT_STREQ(buffers.Description, "Desc");
+        }
         bus.FT_Close(h);
     }
     EXPECT_THROW(bus.Config(0), std::runtime_error);

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -16,17 +17,35 @@ std::string ReadRules() {
     return text.str();
 }
 
-// Every product id of the family has its own line that grants the user access.
-TEST(UdevRulesTest, CoverEveryFamilyProductId) {
+// The rules grant the user access to the family's nine ids and to an
+// FT232R's default 0403:6001 (what a family device whose EEPROM no longer
+// checks out answers with), each on a line of its own, and to nothing else.
+TEST(UdevRulesTest, GrantExactlyTheFamilyAndTheFt232rDefault) {
     const std::string rules = ReadRules();
     ASSERT_FALSE(rules.empty()) << KORVEL_UDEV_RULES;
+    std::set<std::string> expected;
     for (std::uint16_t pid : SupportedProductIds) {
         char line[128];
         std::snprintf(line, sizeof line,
                       "ATTR{idVendor}==\"%04x\", ATTR{idProduct}==\"%04x\", TAG+=\"uaccess\"",
                       SupportedVendorId, pid);
-        EXPECT_NE(rules.find(line), std::string::npos) << line;
+        expected.insert(line);
     }
+    expected.insert("ATTR{idVendor}==\"0403\", ATTR{idProduct}==\"6001\", TAG+=\"uaccess\"");
+
+    std::set<std::string> granting;
+    std::istringstream lines(rules);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        // Every line that grants anything names a vendor and a product.
+        if (line.find("uaccess") != std::string::npos || line.find("MODE") != std::string::npos) {
+            const std::size_t cut = line.find(", TAG");
+            ASSERT_NE(cut, std::string::npos) << line;
+            granting.insert(line.substr(0, line.find(", ", cut + 1)));
+        }
+    }
+    EXPECT_EQ(granting, expected);
 }
 
 } // namespace

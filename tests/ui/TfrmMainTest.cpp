@@ -87,6 +87,13 @@ private:
     QTimer timer_;
 };
 
+// A backend's word on devices the user may not open.
+class FixedAudit : public AccessAudit {
+public:
+    std::uint32_t DevicesWithoutAccess() const override { return Count; }
+    std::uint32_t Count = 0;
+};
+
 } // namespace
 
 class TfrmMainTest : public QObject {
@@ -508,6 +515,45 @@ private slots:
         QCOMPARE(closer.Seen.size(), std::size_t{2});
         QCOMPARE(closer.Seen[0].Title, QStringLiteral("About"));
         QCOMPARE(closer.Seen[1].Title, QStringLiteral("HowTo"));
+    }
+
+    // Told once per run, after the scan that found them, without stopping
+    // it; the count's tooltip says it for as long as it holds.
+    void DevicesWithoutRightsAreNoticedOnce() {
+        bus.Add(Family(0xE378, "Korvel K-Link USB"));
+        bus.Add(Family(0xE3B0, "Korvel K-Adapter")); // stands for one without rights
+        bus.Device(1).OpenStatus = FT_DEVICE_NOT_OPENED;
+        FixedAudit audit;
+        audit.Count = 1;
+        Create();
+        window->SetAccessAudit(&audit);
+        auto notices = [this] {
+            QList<QMessageBox*> shown;
+            for (QMessageBox* box :
+                 window->findChildren<QMessageBox*>(QStringLiteral("AccessNotice")))
+                if (box->isVisible())
+                    shown << box;
+            return shown;
+        };
+
+        Show();
+        QCOMPARE(Rows().size(), 1);
+        QCOMPARE(panel0->text(), QStringLiteral("Устройств: 2"));
+        const QList<QMessageBox*> first = notices();
+        QCOMPARE(first.size(), 1);
+        QCOMPARE(first[0]->text(), QString::fromStdString(AccessNoticeText(1)));
+        QVERIFY(first[0]->text().contains(QStringLiteral("udev")));
+        QCOMPARE(panel0->toolTip(), first[0]->text());
+        first[0]->button(QMessageBox::Ok)->click();
+        QTRY_VERIFY(notices().isEmpty());
+
+        audit.Count = 2;
+        Press(Qt::Key_F5);
+        QVERIFY(notices().isEmpty());
+        QCOMPARE(panel0->toolTip(), QString::fromStdString(AccessNoticeText(2)));
+        audit.Count = 0;
+        Press(Qt::Key_F5);
+        QVERIFY(panel0->toolTip().isEmpty());
     }
 
     void ExitClosesTheWindow() {

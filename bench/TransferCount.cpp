@@ -1,0 +1,137 @@
+// USB control transfers the libusb backend sends per device, for a scan and
+// for a rewrite, beside the least the chip needs.  Runs the real scan and
+// rewrite on the stand-in libusb, which records every transfer.
+
+#include "device/DemoBus.h"
+#include "device/DeviceScan.h"
+#include "device/DoProgDevice.h"
+#include "device/LibUsbBackend.h"
+#include "tests/usbstandin/StandInUsb.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+constexpr int ImageWords = 64;
+
+// Counts the calls a routine makes, passing each on.
+class CountingApi : public D2xxApi {
+public:
+    explicit CountingApi(D2xxApi& inner) : inner_(inner) {}
+    FT_STATUS FT_ListDevices(void* a, void* b, DWORD f) override {
+        return inner_.FT_ListDevices(a, b, f);
+    }
+    FT_STATUS FT_Open(int n, FT_HANDLE* h) override { return inner_.FT_Open(n, h); }
+    FT_STATUS FT_EE_Read(FT_HANDLE h, PFT_PROGRAM_DATA d) override {
+        ++Reads;
+        return inner_.FT_EE_Read(h, d);
+    }
+    FT_STATUS FT_EE_Program(FT_HANDLE h, PFT_PROGRAM_DATA d) override {
+        return inner_.FT_EE_Program(h, d);
+    }
+    FT_STATUS FT_Close(FT_HANDLE h) override { return inner_.FT_Close(h); }
+    int Reads = 0;
+
+private:
+    D2xxApi& inner_;
+};
+
+struct Tally {
+    int Reads = 0;
+    int Writes = 0;
+    int Others = 0;
+    int Total() const { return Reads + Writes + Others; }
+};
+
+Tally TallyOf(const StandInUsb::Device& d) {
+    Tally t;
+    for (const auto& transfer : d.Transfers) {
+        if (transfer.Request == 0x90)
+            ++t.Reads;
+        else if (transfer.Request == 0x91)
+            ++t.Writes;
+        else
+            ++t.Others;
+    }
+    return t;
+}
+
+StandInUsb::Device FamilyChip(std::uint8_t port, bool driverBound) {
+    const Ft232rImage image =
+        MakeFt232rImage(MakeDeviceConfig(0x0403, 0xE378, "Korvel", "Korvel K-Link USB",
+                                         std::string("KV\x12\x34\x41\x23\x45\x67", 8)));
+    StandInUsb::Device d;
+    d.ProductId = 0xE378;
+    d.Ports = {port};
+    d.Address = static_cast<std::uint8_t>(port + 1);
+    d.DriverBound = driverBound;
+    for (int w = 0; w < ImageWords; ++w)
+        d.Words[static_cast<std::size_t>(w)] =
+            static_cast<std::uint16_t>(image[2 * w] | image[2 * w + 1] << 8);
+    return d;
+}
+
+class NoMessages : public MessageSink {
+public:
+    void ShowMessage(const std::string& text) override {
+        std::fprintf(stderr, "message: %s\n", text.c_str());
+    }
+};
+
+} // namespace
+
+int main() {
+    // Empty stand-ins for sysfs and /proc: nothing holds the devices.
+    const std::filesystem::path root =
+        std::filesystem::temp_directory_path() / "korvel-transfer-count";
+    std::filesystem::create_directories(root / "sys");
+    std::filesystem::create_directories(root / "proc");
+    LibUsbBackend::Roots roots;
+    roots.Sysfs = root / "sys";
+    roots.Proc = root / "proc";
+
+    StandInUsb::Devices().push_back(FamilyChip(1, true));
+    StandInUsb::Devices().push_back(FamilyChip(2, false));
+    std::string error;
+    auto usb = LibUsbBackend::Start(error, roots);
+    if (usb == nullptr) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
+
+    const ScanResult scan = ScanDevices(*usb);
+    if (scan.Entries.size() != 2) {
+        std::fprintf(stderr, "the scan did not list both devices\n");
+        return 1;
+    }
+    const Tally scanned = TallyOf(StandInUsb::Devices()[0]);
+
+    for (auto& d : StandInUsb::Devices())
+        d.Transfers.clear();
+    CountingApi counting(*usb);
+    NoMessages messages;
+    if (ProgramDevice(counting, messages, 0) != FT_OK)
+        return 1;
+    const Tally rewritten = TallyOf(StandInUsb::Devices()[0]);
+    const Tally bystander = TallyOf(StandInUsb::Devices()[1]);
+    // The chip's least: each read the routine asks for is 64 words, and
+    // the write is 64 words.
+    const int floorReads = ImageWords * counting.Reads;
+
+    std::printf("\nControl transfers per device, libusb backend on the stand-in libusb:\n");
+    std::printf("  %-34s %6s %6s %6s %6s   %s\n", "", "reads", "writes", "other", "total", "floor");
+    std::printf("  %-34s %6d %6d %6d %6d   %d reads\n", "scan, per FT232R", scanned.Reads,
+                scanned.Writes, scanned.Others, scanned.Total(), ImageWords);
+    std::printf("  %-34s %6d %6d %6d %6d   %d reads + %d writes\n", "rewrite of one device",
+                rewritten.Reads, rewritten.Writes, rewritten.Others, rewritten.Total(), floorReads,
+                ImageWords);
+    std::printf("  %-34s %6d %6d %6d %6d   0\n", "rewrite, every other device", bystander.Reads,
+                bystander.Writes, bystander.Others, bystander.Total());
+    std::printf("  (the rewrite reads the device %d time(s) through FT_EE_Read)\n", counting.Reads);
+
+    usb.reset();
+    std::filesystem::remove_all(root);
+    return 0;
+}

@@ -1,0 +1,386 @@
+#include "device/LibUsbBackend.h"
+
+#include "device/Ft232rRecord.h"
+#include "device/SerNumUSB.h"
+
+#include <libusb.h>
+
+#include <dirent.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <climits>
+#include <utility>
+
+namespace {
+
+constexpr std::uint16_t FtdiVendorId = 0x0403;
+// What an FT232R answers with when its EEPROM does not check out, and what
+// a factory-fresh one carries.
+constexpr std::uint16_t Ft232rDefaultProductId = 0x6001;
+// The device release every FT232R reports; other FTDI chips report others.
+constexpr std::uint16_t Ft232rRelease = 0x0600;
+constexpr int SerialInterface = 0;
+
+// The chip's vendor requests.  All are addressed to the device, so none
+// needs the interface.
+constexpr std::uint8_t RequestIn = static_cast<std::uint8_t>(
+    static_cast<int>(LIBUSB_REQUEST_TYPE_VENDOR) | static_cast<int>(LIBUSB_RECIPIENT_DEVICE) |
+    static_cast<int>(LIBUSB_ENDPOINT_IN));
+constexpr std::uint8_t RequestOut = static_cast<std::uint8_t>(
+    static_cast<int>(LIBUSB_REQUEST_TYPE_VENDOR) | static_cast<int>(LIBUSB_RECIPIENT_DEVICE) |
+    static_cast<int>(LIBUSB_ENDPOINT_OUT));
+constexpr std::uint8_t ResetRequest = 0x00;
+constexpr std::uint8_t ModemStatusRequest = 0x05;
+constexpr std::uint8_t SetLatencyRequest = 0x09;
+constexpr std::uint8_t GetLatencyRequest = 0x0A;
+constexpr std::uint8_t ReadEepromRequest = 0x90;
+constexpr std::uint8_t WriteEepromRequest = 0x91;
+// The serial requests name the chip's one port as 1.
+constexpr std::uint16_t PortIndex = 1;
+// Sent before an EEPROM write, as the chip's programmers do.
+constexpr std::uint8_t WriteLatencyTimer = 0x77;
+constexpr unsigned TimeoutMs = 1000;
+
+constexpr std::size_t ImageWords = Ft232rEepromSize / 2;
+
+bool AnswersAsFamilyOrFt232r(const libusb_device_descriptor& d) {
+    return d.idVendor == FtdiVendorId &&
+           (d.idProduct == Ft232rDefaultProductId || IsSupportedDevice(d.idVendor, d.idProduct));
+}
+
+UsbPortPath PathOf(libusb_device* device) {
+    UsbPortPath path;
+    path.Bus = libusb_get_bus_number(device);
+    std::uint8_t ports[8];
+    const int depth = libusb_get_port_numbers(device, ports, sizeof ports);
+    if (depth > 0)
+        path.Ports.assign(ports, ports + depth);
+    return path;
+}
+
+// The kernel's name for a device, as in /sys/bus/usb/devices: "1-2.4".
+std::string SysfsName(const UsbPortPath& path) {
+    std::string name = std::to_string(path.Bus) + "-";
+    for (std::size_t i = 0; i < path.Ports.size(); ++i)
+        name += (i == 0 ? "" : ".") + std::to_string(path.Ports[i]);
+    return name;
+}
+
+std::vector<std::string> DirectoryEntries(const std::string& path) {
+    std::vector<std::string> names;
+    DIR* dir = ::opendir(path.c_str());
+    if (dir == nullptr)
+        return names;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..")
+            names.push_back(name);
+    }
+    ::closedir(dir);
+    return names;
+}
+
+std::string LinkTarget(const std::string& path) {
+    char target[PATH_MAX];
+    const ssize_t n = ::readlink(path.c_str(), target, sizeof target);
+    return n > 0 ? std::string(target, static_cast<std::size_t>(n)) : std::string();
+}
+
+bool AllDigits(const std::string& text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(),
+                                        [](unsigned char c) { return std::isdigit(c) != 0; });
+}
+
+// The attached devices with FTDI's vendor id, in port-path order; holds a
+// reference to each for as long as it lives.  Reading the descriptors
+// sends nothing to the devices: libusb has them from enumeration.
+class FtdiDeviceList {
+public:
+    struct Entry {
+        libusb_device* Device;
+        libusb_device_descriptor Descriptor;
+        LibUsbBackend::DeviceKey Key;
+    };
+
+    explicit FtdiDeviceList(libusb_context* usb) {
+        libusb_device** all = nullptr;
+        const ssize_t count = libusb_get_device_list(usb, &all);
+        if (count < 0) {
+            status_ = FT_IO_ERROR;
+            return;
+        }
+        for (ssize_t i = 0; i < count; ++i) {
+            libusb_device_descriptor descriptor{};
+            if (libusb_get_device_descriptor(all[i], &descriptor) != 0 ||
+                descriptor.idVendor != FtdiVendorId)
+                continue;
+            entries_.push_back(Entry{libusb_ref_device(all[i]),
+                                     descriptor,
+                                     {PathOf(all[i]), libusb_get_device_address(all[i])}});
+        }
+        libusb_free_device_list(all, 1);
+        std::sort(entries_.begin(), entries_.end(),
+                  [](const Entry& a, const Entry& b) { return a.Key < b.Key; });
+    }
+    ~FtdiDeviceList() {
+        for (const Entry& entry : entries_)
+            libusb_unref_device(entry.Device);
+    }
+    FtdiDeviceList(const FtdiDeviceList&) = delete;
+    FtdiDeviceList& operator=(const FtdiDeviceList&) = delete;
+
+    FT_STATUS Status() const { return status_; }
+    const std::vector<Entry>& Entries() const { return entries_; }
+
+private:
+    FT_STATUS status_ = FT_OK;
+    std::vector<Entry> entries_;
+};
+
+bool ReadImage(libusb_device_handle* handle, Ft232rImage& image) {
+    for (std::size_t word = 0; word < ImageWords; ++word) {
+        unsigned char value[2] = {};
+        if (libusb_control_transfer(handle, RequestIn, ReadEepromRequest, 0,
+                                    static_cast<std::uint16_t>(word), value, sizeof value,
+                                    TimeoutMs) != static_cast<int>(sizeof value))
+            return false;
+        image[2 * word] = value[0];
+        image[2 * word + 1] = value[1];
+    }
+    return true;
+}
+
+bool Out(libusb_device_handle* handle, std::uint8_t request, std::uint16_t value,
+         std::uint16_t index) {
+    return libusb_control_transfer(handle, RequestOut, request, value, index, nullptr, 0,
+                                   TimeoutMs) == 0;
+}
+
+bool In(libusb_device_handle* handle, std::uint8_t request, unsigned char* data,
+        std::uint16_t size) {
+    return libusb_control_transfer(handle, RequestIn, request, 0, PortIndex, data, size,
+                                   TimeoutMs) == size;
+}
+
+// All 64 words in ascending order: every even word is followed at once by
+// its odd partner, which is what makes a genuine FT232R store the pair.
+FT_STATUS WriteImage(libusb_device_handle* handle, const Ft232rImage& image) {
+    unsigned char latency = 0;
+    unsigned char modemStatus[2] = {};
+    if (!In(handle, GetLatencyRequest, &latency, 1) || !Out(handle, ResetRequest, 0, PortIndex) ||
+        !In(handle, ModemStatusRequest, modemStatus, sizeof modemStatus))
+        return FT_DEVICE_NOT_OPENED_FOR_WRITE;
+    // From here on the latency timer goes back whatever happens.
+    FT_STATUS status = FT_OK;
+    if (!Out(handle, SetLatencyRequest, WriteLatencyTimer, PortIndex)) {
+        status = FT_DEVICE_NOT_OPENED_FOR_WRITE;
+    } else {
+        for (std::size_t word = 0; word < ImageWords; ++word) {
+            const auto value =
+                static_cast<std::uint16_t>(image[2 * word] | image[2 * word + 1] << 8);
+            if (!Out(handle, WriteEepromRequest, value, static_cast<std::uint16_t>(word))) {
+                status = FT_EEPROM_WRITE_FAILED;
+                break;
+            }
+        }
+    }
+    Out(handle, SetLatencyRequest, latency, PortIndex);
+    return status;
+}
+
+} // namespace
+
+struct LibUsbBackend::OpenDevice {
+    libusb_device_handle* Handle = nullptr; // null: a device this backend never touches
+    DeviceKey Key;
+};
+
+std::unique_ptr<LibUsbBackend> LibUsbBackend::Start(std::string& error) {
+    return Start(error, Roots{});
+}
+
+std::unique_ptr<LibUsbBackend> LibUsbBackend::Start(std::string& error, Roots roots) {
+    libusb_context* usb = nullptr;
+    const int result = libusb_init(&usb);
+    if (result != 0) {
+        error = std::string("Не удалось запустить libusb для доступа к USB-устройствам: ") +
+                libusb_strerror(result) + ".";
+        return nullptr;
+    }
+    return std::unique_ptr<LibUsbBackend>(new LibUsbBackend(usb, std::move(roots)));
+}
+
+LibUsbBackend::LibUsbBackend(libusb_context* usb, Roots roots)
+    : usb_(usb), roots_(std::move(roots)) {}
+
+LibUsbBackend::~LibUsbBackend() {
+    while (!open_.empty())
+        FT_Close(open_.begin()->first);
+    libusb_exit(usb_);
+}
+
+LibUsbBackend::OpenDevice* LibUsbBackend::Find(FT_HANDLE handle) const {
+    auto it = open_.find(static_cast<OpenDevice*>(handle));
+    return it == open_.end() ? nullptr : it->first;
+}
+
+std::uint32_t LibUsbBackend::DevicesWithoutAccess() const {
+    return static_cast<std::uint32_t>(withoutAccess_.size());
+}
+
+FT_STATUS LibUsbBackend::FT_ListDevices(void* pArg1, void* pArg2, DWORD Flags) {
+    (void)pArg2;
+    if (Flags != FT_LIST_NUMBER_ONLY)
+        return FT_NOT_SUPPORTED;
+    if (pArg1 == nullptr)
+        return FT_INVALID_PARAMETER;
+    FtdiDeviceList list(usb_);
+    if (list.Status() != FT_OK)
+        return list.Status();
+    // Devices unplugged since lack no rights any more.
+    std::set<DeviceKey> attached;
+    for (const auto& entry : list.Entries())
+        attached.insert(entry.Key);
+    std::erase_if(withoutAccess_, [&](const DeviceKey& key) { return !attached.contains(key); });
+    lastRead_.reset();
+    *static_cast<DWORD*>(pArg1) = static_cast<DWORD>(list.Entries().size());
+    return FT_OK;
+}
+
+FT_STATUS LibUsbBackend::FT_Open(int deviceNumber, FT_HANDLE* pHandle) {
+    if (pHandle == nullptr)
+        return FT_INVALID_PARAMETER;
+    FtdiDeviceList list(usb_);
+    if (list.Status() != FT_OK)
+        return list.Status();
+    if (deviceNumber < 0 || static_cast<std::size_t>(deviceNumber) >= list.Entries().size())
+        return FT_DEVICE_NOT_FOUND;
+    const auto& entry = list.Entries()[static_cast<std::size_t>(deviceNumber)];
+    if (lastRead_ && lastRead_->first != entry.Key)
+        lastRead_.reset();
+
+    auto device = std::make_unique<OpenDevice>();
+    device->Key = entry.Key;
+    // Another FTDI product is never a family device: it gets a handle, as
+    // from the vendor's driver, but not a single request.
+    const bool ours =
+        AnswersAsFamilyOrFt232r(entry.Descriptor) && entry.Descriptor.bcdDevice == Ft232rRelease;
+    if (ours) {
+        const int result = libusb_open(entry.Device, &device->Handle);
+        if (result == LIBUSB_ERROR_ACCESS) {
+            withoutAccess_.insert(entry.Key);
+            return FT_DEVICE_NOT_OPENED;
+        }
+        withoutAccess_.erase(entry.Key);
+        if (result != 0)
+            return FT_DEVICE_NOT_OPENED;
+        if (HeldElsewhere(device->Handle, entry.Key.Path)) {
+            libusb_close(device->Handle);
+            return FT_DEVICE_NOT_OPENED;
+        }
+    }
+    OpenDevice* handle = device.get();
+    open_.emplace(handle, std::move(device));
+    *pHandle = handle;
+    return FT_OK;
+}
+
+bool LibUsbBackend::HeldElsewhere(libusb_device_handle* handle, const UsbPortPath& path) const {
+    if (TtyOpenElsewhere(path))
+        return true;
+    const int driver = libusb_kernel_driver_active(handle, SerialInterface);
+    if (driver == 1)
+        return false; // the serial driver has it, and nobody has its port open
+    if (driver != 0 && driver != LIBUSB_ERROR_NOT_SUPPORTED)
+        return true; // gone, or not to be asked: leave it alone
+    // No kernel driver: a claim that fails means a program has it.  One
+    // that succeeds is given back at once; nothing else held it.
+    if (libusb_claim_interface(handle, SerialInterface) != 0)
+        return true;
+    libusb_release_interface(handle, SerialInterface);
+    return false;
+}
+
+// Whether a process this user can see has the device's serial port open.
+// The port's name comes from the serial driver's entry under the
+// device's interface in sysfs; processes of other users cannot be looked
+// into, and the vendor's driver could not tell either.
+bool LibUsbBackend::TtyOpenElsewhere(const UsbPortPath& path) const {
+    const std::string devices = roots_.Sysfs + "/bus/usb/devices";
+    const std::string interfacePrefix = SysfsName(path) + ":";
+    std::set<std::string> nodes;
+    for (const std::string& interface : DirectoryEntries(devices)) {
+        if (interface.rfind(interfacePrefix, 0) != 0)
+            continue;
+        for (const std::string& child : DirectoryEntries(devices + "/" + interface))
+            if (child.rfind("ttyUSB", 0) == 0)
+                nodes.insert("/dev/" + child);
+    }
+    if (nodes.empty())
+        return false;
+    const std::string self = std::to_string(::getpid());
+    for (const std::string& process : DirectoryEntries(roots_.Proc)) {
+        if (!AllDigits(process) || process == self)
+            continue;
+        const std::string fds = roots_.Proc + "/" + process + "/fd";
+        for (const std::string& fd : DirectoryEntries(fds))
+            if (nodes.contains(LinkTarget(fds + "/" + fd)))
+                return true;
+    }
+    return false;
+}
+
+FT_STATUS LibUsbBackend::FindFt232r(FT_HANDLE handle, PFT_PROGRAM_DATA data,
+                                    OpenDevice*& device) const {
+    device = Find(handle);
+    if (device == nullptr)
+        return FT_INVALID_HANDLE;
+    if (data == nullptr)
+        return FT_INVALID_PARAMETER;
+    // The image codec knows the FT232R's EEPROM only.
+    return device->Handle != nullptr ? FT_OK : FT_NOT_SUPPORTED;
+}
+
+FT_STATUS LibUsbBackend::FT_EE_Read(FT_HANDLE ftHandle, PFT_PROGRAM_DATA pData) {
+    OpenDevice* device = nullptr;
+    if (const FT_STATUS status = FindFt232r(ftHandle, pData, device); status != FT_OK)
+        return status;
+    Ft232rImage image{};
+    if (!ReadImage(device->Handle, image)) {
+        lastRead_.reset();
+        return FT_EEPROM_READ_FAILED;
+    }
+    lastRead_.emplace(device->Key, image);
+    return ReadProgramData(image, *pData);
+}
+
+FT_STATUS LibUsbBackend::FT_EE_Program(FT_HANDLE ftHandle, PFT_PROGRAM_DATA pData) {
+    OpenDevice* device = nullptr;
+    FT_STATUS status = FindFt232r(ftHandle, pData, device);
+    if (status != FT_OK)
+        return status;
+    // Read-modify-write: what the record does not own keeps its value.  A
+    // rewrite reads the device just before, so that read is used.
+    Ft232rImage image{};
+    if (lastRead_ && lastRead_->first == device->Key)
+        image = lastRead_->second;
+    else if (!ReadImage(device->Handle, image))
+        status = FT_EEPROM_READ_FAILED;
+    lastRead_.reset();
+    if (status != FT_OK)
+        return status;
+    status = ProgramImage(*pData, image);
+    return status != FT_OK ? status : WriteImage(device->Handle, image);
+}
+
+FT_STATUS LibUsbBackend::FT_Close(FT_HANDLE ftHandle) {
+    OpenDevice* device = Find(ftHandle);
+    if (device == nullptr)
+        return FT_INVALID_HANDLE;
+    if (device->Handle != nullptr)
+        libusb_close(device->Handle);
+    open_.erase(device);
+    return FT_OK;
+}

@@ -1,0 +1,105 @@
+#pragma once
+#include "device/AccessAudit.h"
+#include "device/D2xxApi.h"
+#include "device/Ft232rEeprom.h"
+
+#include <compare>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+struct libusb_context;
+struct libusb_device;
+struct libusb_device_handle;
+
+// Where a device is plugged in: its bus and the port numbers from the root
+// hub down.  Devices are numbered in this order, so that an index from a
+// scan names the same device at the next open as long as nothing is
+// plugged in or out.
+struct UsbPortPath {
+    std::uint8_t Bus = 0;
+    std::vector<std::uint8_t> Ports;
+
+    auto operator<=>(const UsbPortPath&) const = default;
+};
+
+// The five D2XX calls on Linux, straight on libusb-1.0, with the FT232R's
+// own vendor requests for its EEPROM (read word 0x90, write word 0x91).
+// These are control transfers to the device, which Linux allows while the
+// kernel's serial driver keeps the interface: nothing is detached, claimed
+// from a driver, reset or reconfigured to read a device.
+//
+// The device count is every attached USB device with vendor id 0x0403,
+// ordered by UsbPortPath.  Only FT232R chips (device release 0x0600) that
+// answer with the family's ids or with the chip's default 0403:6001 are
+// ever sent a request; other FTDI products open without being touched, and
+// their EEPROM calls answer FT_NOT_SUPPORTED.
+//
+// FT_Open fails with FT_DEVICE_NOT_OPENED, as the vendor's driver does for
+// a port in use, when the user may not open the device or another program
+// holds it: its serial port (/dev/ttyUSB*) is open in a process the user
+// can see, or its interface is claimed.  A scan reads each device's 64
+// words and nothing else.  FT_EE_Program writes all 64 words in ascending
+// order, which suits a genuine FT232R (it commits an even word only with
+// the odd one after it) and chips that store each word at once, after the
+// preparation the chip's programmers send, and puts the latency timer back.
+class LibUsbBackend : public D2xxApi, public AccessAudit {
+public:
+    // Where the kernel's views of devices and processes are read; tests
+    // point them at a tree of their own.
+    struct Roots {
+        std::string Sysfs = "/sys";
+        std::string Proc = "/proc";
+    };
+
+    // Starts libusb; on failure returns null with a text for the user (UTF-8).
+    static std::unique_ptr<LibUsbBackend> Start(std::string& error);
+    static std::unique_ptr<LibUsbBackend> Start(std::string& error, Roots roots);
+
+    ~LibUsbBackend() override;
+    LibUsbBackend(const LibUsbBackend&) = delete;
+    LibUsbBackend& operator=(const LibUsbBackend&) = delete;
+
+    FT_STATUS FT_ListDevices(void* pArg1, void* pArg2, DWORD Flags) override;
+    FT_STATUS FT_Open(int deviceNumber, FT_HANDLE* pHandle) override;
+    FT_STATUS FT_EE_Read(FT_HANDLE ftHandle, PFT_PROGRAM_DATA pData) override;
+    FT_STATUS FT_EE_Program(FT_HANDLE ftHandle, PFT_PROGRAM_DATA pData) override;
+    FT_STATUS FT_Close(FT_HANDLE ftHandle) override;
+
+    std::uint32_t DevicesWithoutAccess() const override;
+
+    // A device as long as it stays attached: its place and the address the
+    // bus gave it, which changes when it is plugged in again.
+    struct DeviceKey {
+        UsbPortPath Path;
+        std::uint8_t Address = 0;
+
+        auto operator<=>(const DeviceKey&) const = default;
+    };
+
+private:
+    struct OpenDevice;
+
+    LibUsbBackend(libusb_context* usb, Roots roots);
+    OpenDevice* Find(FT_HANDLE handle) const;
+    // The open FT232R a handle names, or the status that says why not.
+    FT_STATUS FindFt232r(FT_HANDLE handle, PFT_PROGRAM_DATA data, OpenDevice*& device) const;
+    // Whether another program holds the device: its serial port open, or
+    // its interface claimed.
+    bool HeldElsewhere(libusb_device_handle* handle, const UsbPortPath& path) const;
+    bool TtyOpenElsewhere(const UsbPortPath& path) const;
+
+    libusb_context* usb_;
+    Roots roots_;
+    std::map<OpenDevice*, std::unique_ptr<OpenDevice>> open_;
+    // Family devices the user may not open, as of the last attempt.
+    std::set<DeviceKey> withoutAccess_;
+    // The image the last successful read found, and on which device: the
+    // rewrite that follows a read starts from it rather than reading the
+    // chip a second time.  Taken by that rewrite, dropped by any failure.
+    std::optional<std::pair<DeviceKey, Ft232rImage>> lastRead_;
+};

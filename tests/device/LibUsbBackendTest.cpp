@@ -1,0 +1,444 @@
+// The libusb backend's own code on a stand-in libusb (tests/usbstandin),
+// through the real scan and rewrite.
+
+#include "device/LibUsbBackend.h"
+#include "device/DemoBus.h"
+#include "device/DeviceScan.h"
+#include "device/DoProgDevice.h"
+#include "device/SerNumUSB.h"
+#include "tests/device/RecordingSink.h"
+#include "tests/usbstandin/StandInUsb.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Chip = StandInUsb::Chip;
+
+constexpr std::uint8_t In = 0xC0;
+constexpr std::uint8_t Out = 0x40;
+const std::string KLinkSerial("KV\x12\x34"
+                              "A\x23\x45\x67",
+                              8);
+
+Ft232rImage ImageOf(const StandInUsb::Device& d) {
+    Ft232rImage image{};
+    for (std::size_t w = 0; w < d.Words.size(); ++w) {
+        image[2 * w] = static_cast<std::uint8_t>(d.Words[w] & 0xFF);
+        image[2 * w + 1] = static_cast<std::uint8_t>(d.Words[w] >> 8);
+    }
+    return image;
+}
+
+void Store(StandInUsb::Device& d, const Ft232rImage& image) {
+    for (std::size_t w = 0; w < d.Words.size(); ++w)
+        d.Words[w] = static_cast<std::uint16_t>(image[2 * w] | image[2 * w + 1] << 8);
+}
+
+// An FT232R at `port` of bus 1, holding the configuration.
+StandInUsb::Device Chip232r(std::uint8_t port, const DeviceConfig& config,
+                            Chip kind = Chip::Genuine) {
+    StandInUsb::Device d;
+    d.VendorId = config.Data.VendorId;
+    d.ProductId = config.Data.ProductId;
+    d.Ports = {port};
+    d.Address = static_cast<std::uint8_t>(10 + port);
+    d.Kind = kind;
+    Store(d, MakeFt232rImage(config));
+    return d;
+}
+
+StandInUsb::Device Family(std::uint8_t port, std::uint16_t pid, const std::string& description,
+                          Chip kind = Chip::Genuine) {
+    DeviceConfig config = MakeDeviceConfig(0x0403, pid, "Korvel", description, KLinkSerial);
+    // Options unlike what a rewrite writes, so that each field shows.
+    config.Data.SelfPowered = 1;
+    config.Data.InvertRXD = config.Data.InvertRI = 1;
+    config.Data.UseExtOsc = config.Data.PullDownEnableR = 1;
+    return Chip232r(port, config, kind);
+}
+
+int Count(const StandInUsb::Device& d, std::uint8_t type, std::uint8_t request) {
+    int n = 0;
+    for (const auto& t : d.Transfers)
+        n += t.RequestType == type && t.Request == request;
+    return n;
+}
+
+// The image a rewrite must leave, encoded here on its own from the
+// chip's documented layout rather than by the program's codec: identity
+// and the bytes no field owns kept, the fixed configuration written.
+Ft232rImage ExpectedRewrite(const Ft232rImage& before, const std::string& manufacturer,
+                            const std::string& description, const std::string& serial,
+                            unsigned maxPowerMa) {
+    Ft232rImage e = before;
+    e[0x00] = static_cast<std::uint8_t>(before[0x00] & ~0x0E); // VCP, no ext. osc., no high drive
+    e[0x01] = 64;                                              // endpoint size
+    e[0x08] = static_cast<std::uint8_t>((before[0x08] & ~0x60) | 0x20); // bus powered, wake-up
+    e[0x09] = static_cast<std::uint8_t>(maxPowerMa / 2);
+    e[0x0A] = static_cast<std::uint8_t>((before[0x0A] & ~0x0C) | 0x08); // serial number on
+    e[0x0B] = 0;                                                        // no inversions
+    e[0x14] = 0x23;                                                     // CBUS0 TXLED, CBUS1 RXLED
+    e[0x15] = 0x10;                                                     // CBUS2 TXDEN, CBUS3 PWRON
+    e[0x16] = static_cast<std::uint8_t>((before[0x16] & 0xF0) | 0x05);  // CBUS4 SLEEP
+    std::size_t at = 0x18;
+    std::size_t pointer = 0x0E;
+    for (const std::string* text : {&manufacturer, &description, &serial}) {
+        const std::size_t length = 2 + 2 * text->size();
+        e[pointer] = static_cast<std::uint8_t>(0x80 | at);
+        e[pointer + 1] = static_cast<std::uint8_t>(length);
+        e[at] = static_cast<std::uint8_t>(length);
+        e[at + 1] = 0x03;
+        for (std::size_t i = 0; i < text->size(); ++i) {
+            e[at + 2 + 2 * i] = static_cast<std::uint8_t>((*text)[i]);
+            e[at + 3 + 2 * i] = 0;
+        }
+        at += length;
+        pointer += 2;
+    }
+    std::uint16_t sum = 0xAAAA;
+    for (std::size_t i = 0; i < 0x7E; i += 2) {
+        sum = static_cast<std::uint16_t>(sum ^ (e[i] | e[i + 1] << 8));
+        sum = static_cast<std::uint16_t>((sum << 1) | (sum >> 15));
+    }
+    e[0x7E] = static_cast<std::uint8_t>(sum & 0xFF);
+    e[0x7F] = static_cast<std::uint8_t>(sum >> 8);
+    return e;
+}
+
+void ExpectFieldByField(const Ft232rImage& actual, const Ft232rImage& expected) {
+    struct Field {
+        const char* name;
+        std::size_t offset;
+        std::size_t size;
+    };
+    static const Field fields[] = {
+        {"chip options", 0x00, 1},
+        {"endpoint size", 0x01, 1},
+        {"vendor id", 0x02, 2},
+        {"product id", 0x04, 2},
+        {"device release", 0x06, 2},
+        {"USB attributes", 0x08, 1},
+        {"maximum power", 0x09, 1},
+        {"chip configuration", 0x0A, 1},
+        {"inversions", 0x0B, 1},
+        {"reserved 0x0C", 0x0C, 2},
+        {"manufacturer pointer", 0x0E, 2},
+        {"description pointer", 0x10, 2},
+        {"serial pointer", 0x12, 2},
+        {"CBUS0/1", 0x14, 1},
+        {"CBUS2/3", 0x15, 1},
+        {"CBUS4", 0x16, 1},
+        {"reserved 0x17", 0x17, 1},
+        {"strings and user area", 0x18, 0x7E - 0x18},
+        {"checksum", 0x7E, 2},
+    };
+    for (const Field& f : fields)
+        for (std::size_t i = f.offset; i < f.offset + f.size; ++i)
+            EXPECT_EQ(int(actual[i]), int(expected[i])) << f.name << ", byte 0x" << std::hex << i;
+}
+
+class LibUsbBackendTest : public ::testing::Test {
+public:
+    void SetUp() override {
+        StandInUsb::Reset();
+        char pattern[] = "/tmp/korvel-usb-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        root_ = pattern;
+        roots_.Sysfs = root_ / "sys";
+        roots_.Proc = root_ / "proc";
+        fs::create_directories(root_ / "sys/bus/usb/devices");
+        fs::create_directories(root_ / "proc");
+        std::string error;
+        usb_ = LibUsbBackend::Start(error, roots_);
+        ASSERT_NE(usb_, nullptr) << error;
+    }
+    void TearDown() override {
+        EXPECT_EQ(StandInUsb::OpenHandles(), 0) << "a device was left open";
+        usb_.reset();
+        EXPECT_EQ(StandInUsb::DeviceReferences(), 0);
+        EXPECT_EQ(StandInUsb::OpenContexts(), 0);
+        StandInUsb::Reset();
+        fs::remove_all(root_);
+    }
+
+    StandInUsb::Device& Add(StandInUsb::Device d) {
+        StandInUsb::Devices().push_back(std::move(d));
+        return StandInUsb::Devices().back();
+    }
+    // The serial driver's port under the device's interface, as sysfs shows it.
+    void GiveTty(const StandInUsb::Device& d, const std::string& tty) {
+        fs::create_directories(root_ / "sys/bus/usb/devices" /
+                               ("1-" + std::to_string(d.Ports.at(0)) + ":1.0") / tty);
+    }
+    // A process of the user's with the port open, as a terminal program has.
+    void HoldTty(const std::string& tty) {
+        const fs::path fd = root_ / "proc/4242/fd";
+        fs::create_directories(fd);
+        fs::create_symlink("/dev/" + tty, fd / "5");
+    }
+    void ClearTransfers() {
+        for (auto& d : StandInUsb::Devices())
+            d.Transfers.clear();
+    }
+
+    fs::path root_;
+    LibUsbBackend::Roots roots_;
+    std::unique_ptr<LibUsbBackend> usb_;
+    RecordingSink sink_;
+};
+
+// Two family chips (one with its serial driver, one without any), an FT232R
+// serial adapter whose port a terminal has open, an FT2232 and another
+// vendor's device.  The scan reads each free FT232R's 64 words, in order,
+// and sends nothing else anywhere; no driver loses its device.
+TEST_F(LibUsbBackendTest, ScanReadsEachFreeFt232rOnceAndDisturbsNothing) {
+    // Added out of port order: the index follows the port.
+    StandInUsb::Device& noDriver = Add(Family(2, 0xE3B0, "Korvel B", Chip::Counterfeit));
+    noDriver.DriverBound = false;
+    StandInUsb::Device& withDriver = Add(Family(1, 0xE378, "Korvel A"));
+    GiveTty(withDriver, "ttyUSB0");
+    StandInUsb::Device& terminal =
+        Add(Chip232r(3, MakeDeviceConfig(0x0403, 0x6001, "FTDI", "FT232R USB UART", "A5")));
+    GiveTty(terminal, "ttyUSB1");
+    HoldTty("ttyUSB1");
+    StandInUsb::Device& ft2232 = Add(StandInUsb::Device{});
+    ft2232.ProductId = 0x6010;
+    ft2232.Release = 0x0700;
+    ft2232.Ports = {4};
+    StandInUsb::Device& mouse = Add(StandInUsb::Device{});
+    mouse.VendorId = 0x046D;
+    mouse.ProductId = 0xC077;
+    mouse.Ports = {5};
+
+    for (int scan = 1; scan <= 2; ++scan) {
+        ClearTransfers();
+        const ScanResult r = ScanDevices(*usb_);
+        ASSERT_TRUE(r.Success);
+        EXPECT_EQ(r.DeviceCount, 4u) << "every FTDI device counts";
+        ASSERT_EQ(r.Entries.size(), 2u);
+        EXPECT_EQ(r.Entries[0].Description, "Korvel A");
+        EXPECT_EQ(r.Entries[0].DeviceIndex, 0);
+        EXPECT_EQ(r.Entries[1].Description, "Korvel B");
+        EXPECT_EQ(r.Entries[1].DeviceIndex, 1);
+        EXPECT_EQ(r.Entries[1].SerialText, FormatSerialNumber(KLinkSerial, 918));
+
+        for (const StandInUsb::Device* d : {&withDriver, &noDriver}) {
+            ASSERT_EQ(d->Transfers.size(), 64u) << d->ProductId;
+            for (std::size_t w = 0; w < 64; ++w) {
+                EXPECT_EQ(d->Transfers[w].RequestType, In);
+                EXPECT_EQ(d->Transfers[w].Request, 0x90);
+                EXPECT_EQ(d->Transfers[w].Index, w);
+            }
+        }
+        EXPECT_TRUE(terminal.Transfers.empty()) << "a held port's device gets no request";
+        EXPECT_TRUE(ft2232.Transfers.empty());
+        EXPECT_TRUE(mouse.Transfers.empty());
+    }
+    // Only the interface nothing held was claimed, to see that nothing did,
+    // and given back at once.
+    EXPECT_EQ(withDriver.Claims, 0);
+    EXPECT_EQ(terminal.Claims, 0);
+    EXPECT_EQ(noDriver.Claims, 2);
+    EXPECT_EQ(noDriver.Releases, 2);
+    EXPECT_EQ(ft2232.Opens + mouse.Opens, 0) << "other products are not even opened";
+    for (const auto& d : StandInUsb::Devices())
+        EXPECT_EQ(d.Disturbances, 0) << d.ProductId;
+    EXPECT_TRUE(withDriver.DriverBound);
+    EXPECT_TRUE(terminal.DriverBound) << "the terminal's session stays up";
+    EXPECT_EQ(usb_->DevicesWithoutAccess(), 0u);
+}
+
+class LibUsbRewriteTest : public LibUsbBackendTest, public ::testing::WithParamInterface<Chip> {};
+
+// The rewrite touches only its device: one read, the preparation, 64
+// writes in ascending order (so a genuine chip commits every pair), and the
+// latency timer put back.  The image is what the chip's layout says.
+TEST_P(LibUsbRewriteTest, WritesAscendingPairsAndOnlyTheChosenDevice) {
+    StandInUsb::Device& bystander = Add(Family(1, 0xE378, "Korvel A"));
+    StandInUsb::Device& target = Add(Family(2, 0xE3B0, "Korvel B", GetParam()));
+    target.Latency = 16;
+    const Ft232rImage before = ImageOf(target);
+
+    ASSERT_EQ(ProgramDevice(*usb_, sink_, 1), FT_OK);
+    EXPECT_TRUE(sink_.Messages.empty());
+    ExpectFieldByField(ImageOf(target),
+                       ExpectedRewrite(before, "Korvel", "Korvel B", KLinkSerial, 250));
+    EXPECT_TRUE(bystander.Transfers.empty());
+    EXPECT_EQ(bystander.Opens, 0);
+
+    const auto& t = target.Transfers;
+    std::size_t i = 0;
+    for (; i < 64; ++i)
+        ASSERT_EQ(t.at(i).Request, 0x90) << "the identity read, once";
+    EXPECT_EQ(t.at(i).Request, 0x0A) << "the latency timer is read to put it back";
+    EXPECT_EQ(t.at(++i).Request, 0x00) << "serial reset";
+    EXPECT_EQ(t.at(++i).Request, 0x05) << "modem status";
+    EXPECT_EQ(t.at(++i).Request, 0x09);
+    EXPECT_EQ(t.at(i).Value, 0x77);
+    for (std::uint16_t w = 0; w < 64; ++w) {
+        ++i;
+        ASSERT_EQ(t.at(i).RequestType, Out);
+        ASSERT_EQ(t.at(i).Request, 0x91);
+        ASSERT_EQ(t.at(i).Index, w);
+    }
+    EXPECT_EQ(t.at(++i).Request, 0x09);
+    EXPECT_EQ(t.at(i).Value, 16);
+    EXPECT_EQ(target.Latency, 16);
+    // Whatever follows (a read-back) only reads.
+    for (++i; i < t.size(); ++i)
+        EXPECT_EQ(t[i].Request, 0x90);
+    EXPECT_EQ(target.Claims + target.Disturbances, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Chips, LibUsbRewriteTest,
+                         ::testing::Values(Chip::Genuine, Chip::Counterfeit), [](const auto& info) {
+                             return info.param == Chip::Genuine ? "Genuine" : "Counterfeit";
+                         });
+
+// A word read that fails passes the device over and stops a rewrite
+// before anything is written.
+TEST_F(LibUsbBackendTest, FailingWordReadListsNothingAndWritesNothing) {
+    StandInUsb::Device& d = Add(Family(1, 0xE378, "Korvel A"));
+    d.FailReadAt = 10;
+    const ScanResult r = ScanDevices(*usb_);
+    EXPECT_EQ(r.DeviceCount, 1u);
+    EXPECT_TRUE(r.Entries.empty());
+    EXPECT_EQ(d.Transfers.size(), 11u) << "the read stops at the word that failed";
+
+    EXPECT_EQ(ProgramDevice(*usb_, sink_, 0), FT_EEPROM_READ_FAILED);
+    EXPECT_EQ(sink_.Messages, std::vector<std::string>{ProgramMessages::Read});
+    EXPECT_EQ(Count(d, Out, 0x91) + Count(d, Out, 0x00) + Count(d, Out, 0x09), 0);
+}
+
+// A word write that fails half-way: the latency timer still goes back, the
+// device (now with a bad checksum) is still listed, and a second rewrite
+// repairs it.
+TEST_F(LibUsbBackendTest, HalfWrittenDeviceIsListedAndRepaired) {
+    StandInUsb::Device& d = Add(Family(1, 0xE37C, "Korvel K-Term USB"));
+    const Ft232rImage before = ImageOf(d);
+    d.FailWriteAt = 41;
+
+    EXPECT_EQ(ProgramDevice(*usb_, sink_, 0), FT_EEPROM_WRITE_FAILED);
+    EXPECT_EQ(sink_.Messages, std::vector<std::string>{ProgramMessages::Write});
+    EXPECT_EQ(d.Transfers.back().Request, 0x09);
+    EXPECT_EQ(d.Latency, 16);
+    const Ft232rImage half = ImageOf(d);
+    EXPECT_NE(half[0x7E] | half[0x7F] << 8, Ft232rChecksum(half)) << "left damaged";
+
+    ScanResult r = ScanDevices(*usb_);
+    ASSERT_EQ(r.Entries.size(), 1u) << "a damaged device stays in the list";
+    EXPECT_EQ(r.Entries[0].Description, "Korvel K-Term USB");
+
+    d.FailWriteAt = -1;
+    sink_.Messages.clear();
+    ASSERT_EQ(ProgramDevice(*usb_, sink_, 0), FT_OK);
+    ExpectFieldByField(ImageOf(d),
+                       ExpectedRewrite(before, "Korvel", "Korvel K-Term USB", KLinkSerial, 250));
+}
+
+// A device another program holds is counted, not listed and never sent a
+// request; a rewrite that finds it held by then writes nothing.
+TEST_F(LibUsbBackendTest, DeviceHeldByAnotherProgramIsLeftAlone) {
+    struct Holder {
+        const char* name;
+        std::function<void(LibUsbBackendTest&, StandInUsb::Device&)> hold;
+    };
+    const Holder holders[] = {
+        {"serial port open",
+         [](LibUsbBackendTest& t, StandInUsb::Device&) { t.HoldTty("ttyUSB0"); }},
+        {"interface claimed",
+         [](LibUsbBackendTest&, StandInUsb::Device& d) {
+             d.DriverBound = false;
+             d.ClaimedElsewhere = true;
+         }},
+    };
+    for (const Holder& h : holders) {
+        SCOPED_TRACE(h.name);
+        StandInUsb::Reset();
+        fs::remove_all(root_ / "proc/4242");
+        sink_.Messages.clear();
+        Add(Family(1, 0xE378, "Korvel A"));
+        GiveTty(StandInUsb::Devices()[0], "ttyUSB0");
+
+        h.hold(*this, StandInUsb::Devices()[0]);
+        const ScanResult r = ScanDevices(*usb_);
+        EXPECT_EQ(r.DeviceCount, 1u);
+        EXPECT_TRUE(r.Entries.empty());
+        const StandInUsb::Device& d = StandInUsb::Devices()[0];
+        EXPECT_TRUE(d.Transfers.empty());
+        EXPECT_EQ(d.Releases + d.Disturbances, 0);
+
+        // Free for the read, taken by the time of the write.
+        StandInUsb::Reset();
+        fs::remove_all(root_ / "proc/4242");
+        Add(Family(1, 0xE378, "Korvel A"));
+        int closes = 0;
+        StandInUsb::SetCloseHook([&] {
+            if (++closes == 1)
+                h.hold(*this, StandInUsb::Devices()[0]);
+        });
+        EXPECT_EQ(ProgramDevice(*usb_, sink_, 0), FT_DEVICE_NOT_OPENED);
+        EXPECT_EQ(sink_.Messages, std::vector<std::string>{ProgramMessages::OpenForWrite});
+        EXPECT_EQ(StandInUsb::Devices()[0].Transfers.size(), 64u) << "the identity read only";
+        EXPECT_EQ(StandInUsb::Devices()[0].Disturbances, 0);
+        StandInUsb::SetCloseHook(nullptr);
+    }
+}
+
+// Devices the user may not open are counted for the notice when they answer
+// with the family's ids or an FT232R's default ones; other FTDI products
+// and other makers' devices are never opened, so never counted.
+TEST_F(LibUsbBackendTest, DevicesWithoutRightsAreCountedForTheNotice) {
+    Add(Family(1, 0xE378, "Korvel A")).AccessDenied = true;
+    Add(Chip232r(2, MakeDeviceConfig(0x0403, 0x6001, "FTDI", "FT232R USB UART", "A5")))
+        .AccessDenied = true;
+    StandInUsb::Device other;
+    other.ProductId = 0x6014;
+    other.Release = 0x0900;
+    other.Ports = {3};
+    other.AccessDenied = true;
+    Add(other);
+    Add(Family(4, 0xE3B0, "Korvel B"));
+
+    ScanResult r = ScanDevices(*usb_);
+    EXPECT_EQ(r.DeviceCount, 4u);
+    EXPECT_EQ(r.Entries.size(), 1u);
+    EXPECT_EQ(usb_->DevicesWithoutAccess(), 2u);
+
+    StandInUsb::Devices()[0].AccessDenied = false; // the rules are in place, for this one
+    r = ScanDevices(*usb_);
+    EXPECT_EQ(r.Entries.size(), 2u);
+    EXPECT_EQ(usb_->DevicesWithoutAccess(), 1u);
+
+    StandInUsb::Devices().erase(StandInUsb::Devices().begin() + 1); // unplugged
+    ScanDevices(*usb_);
+    EXPECT_EQ(usb_->DevicesWithoutAccess(), 0u);
+}
+
+TEST_F(LibUsbBackendTest, RefusesBadArgumentsAndUnknownHandles) {
+    Add(Family(1, 0xE378, "Korvel A"));
+    DWORD count = 0;
+    EXPECT_EQ(usb_->FT_ListDevices(nullptr, nullptr, FT_LIST_NUMBER_ONLY), FT_INVALID_PARAMETER);
+    EXPECT_EQ(usb_->FT_ListDevices(&count, nullptr, 0x40000000u), FT_NOT_SUPPORTED);
+    FT_HANDLE h = nullptr;
+    EXPECT_EQ(usb_->FT_Open(1, &h), FT_DEVICE_NOT_FOUND);
+    EXPECT_EQ(usb_->FT_Open(-1, &h), FT_DEVICE_NOT_FOUND);
+    EXPECT_EQ(usb_->FT_Open(0, nullptr), FT_INVALID_PARAMETER);
+    FT_PROGRAM_DATA data{};
+    int unknown = 0;
+    EXPECT_EQ(usb_->FT_EE_Read(&unknown, &data), FT_INVALID_HANDLE);
+    EXPECT_EQ(usb_->FT_EE_Program(&unknown, &data), FT_INVALID_HANDLE);
+    EXPECT_EQ(usb_->FT_Close(&unknown), FT_INVALID_HANDLE);
+    ASSERT_EQ(usb_->FT_Open(0, &h), FT_OK);
+    EXPECT_EQ(usb_->FT_EE_Read(h, nullptr), FT_INVALID_PARAMETER);
+    EXPECT_EQ(usb_->FT_Close(h), FT_OK);
+    EXPECT_EQ(usb_->FT_Close(h), FT_INVALID_HANDLE);
+}
+
+} // namespace

@@ -1,0 +1,271 @@
+#include "tests/usbstandin/StandInUsb.h"
+
+#include <libusb.h>
+
+#include <algorithm>
+#include <cstring>
+
+// The opaque libusb types, as this stand-in keeps them.
+struct libusb_context {
+    int unused = 0;
+};
+struct libusb_device {
+    std::size_t index; // into StandInUsb::Devices()
+    int references;
+};
+struct libusb_device_handle {
+    std::size_t index;
+};
+
+namespace {
+
+std::deque<StandInUsb::Device> bus;
+std::function<void()> closeHook;
+int contexts = 0;
+int handles = 0;
+int references = 0;
+
+StandInUsb::Device* At(std::size_t index) {
+    return index < bus.size() ? &bus[index] : nullptr;
+}
+
+// Vendor requests to the device, in and out.
+constexpr std::uint8_t VendorIn = 0xC0;
+constexpr std::uint8_t VendorOut = 0x40;
+
+// One control transfer to an FT232R.
+int Answer(StandInUsb::Device& d, std::uint8_t type, std::uint8_t request, std::uint16_t value,
+           std::uint16_t index, unsigned char* data, std::uint16_t length) {
+    d.Transfers.push_back({type, request, value, index});
+    if (type == VendorIn && request == 0x90 && length >= 2 && index < d.Words.size()) {
+        if (static_cast<int>(index) == d.FailReadAt)
+            return LIBUSB_ERROR_IO;
+        data[0] = static_cast<unsigned char>(d.Words[index] & 0xFF);
+        data[1] = static_cast<unsigned char>(d.Words[index] >> 8);
+        return 2;
+    }
+    if (type == VendorOut && request == 0x91 && index < d.Words.size()) {
+        if (static_cast<int>(index) == d.FailWriteAt)
+            return LIBUSB_ERROR_IO;
+        if (d.Kind == StandInUsb::Chip::Counterfeit) {
+            d.Words[index] = value;
+        } else if (index % 2 == 0) {
+            d.Latched = value;
+        } else {
+            d.Words[index - 1] = d.Latched;
+            d.Words[index] = value;
+        }
+        return 0;
+    }
+    if (type == VendorOut && request == 0x00) // reset
+        return 0;
+    if (type == VendorIn && request == 0x05 && length >= 2) { // modem status
+        data[0] = 0x01;
+        data[1] = 0x60;
+        return 2;
+    }
+    if (type == VendorOut && request == 0x09) { // set latency timer
+        d.Latency = static_cast<std::uint8_t>(value & 0xFF);
+        return 0;
+    }
+    if (type == VendorIn && request == 0x0A && length >= 1) { // get latency timer
+        data[0] = d.Latency;
+        return 1;
+    }
+    return LIBUSB_ERROR_PIPE;
+}
+
+int Disturb(libusb_device_handle* handle) {
+    if (StandInUsb::Device* d = At(handle->index))
+        ++d->Disturbances;
+    return 0;
+}
+
+} // namespace
+
+std::deque<StandInUsb::Device>& StandInUsb::Devices() {
+    return bus;
+}
+
+void StandInUsb::Reset() {
+    bus.clear();
+    closeHook = nullptr;
+}
+
+void StandInUsb::SetCloseHook(std::function<void()> hook) {
+    closeHook = std::move(hook);
+}
+
+int StandInUsb::OpenContexts() {
+    return contexts;
+}
+
+int StandInUsb::OpenHandles() {
+    return handles;
+}
+
+int StandInUsb::DeviceReferences() {
+    return references;
+}
+
+extern "C" {
+
+int LIBUSB_CALL libusb_init(libusb_context** ctx) {
+    *ctx = new libusb_context;
+    ++contexts;
+    return 0;
+}
+
+void LIBUSB_CALL libusb_exit(libusb_context* ctx) {
+    if (ctx != nullptr)
+        --contexts;
+    delete ctx;
+}
+
+const char* LIBUSB_CALL libusb_strerror(int errcode) {
+    return errcode == 0 ? "Success" : "Stand-in error";
+}
+
+ssize_t LIBUSB_CALL libusb_get_device_list(libusb_context*, libusb_device*** list) {
+    *list = new libusb_device*[bus.size() + 1];
+    for (std::size_t i = 0; i < bus.size(); ++i) {
+        (*list)[i] = new libusb_device{i, 1};
+        ++references;
+    }
+    (*list)[bus.size()] = nullptr;
+    return static_cast<ssize_t>(bus.size());
+}
+
+libusb_device* LIBUSB_CALL libusb_ref_device(libusb_device* dev) {
+    ++dev->references;
+    ++references;
+    return dev;
+}
+
+void LIBUSB_CALL libusb_unref_device(libusb_device* dev) {
+    --references;
+    if (--dev->references == 0)
+        delete dev;
+}
+
+void LIBUSB_CALL libusb_free_device_list(libusb_device** list, int unref_devices) {
+    if (list == nullptr)
+        return;
+    if (unref_devices != 0)
+        for (libusb_device** d = list; *d != nullptr; ++d)
+            libusb_unref_device(*d);
+    delete[] list;
+}
+
+int LIBUSB_CALL libusb_get_device_descriptor(libusb_device* dev,
+                                             struct libusb_device_descriptor* desc) {
+    const StandInUsb::Device* d = At(dev->index);
+    if (d == nullptr)
+        return LIBUSB_ERROR_NO_DEVICE;
+    std::memset(desc, 0, sizeof *desc);
+    desc->bLength = LIBUSB_DT_DEVICE_SIZE;
+    desc->bDescriptorType = LIBUSB_DT_DEVICE;
+    desc->bcdUSB = 0x0200;
+    desc->bMaxPacketSize0 = 8;
+    desc->idVendor = d->VendorId;
+    desc->idProduct = d->ProductId;
+    desc->bcdDevice = d->Release;
+    desc->bNumConfigurations = 1;
+    return 0;
+}
+
+uint8_t LIBUSB_CALL libusb_get_bus_number(libusb_device* dev) {
+    const StandInUsb::Device* d = At(dev->index);
+    return d != nullptr ? d->Bus : 0;
+}
+
+uint8_t LIBUSB_CALL libusb_get_device_address(libusb_device* dev) {
+    const StandInUsb::Device* d = At(dev->index);
+    return d != nullptr ? d->Address : 0;
+}
+
+int LIBUSB_CALL libusb_get_port_numbers(libusb_device* dev, uint8_t* port_numbers,
+                                        int port_numbers_len) {
+    const StandInUsb::Device* d = At(dev->index);
+    if (d == nullptr)
+        return LIBUSB_ERROR_NO_DEVICE;
+    if (static_cast<int>(d->Ports.size()) > port_numbers_len)
+        return LIBUSB_ERROR_OVERFLOW;
+    std::copy(d->Ports.begin(), d->Ports.end(), port_numbers);
+    return static_cast<int>(d->Ports.size());
+}
+
+int LIBUSB_CALL libusb_open(libusb_device* dev, libusb_device_handle** dev_handle) {
+    StandInUsb::Device* d = At(dev->index);
+    if (d == nullptr)
+        return LIBUSB_ERROR_NO_DEVICE;
+    ++d->Opens;
+    if (d->AccessDenied)
+        return LIBUSB_ERROR_ACCESS;
+    *dev_handle = new libusb_device_handle{dev->index};
+    ++handles;
+    return 0;
+}
+
+void LIBUSB_CALL libusb_close(libusb_device_handle* dev_handle) {
+    if (dev_handle == nullptr)
+        return;
+    delete dev_handle;
+    --handles;
+    if (closeHook)
+        closeHook();
+}
+
+int LIBUSB_CALL libusb_kernel_driver_active(libusb_device_handle* dev_handle, int) {
+    const StandInUsb::Device* d = At(dev_handle->index);
+    if (d == nullptr)
+        return LIBUSB_ERROR_NO_DEVICE;
+    return d->DriverBound ? 1 : 0;
+}
+
+int LIBUSB_CALL libusb_claim_interface(libusb_device_handle* dev_handle, int) {
+    StandInUsb::Device* d = At(dev_handle->index);
+    if (d == nullptr)
+        return LIBUSB_ERROR_NO_DEVICE;
+    ++d->Claims;
+    return d->DriverBound || d->ClaimedElsewhere ? LIBUSB_ERROR_BUSY : 0;
+}
+
+int LIBUSB_CALL libusb_release_interface(libusb_device_handle* dev_handle, int) {
+    if (StandInUsb::Device* d = At(dev_handle->index))
+        ++d->Releases;
+    return 0;
+}
+
+int LIBUSB_CALL libusb_control_transfer(libusb_device_handle* dev_handle, uint8_t request_type,
+                                        uint8_t bRequest, uint16_t wValue, uint16_t wIndex,
+                                        unsigned char* data, uint16_t wLength, unsigned int) {
+    StandInUsb::Device* d = At(dev_handle->index);
+    if (d == nullptr)
+        return LIBUSB_ERROR_NO_DEVICE;
+    return Answer(*d, request_type, bRequest, wValue, wIndex, data, wLength);
+}
+
+int LIBUSB_CALL libusb_detach_kernel_driver(libusb_device_handle* dev_handle, int) {
+    if (StandInUsb::Device* d = At(dev_handle->index))
+        d->DriverBound = false;
+    return Disturb(dev_handle);
+}
+
+int LIBUSB_CALL libusb_attach_kernel_driver(libusb_device_handle* dev_handle, int) {
+    return Disturb(dev_handle);
+}
+
+int LIBUSB_CALL libusb_set_auto_detach_kernel_driver(libusb_device_handle* dev_handle, int) {
+    return Disturb(dev_handle);
+}
+
+int LIBUSB_CALL libusb_reset_device(libusb_device_handle* dev_handle) {
+    return Disturb(dev_handle);
+}
+
+int LIBUSB_CALL libusb_set_configuration(libusb_device_handle* dev_handle, int) {
+    return Disturb(dev_handle);
+}
+
+} // extern "C"

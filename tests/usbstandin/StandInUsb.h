@@ -1,0 +1,76 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <vector>
+
+// A stand-in for libusb-1.0: a shared library exporting the libusb calls
+// the libusb backend makes, over a bus of emulated devices, so that the
+// backend's own code runs in the tests and the benchmarks.  It emulates at
+// the level of control transfers: an FT232R answers its EEPROM, reset,
+// modem-status and latency requests, and every request is recorded on the
+// device it went to.
+//
+// The calls that would disturb a device (driver detach and attach, reset,
+// configuration change) are exported too, so that a backend calling them
+// still links; each one is counted as a disturbance on its device.
+class StandInUsb {
+public:
+    // How a chip stores EEPROM writes.  A genuine FT232R latches a write
+    // to an even word and stores the pair {latched, odd} at the write to
+    // the odd word after it, whatever even word it latched.  A counterfeit
+    // stores each word at once.
+    enum class Chip { Genuine, Counterfeit };
+
+    struct Transfer {
+        std::uint8_t RequestType;
+        std::uint8_t Request;
+        std::uint16_t Value;
+        std::uint16_t Index;
+    };
+
+    struct Device {
+        // What enumeration shows.
+        std::uint16_t VendorId = 0x0403;
+        std::uint16_t ProductId = 0x6001;
+        std::uint16_t Release = 0x0600;
+        std::uint8_t Bus = 1;
+        std::vector<std::uint8_t> Ports;
+        std::uint8_t Address = 1;
+
+        // The chip.
+        Chip Kind = Chip::Genuine;
+        std::array<std::uint16_t, 64> Words{};
+        std::uint8_t Latency = 16;
+        int FailReadAt = -1;  // the word whose read fails, if any
+        int FailWriteAt = -1; // the word whose write fails (and is not stored)
+
+        // The host's side.
+        bool AccessDenied = false;     // the user may not open its device node
+        bool DriverBound = true;       // the kernel's serial driver has its interface
+        bool ClaimedElsewhere = false; // another program has claimed its interface
+
+        // What happened to it.
+        std::vector<Transfer> Transfers;
+        int Opens = 0;
+        int Claims = 0;
+        int Releases = 0;
+        int Disturbances = 0;
+        std::uint16_t Latched = 0xFFFF; // a genuine chip's holding register
+    };
+
+    // The bus, which a test edits freely while no handle is open; adding a
+    // device leaves references to the others valid.
+    static std::deque<Device>& Devices();
+    // An empty bus and no hook; every handle and reference must be gone.
+    static void Reset();
+    // Runs after each libusb_close, so that a test can change the bus
+    // between two opens of one routine.
+    static void SetCloseHook(std::function<void()> hook);
+
+    // What is still held: contexts, device handles, device references.
+    static int OpenContexts();
+    static int OpenHandles();
+    static int DeviceReferences();
+};
