@@ -54,9 +54,13 @@ void CopyOwnedFields(const FT_PROGRAM_DATA& from, FT_PROGRAM_DATA& to, bool with
 
 FT_STATUS ReadProgramData(const Ft232rImage& image, FT_PROGRAM_DATA& data) {
     DeviceConfig stored;
+    Ft232rEepromError error = DecodeFt232rImage(image, stored);
     // A bad checksum alone does not stop the read: a device whose rewrite
     // stopped half-way must still be listed so that it can be rewritten.
-    switch (DecodeFt232rImage(image, stored, Ft232rChecksumRule::Ignore)) {
+    const bool damaged = error == Ft232rEepromError::BadChecksum;
+    if (damaged)
+        error = DecodeFt232rImage(image, stored, Ft232rChecksumRule::Ignore);
+    switch (error) {
     case Ft232rEepromError::None:
         break;
     case Ft232rEepromError::Blank:
@@ -64,7 +68,16 @@ FT_STATUS ReadProgramData(const Ft232rImage& image, FT_PROGRAM_DATA& data) {
     default:
         return FT_EEPROM_READ_FAILED;
     }
-    CopyOwnedFields(stored.Data, data, HasVersion2Header(data));
+    // Of a damaged image only the identity is handed out: its options cannot
+    // be trusted, and the chip does not use them either.  So the read-back
+    // of a write that left a bad checksum never passes for the
+    // configuration written.
+    if (damaged) {
+        data.VendorId = stored.Data.VendorId;
+        data.ProductId = stored.Data.ProductId;
+    } else {
+        CopyOwnedFields(stored.Data, data, HasVersion2Header(data));
+    }
     PutString(data.Manufacturer, ManufacturerSize, stored.Manufacturer);
     PutString(data.ManufacturerId, ManufacturerIdSize, stored.ManufacturerId);
     PutString(data.Description, DescriptionSize, stored.Description);

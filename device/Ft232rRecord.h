@@ -13,8 +13,9 @@
 // Fills the record from the image: the fields before the extensions always,
 // the extensions only when the record has the version-2 header, and every
 // string whose pointer is not null.  An image whose checksum fails but whose
-// string descriptors are whole is read as it stands: that is what a rewrite
-// stopped half-way leaves.  FT_EEPROM_NOT_PROGRAMMED for a blank image,
+// string descriptors are whole, as a rewrite stopped half-way leaves it,
+// gives its ids and strings only, the rest of the record untouched.
+// FT_EEPROM_NOT_PROGRAMMED for a blank image,
 // FT_EEPROM_READ_FAILED for one whose strings do not decode; the record is
 // untouched then.
 FT_STATUS ReadProgramData(const Ft232rImage& image, FT_PROGRAM_DATA& data);

@@ -296,6 +296,15 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"ChipKeepsOneFieldWrong",
                     [](SimulatedBus& b) { b.Device(0).AfterWrite = SwapCbus0AndCbus1; }, 0,
                     ProgramMessages::VerifyMismatch, UnverifiedWriteStatus, true},
+        // Every word but the checksum kept: the chip would fall back to its
+        // defaults at the next plug-in.
+        FailureCase{"ChipKeepsABadChecksum",
+                    [](SimulatedBus& b) {
+                        b.Device(0).AfterWrite = [](Ft232rImage& image) {
+                            image[Ft232rChecksumOffset] ^= 0x01;
+                        };
+                    },
+                    0, ProgramMessages::VerifyMismatch, UnverifiedWriteStatus, true},
         FailureCase{"VerifyingOpenFails",
                     [](SimulatedBus& b) {
                         b.SetOpenHook([](SimulatedBus& bus, int n) {
