@@ -55,10 +55,16 @@ std::string TVersionInfo::GetValue(const std::string& name) const {
     if (VerQueryValueW(FData.get(), widePath.c_str(), &data, &length) == 0 || data == nullptr)
         return {};
     // Up to the NUL, which the resource carries; length (in characters,
-    // though some writers count bytes or leave the NUL out) only bounds it.
+    // though some writers count bytes or leave the NUL out) only bounds it,
+    // and so does the end of the block.
     const auto* text = static_cast<const wchar_t*>(data);
+    const auto* blockEnd = FData.get() + FDataSize;
+    const auto* textStart = static_cast<const std::uint8_t*>(data);
+    if (textStart < FData.get() || textStart > blockEnd)
+        return {};
+    const auto inBlock = static_cast<UINT>((blockEnd - textStart) / sizeof(wchar_t));
     std::string value;
-    for (UINT i = 0; i < length && text[i] != L'\0'; ++i)
+    for (UINT i = 0; i < length && i < inBlock && text[i] != L'\0'; ++i)
         value += Utf16ToCp1251(static_cast<char16_t>(text[i]));
     return value;
 #else
