@@ -54,13 +54,11 @@ void CopyOwnedFields(const FT_PROGRAM_DATA& from, FT_PROGRAM_DATA& to, bool with
 
 FT_STATUS ReadProgramData(const Ft232rImage& image, FT_PROGRAM_DATA& data) {
     DeviceConfig stored;
-    Ft232rEepromError error = DecodeFt232rImage(image, stored);
     // A bad checksum alone does not stop the read: a device whose rewrite
     // stopped half-way must still be listed so that it can be rewritten.
-    const bool damaged = error == Ft232rEepromError::BadChecksum;
-    if (damaged)
-        error = DecodeFt232rImage(image, stored, Ft232rChecksumRule::Ignore);
-    switch (error) {
+    const bool damaged = (image[Ft232rChecksumOffset] | image[Ft232rChecksumOffset + 1] << 8) !=
+                         Ft232rChecksum(image);
+    switch (DecodeFt232rImage(image, stored, Ft232rChecksumRule::Ignore)) {
     case Ft232rEepromError::None:
         break;
     case Ft232rEepromError::Blank:

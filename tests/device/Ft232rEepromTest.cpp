@@ -1,6 +1,7 @@
 #include "device/Ft232rEeprom.h"
 #include "device/DemoBus.h"
 #include "device/DoProgDevice.h"
+#include "tests/device/ImageEdits.h"
 #include "tests/device/RecordingSink.h"
 
 #include <gtest/gtest.h>
@@ -22,12 +23,6 @@ const Ft232rImage FactoryImage = {
     0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
     0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x94,
 };
-
-void FixChecksum(Ft232rImage& image) {
-    const std::uint16_t sum = Ft232rChecksum(image);
-    image[0x7E] = static_cast<std::uint8_t>(sum & 0xFF);
-    image[0x7F] = static_cast<std::uint8_t>(sum >> 8);
-}
 
 Ft232rImage FamilyImage() {
     return MakeFt232rImage(MakeDeviceConfig(0x0403, 0xE378, "Korvel", "Korvel K-Link USB",
