@@ -8,7 +8,7 @@ TEST_CONFIG := -G Ninja -DCMAKE_BUILD_TYPE=Debug \
 	-DKORVEL_SANITIZE=ON -DKORVEL_FUZZ=ON
 RELEASE_CONFIG := -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF -DKORVEL_BENCH=ON
 
-.PHONY: deps test windows-test demo build-test build-release package package-check bench clean
+.PHONY: deps test windows-test windows-package demo build-test build-release package package-check bench clean
 
 deps:
 	./scripts/install-deps
@@ -23,10 +23,19 @@ test: build-test package-check
 	QT_QPA_PLATFORM=offscreen ctest --test-dir $(TEST_BUILD) --output-on-failure -j $(JOBS)
 	$(MAKE) windows-test
 
-# The Qt-free parts and their tests, cross-built for 64- and 32-bit Windows
-# with mingw-w64 and run under Wine (build/windows-x86_64, build/windows-i686).
+# The Windows build with mingw-w64, its tests run under Wine: 64-bit with
+# the windows, the program and its packages (build/windows-gui, against the
+# Windows Qt that scripts/build-windows-qt builds once and caches), and the
+# Qt-free parts for 32-bit (build/windows-i686).
 windows-test: deps
 	JOBS=$(JOBS) ./scripts/windows-test
+
+# The Windows program's portable zip and installer, in
+# build/windows-gui/windows-package.  Apart from `package`, so that the
+# Debian package never waits for the Windows Qt.
+windows-package: deps
+	JOBS=$(JOBS) ./scripts/windows-test --build-only gui
+	@ls build/windows-gui/windows-package/*.zip build/windows-gui/windows-package/*-setup.exe
 
 # The release build is what the package ships, so it takes Debian's hardened
 # build flags (stack protector, fortified libc calls, read-only relocations

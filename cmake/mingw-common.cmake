@@ -19,9 +19,15 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # The C and C++ runtimes and winpthread go into every executable and DLL, so
 # that a test runs from its own folder with nothing else on the DLL path.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
-set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static")
-set(CMAKE_MODULE_LINKER_FLAGS_INIT "-static")
+# Builds with Qt turn this off: Qt's DLLs use the shared runtime DLLs, and
+# the program shares them with Qt rather than carrying a second copy.
+option(KORVEL_MINGW_STATIC_RUNTIME "Link the mingw-w64 runtimes statically" ON)
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES KORVEL_MINGW_STATIC_RUNTIME)
+if(KORVEL_MINGW_STATIC_RUNTIME)
+    set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+    set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static")
+    set(CMAKE_MODULE_LINKER_FLAGS_INIT "-static")
+endif()
 
 # ctest runs the tests under Wine, in a prefix of the build's own
 # (KORVEL_WINEPREFIX, which scripts/windows-test creates), quietly, and with

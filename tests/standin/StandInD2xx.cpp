@@ -8,11 +8,15 @@
 // On Windows its export table holds the D2XX functions alone, undecorated,
 // as the vendor's DLL has them, so the program that loads it lends the bus
 // instead, through an exported KorvelStandInHostBus; without one the DLL
-// starts on the demo bus.
+// starts on the demo bus.  With KORVEL_STANDIN_TRACE naming a file, each
+// call is appended to it, a line each ("FT_Open ok", "FT_Open failed 3"),
+// so that a check can follow a whole program's calls from outside.
 
 #include "device/D2xxLibrary.h"
 #include "device/DemoBus.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <type_traits>
 
@@ -46,29 +50,43 @@ D2xxApi* Bus() {
     return OwnBus().get();
 }
 
+FT_STATUS Traced(const char* name, FT_STATUS status) {
+    static const char* const path = std::getenv("KORVEL_STANDIN_TRACE");
+    if (path != nullptr && *path != '\0') {
+        if (std::FILE* file = std::fopen(path, "a")) {
+            if (status == FT_OK)
+                std::fprintf(file, "%s ok\n", name);
+            else
+                std::fprintf(file, "%s failed %lu\n", name, static_cast<unsigned long>(status));
+            std::fclose(file);
+        }
+    }
+    return status;
+}
+
 } // namespace
 
 STANDIN_EXPORT FT_STATUS KV_D2XX_API FT_ListDevices(void* pArg1, void* pArg2, DWORD Flags) {
-    return Bus()->FT_ListDevices(pArg1, pArg2, Flags);
+    return Traced("FT_ListDevices", Bus()->FT_ListDevices(pArg1, pArg2, Flags));
 }
 
 STANDIN_EXPORT FT_STATUS KV_D2XX_API FT_Open(int deviceNumber, FT_HANDLE* pHandle) {
-    return Bus()->FT_Open(deviceNumber, pHandle);
+    return Traced("FT_Open", Bus()->FT_Open(deviceNumber, pHandle));
 }
 
 STANDIN_EXPORT FT_STATUS KV_D2XX_API FT_EE_Read(FT_HANDLE ftHandle, PFT_PROGRAM_DATA pData) {
-    return Bus()->FT_EE_Read(ftHandle, pData);
+    return Traced("FT_EE_Read", Bus()->FT_EE_Read(ftHandle, pData));
 }
 
 #ifndef STANDIN_WITHOUT_EE_PROGRAM
 STANDIN_EXPORT FT_STATUS KV_D2XX_API FT_EE_Program(FT_HANDLE ftHandle, PFT_PROGRAM_DATA pData) {
-    return Bus()->FT_EE_Program(ftHandle, pData);
+    return Traced("FT_EE_Program", Bus()->FT_EE_Program(ftHandle, pData));
 }
 static_assert(std::is_same_v<decltype(&FT_EE_Program), D2xxLibrary::EeProgramFn>);
 #endif
 
 STANDIN_EXPORT FT_STATUS KV_D2XX_API FT_Close(FT_HANDLE ftHandle) {
-    return Bus()->FT_Close(ftHandle);
+    return Traced("FT_Close", Bus()->FT_Close(ftHandle));
 }
 
 // The library is called through the loader's pointer types: a function that

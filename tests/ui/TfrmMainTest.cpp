@@ -18,6 +18,20 @@
 #include <memory>
 #include <vector>
 
+#ifdef _WIN32
+#include "device/D2xxLibrary.h"
+
+// On Windows the window runs on the vendor library's calls, as the program
+// does: the stand-in ftd2xx.dll beside this program answers them from the
+// bus that this function lends it.
+namespace {
+SimulatedBus* lentBus = nullptr;
+}
+extern "C" __declspec(dllexport) D2xxApi* KorvelStandInHostBus() {
+    return lentBus;
+}
+#endif
+
 namespace {
 
 const QString CountWarningText = QStringLiteral(
@@ -101,13 +115,24 @@ class TfrmMainTest : public QObject {
 
 private:
     SimulatedBus bus;
+#ifdef _WIN32
+    std::unique_ptr<D2xxLibrary> library;
+#endif
     std::unique_ptr<TfrmMain> window;
     QTreeWidget* list = nullptr;
     QLabel* panel0 = nullptr;
     QLabel* panel1 = nullptr;
 
     void Create() {
+#ifdef _WIN32
+        lentBus = &bus;
+        std::string error;
+        library = D2xxLibrary::Load(D2xxLibrary::DefaultName, error);
+        QVERIFY2(library != nullptr, error.c_str());
+        window = std::make_unique<TfrmMain>(*library);
+#else
         window = std::make_unique<TfrmMain>(bus);
+#endif
         list = window->findChild<QTreeWidget*>(QStringLiteral("lvDevices"));
         panel0 = window->findChild<QLabel*>(QStringLiteral("pnlStatus0"));
         panel1 = window->findChild<QLabel*>(QStringLiteral("pnlStatus1"));

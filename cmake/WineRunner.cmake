@@ -1,0 +1,28 @@
+# For a Windows build whose programs use the shared mingw-w64 runtime (and
+# Qt's DLLs): ctest runs each test under Wine through a small script that
+# puts those DLLs' folders on Wine's search path, so that the build's
+# programs run where they were built, without copies of the DLLs beside
+# every one of them.
+
+execute_process(
+    COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libstdc++-6.dll
+    OUTPUT_VARIABLE korvel_libstdcxx OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+get_filename_component(korvel_runtime_dir ${korvel_libstdcxx} DIRECTORY)
+set(korvel_dll_dirs ${korvel_runtime_dir} /usr/${KORVEL_MINGW_ARCH}-w64-mingw32/lib)
+if(QT6_INSTALL_PREFIX)
+    list(PREPEND korvel_dll_dirs ${QT6_INSTALL_PREFIX}/bin)
+endif()
+list(TRANSFORM korvel_dll_dirs PREPEND "Z:")
+list(JOIN korvel_dll_dirs ";" KORVEL_WINE_DLL_PATH)
+
+set(KORVEL_WINE_RUN ${CMAKE_BINARY_DIR}/wine-run)
+file(CONFIGURE OUTPUT ${KORVEL_WINE_RUN} CONTENT [[
+#!/bin/sh
+# Written by the build (cmake/WineRunner.cmake): runs a Windows program of
+# this build under Wine, in the build's own prefix, quietly.
+WINEPREFIX='@KORVEL_WINEPREFIX@' WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=' \
+WINEPATH='@KORVEL_WINE_DLL_PATH@' exec '@KORVEL_WINE_LOADER@' "$@"
+]] @ONLY)
+file(CHMOD ${KORVEL_WINE_RUN} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
+     GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${KORVEL_WINE_RUN})
