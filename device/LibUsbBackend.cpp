@@ -88,6 +88,28 @@ std::string LinkTarget(const std::string& path) {
     return n > 0 ? std::string(target, static_cast<std::size_t>(n)) : std::string();
 }
 
+// The sysfs folders of the device's interfaces ("1-2.4:1.0").
+std::vector<std::string> InterfaceFolders(const std::string& sysfs, const UsbPortPath& path) {
+    const std::string devices = sysfs + "/bus/usb/devices";
+    const std::string prefix = SysfsName(path) + ":";
+    std::vector<std::string> folders;
+    for (const std::string& name : DirectoryEntries(devices))
+        if (name.rfind(prefix, 0) == 0)
+            folders.push_back(devices + "/" + name);
+    return folders;
+}
+
+// Whether a program holds an interface of the device through usbfs, which
+// is what a claim through libusb binds: the driver sysfs names for it.
+bool ClaimedThroughUsbfs(const std::string& sysfs, const UsbPortPath& path) {
+    for (const std::string& folder : InterfaceFolders(sysfs, path)) {
+        const std::string driver = LinkTarget(folder + "/driver");
+        if (driver.substr(driver.rfind('/') + 1) == "usbfs")
+            return true;
+    }
+    return false;
+}
+
 bool AllDigits(const std::string& text) {
     return !text.empty() && std::all_of(text.begin(), text.end(),
                                         [](unsigned char c) { return std::isdigit(c) != 0; });
@@ -295,12 +317,10 @@ bool LibUsbBackend::HeldElsewhere(libusb_device_handle* handle, const UsbPortPat
         return false; // the serial driver has it, and nobody has its port open
     if (driver != 0 && driver != LIBUSB_ERROR_NOT_SUPPORTED)
         return true; // gone, or not to be asked: leave it alone
-    // No kernel driver: a claim that fails means a program has it.  One
-    // that succeeds is given back at once; nothing else held it.
-    if (libusb_claim_interface(handle, SerialInterface) != 0)
-        return true;
-    libusb_release_interface(handle, SerialInterface);
-    return false;
+    // No kernel driver, as libusb sees it, is also what an interface that a
+    // program claimed shows.  A claim of ours to tell them apart would be
+    // one that program could meet; sysfs tells without one.
+    return ClaimedThroughUsbfs(roots_.Sysfs, path);
 }
 
 // Whether a process this user can see has the device's serial port open.
@@ -308,16 +328,11 @@ bool LibUsbBackend::HeldElsewhere(libusb_device_handle* handle, const UsbPortPat
 // device's interface in sysfs; processes of other users cannot be looked
 // into, and the vendor's driver could not tell either.
 bool LibUsbBackend::TtyOpenElsewhere(const UsbPortPath& path) const {
-    const std::string devices = roots_.Sysfs + "/bus/usb/devices";
-    const std::string interfacePrefix = SysfsName(path) + ":";
     std::set<std::string> nodes;
-    for (const std::string& interface : DirectoryEntries(devices)) {
-        if (interface.rfind(interfacePrefix, 0) != 0)
-            continue;
-        for (const std::string& child : DirectoryEntries(devices + "/" + interface))
+    for (const std::string& interface : InterfaceFolders(roots_.Sysfs, path))
+        for (const std::string& child : DirectoryEntries(interface))
             if (child.rfind("ttyUSB", 0) == 0)
                 nodes.insert("/dev/" + child);
-    }
     if (nodes.empty())
         return false;
     const std::string self = std::to_string(::getpid());

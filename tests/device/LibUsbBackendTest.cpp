@@ -182,6 +182,20 @@ public:
         fs::create_directories(fd);
         fs::create_symlink("/dev/" + tty, fd / "5");
     }
+    // The driver sysfs names for the device's interface: "usbfs" once a
+    // program has claimed it.
+    void BindDriver(const StandInUsb::Device& d, const std::string& driver) {
+        const fs::path interface =
+            root_ / "sys/bus/usb/devices" / ("1-" + std::to_string(d.Ports.at(0)) + ":1.0");
+        fs::create_directories(interface);
+        fs::create_symlink("../../../../bus/usb/drivers/" + driver, interface / "driver");
+    }
+    // No process holds a port, and no program an interface, any more.
+    void ReleaseHolds() {
+        fs::remove_all(root_ / "proc/4242");
+        for (const auto& entry : fs::directory_iterator(root_ / "sys/bus/usb/devices"))
+            fs::remove(entry.path() / "driver");
+    }
     void ClearTransfers() {
         for (auto& d : StandInUsb::Devices())
             d.Transfers.clear();
@@ -201,6 +215,10 @@ TEST_F(LibUsbBackendTest, ScanReadsEachFreeFt232rOnceAndDisturbsNothing) {
     // Added out of port order: the index follows the port.
     StandInUsb::Device& noDriver = Add(Family(2, 0xE3B0, "Korvel B", Chip::Counterfeit));
     noDriver.DriverBound = false;
+    StandInUsb::Device& claimed = Add(Family(6, 0xE378, "Korvel C"));
+    claimed.DriverBound = false;
+    claimed.ClaimedElsewhere = true;
+    BindDriver(claimed, "usbfs");
     StandInUsb::Device& withDriver = Add(Family(1, 0xE378, "Korvel A"));
     GiveTty(withDriver, "ttyUSB0");
     StandInUsb::Device& terminal =
@@ -220,7 +238,7 @@ TEST_F(LibUsbBackendTest, ScanReadsEachFreeFt232rOnceAndDisturbsNothing) {
         ClearTransfers();
         const ScanResult r = ScanDevices(*usb_);
         ASSERT_TRUE(r.Success);
-        EXPECT_EQ(r.DeviceCount, 4u) << "every FTDI device counts";
+        EXPECT_EQ(r.DeviceCount, 5u) << "every FTDI device counts";
         ASSERT_EQ(r.Entries.size(), 2u);
         EXPECT_EQ(r.Entries[0].Description, "Korvel A");
         EXPECT_EQ(r.Entries[0].DeviceIndex, 0);
@@ -237,15 +255,14 @@ TEST_F(LibUsbBackendTest, ScanReadsEachFreeFt232rOnceAndDisturbsNothing) {
             }
         }
         EXPECT_TRUE(terminal.Transfers.empty()) << "a held port's device gets no request";
+        EXPECT_TRUE(claimed.Transfers.empty()) << "nor does a claimed interface's";
         EXPECT_TRUE(ft2232.Transfers.empty());
         EXPECT_TRUE(mouse.Transfers.empty());
     }
-    // Only the interface nothing held was claimed, to see that nothing did,
-    // and given back at once.
-    EXPECT_EQ(withDriver.Claims, 0);
-    EXPECT_EQ(terminal.Claims, 0);
-    EXPECT_EQ(noDriver.Claims, 2);
-    EXPECT_EQ(noDriver.Releases, 2);
+    // Not even an interface that nothing holds is claimed to find out: a
+    // program claiming it at that moment would be refused.
+    for (const auto& d : StandInUsb::Devices())
+        EXPECT_EQ(d.Claims, 0) << d.ProductId;
     EXPECT_EQ(ft2232.Opens + mouse.Opens, 0) << "other products are not even opened";
     for (const auto& d : StandInUsb::Devices())
         EXPECT_EQ(d.Disturbances, 0) << d.ProductId;
@@ -353,15 +370,16 @@ TEST_F(LibUsbBackendTest, DeviceHeldByAnotherProgramIsLeftAlone) {
         {"serial port open",
          [](LibUsbBackendTest& t, StandInUsb::Device&) { t.HoldTty("ttyUSB0"); }},
         {"interface claimed",
-         [](LibUsbBackendTest&, StandInUsb::Device& d) {
+         [](LibUsbBackendTest& t, StandInUsb::Device& d) {
              d.DriverBound = false;
              d.ClaimedElsewhere = true;
+             t.BindDriver(d, "usbfs");
          }},
     };
     for (const Holder& h : holders) {
         SCOPED_TRACE(h.name);
         StandInUsb::Reset();
-        fs::remove_all(root_ / "proc/4242");
+        ReleaseHolds();
         sink_.Messages.clear();
         Add(Family(1, 0xE378, "Korvel A"));
         GiveTty(StandInUsb::Devices()[0], "ttyUSB0");
@@ -372,11 +390,11 @@ TEST_F(LibUsbBackendTest, DeviceHeldByAnotherProgramIsLeftAlone) {
         EXPECT_TRUE(r.Entries.empty());
         const StandInUsb::Device& d = StandInUsb::Devices()[0];
         EXPECT_TRUE(d.Transfers.empty());
-        EXPECT_EQ(d.Releases + d.Disturbances, 0);
+        EXPECT_EQ(d.Claims + d.Releases + d.Disturbances, 0);
 
         // Free for the read, taken by the time of the write.
         StandInUsb::Reset();
-        fs::remove_all(root_ / "proc/4242");
+        ReleaseHolds();
         Add(Family(1, 0xE378, "Korvel A"));
         int closes = 0;
         StandInUsb::SetCloseHook([&] {
