@@ -32,6 +32,11 @@ public:
         return inner_.FT_EE_Program(h, d);
     }
     FT_STATUS FT_Close(FT_HANDLE h) override { return inner_.FT_Close(h); }
+    FT_STATUS FT_GetDeviceInfo(FT_HANDLE h, FT_DEVICE* t, DWORD* id, char* s, char* d,
+                               void* x) override {
+        return inner_.FT_GetDeviceInfo(h, t, id, s, d, x);
+    }
+    bool ReadStringsWhole(FT_HANDLE h) override { return inner_.ReadStringsWhole(h); }
     int Reads = 0;
 
 private:

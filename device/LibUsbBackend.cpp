@@ -188,7 +188,8 @@ bool In(libusb_device_handle* handle, std::uint8_t request, unsigned char* data,
 
 // All 64 words in ascending order: every even word is followed at once by
 // its odd partner, which is what makes a genuine FT232R store the pair.
-FT_STATUS WriteImage(libusb_device_handle* handle, const Ft232rImage& image) {
+// `putBack` is false when the latency timer could not be set back.
+FT_STATUS WriteImage(libusb_device_handle* handle, const Ft232rImage& image, bool& putBack) {
     unsigned char latency = 0;
     unsigned char modemStatus[2] = {};
     if (!In(handle, GetLatencyRequest, &latency, 1) || !Out(handle, ResetRequest, 0, PortIndex) ||
@@ -208,7 +209,7 @@ FT_STATUS WriteImage(libusb_device_handle* handle, const Ft232rImage& image) {
             }
         }
     }
-    Out(handle, SetLatencyRequest, latency, PortIndex);
+    putBack = Out(handle, SetLatencyRequest, latency, PortIndex);
     return status;
 }
 
@@ -217,6 +218,9 @@ FT_STATUS WriteImage(libusb_device_handle* handle, const Ft232rImage& image) {
 struct LibUsbBackend::OpenDevice {
     libusb_device_handle* Handle = nullptr; // null: a device this backend never touches
     DeviceKey Key;
+    bool StringsWhole = false; // of the last FT_EE_Read on the handle
+    bool Claimed = false;      // by a write, until the close
+    bool PutBack = true;       // false: a write could not set the latency timer back
 };
 
 std::unique_ptr<LibUsbBackend> LibUsbBackend::Start(std::string& error) {
@@ -368,7 +372,24 @@ FT_STATUS LibUsbBackend::FT_EE_Read(FT_HANDLE ftHandle, PFT_PROGRAM_DATA pData) 
         return FT_EEPROM_READ_FAILED;
     }
     lastRead_.emplace(device->Key, image);
+    device->StringsWhole = StringsFitProgramData(image);
     return ReadProgramData(image, *pData);
+}
+
+bool LibUsbBackend::ReadStringsWhole(FT_HANDLE ftHandle) {
+    const OpenDevice* device = Find(ftHandle);
+    return device != nullptr && device->StringsWhole;
+}
+
+FT_STATUS LibUsbBackend::FT_GetDeviceInfo(FT_HANDLE ftHandle, FT_DEVICE* lpftDevice, DWORD* lpdwID,
+                                          char* SerialNumber, char* Description, void* Dummy) {
+    (void)Dummy;
+    const OpenDevice* device = Find(ftHandle);
+    if (device == nullptr)
+        return FT_INVALID_HANDLE;
+    if (device->Handle == nullptr || !lastRead_ || lastRead_->first != device->Key)
+        return FT_NOT_SUPPORTED;
+    return ReadDeviceInfo(lastRead_->second, lpftDevice, lpdwID, SerialNumber, Description);
 }
 
 FT_STATUS LibUsbBackend::FT_EE_Program(FT_HANDLE ftHandle, PFT_PROGRAM_DATA pData) {
@@ -376,26 +397,45 @@ FT_STATUS LibUsbBackend::FT_EE_Program(FT_HANDLE ftHandle, PFT_PROGRAM_DATA pDat
     FT_STATUS status = FindFt232r(ftHandle, pData, device);
     if (status != FT_OK)
         return status;
-    // Read-modify-write: what the record does not own keeps its value.  A
-    // rewrite reads the device just before, so that read is used.
-    Ft232rImage image{};
-    if (lastRead_ && lastRead_->first == device->Key)
-        image = lastRead_->second;
-    else if (!ReadImage(device->Handle, image))
-        status = FT_EEPROM_READ_FAILED;
+    // Only the device that was read, and read-modify-write from that read:
+    // what the record does not own keeps its value.  The index a device is
+    // opened by names another one once a device is plugged in or out, and
+    // the identity in the record is the read device's.
+    if (!lastRead_ || lastRead_->first != device->Key) {
+        lastRead_.reset();
+        return FT_DEVICE_NOT_FOUND;
+    }
+    Ft232rImage image = lastRead_->second;
     lastRead_.reset();
+    status = ProgramImage(*pData, image);
     if (status != FT_OK)
         return status;
-    status = ProgramImage(*pData, image);
-    return status != FT_OK ? status : WriteImage(device->Handle, image);
+    const int driver = libusb_kernel_driver_active(device->Handle, SerialInterface);
+    if ((driver == 0 || driver == LIBUSB_ERROR_NOT_SUPPORTED) && !device->Claimed) {
+        // Nothing holds the interface: held by the write until its close,
+        // so that no other program takes the device in the middle.
+        if (libusb_claim_interface(device->Handle, SerialInterface) != 0)
+            return FT_DEVICE_NOT_OPENED;
+        device->Claimed = true;
+    } else if (driver < 0 && driver != LIBUSB_ERROR_NOT_SUPPORTED) {
+        return FT_IO_ERROR; // gone
+    }
+    bool putBack = true;
+    status = WriteImage(device->Handle, image, putBack);
+    device->PutBack = device->PutBack && putBack;
+    return status;
 }
 
 FT_STATUS LibUsbBackend::FT_Close(FT_HANDLE ftHandle) {
     OpenDevice* device = Find(ftHandle);
     if (device == nullptr)
         return FT_INVALID_HANDLE;
-    if (device->Handle != nullptr)
+    if (device->Handle != nullptr) {
+        if (device->Claimed)
+            libusb_release_interface(device->Handle, SerialInterface);
         libusb_close(device->Handle);
+    }
+    const bool putBack = device->PutBack;
     open_.erase(device);
-    return FT_OK;
+    return putBack ? FT_OK : FT_IO_ERROR;
 }

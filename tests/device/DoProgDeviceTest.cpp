@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 
@@ -65,10 +66,11 @@ TEST_F(DoProgDeviceTest, RewriteKeepsIdentityAndWritesTheTemplate) {
 
     EXPECT_EQ(ProgramDevice(bus, sink, 1), FT_OK);
     EXPECT_TRUE(sink.Messages.empty());
-    // Read, write, and a fresh open to read the device back.
+    // Read; write, once the device on the handle shows the ids and serial
+    // number read; and a fresh open to read the device back.
     EXPECT_EQ(bus.CallNames(),
-              (Names{"FT_Open", "FT_EE_Read", "FT_Close", "FT_Open", "FT_EE_Program", "FT_Close",
-                     "FT_Open", "FT_EE_Read", "FT_Close"}));
+              (Names{"FT_Open", "FT_EE_Read", "FT_Close", "FT_Open", "FT_GetDeviceInfo",
+                     "FT_EE_Program", "FT_Close", "FT_Open", "FT_EE_Read", "FT_Close"}));
 
     const DeviceConfig after = bus.Config(1);
     EXPECT_EQ(after.Data.VendorId, 0x0403);
@@ -393,6 +395,50 @@ TEST(DoProgDeviceVerifyTest, EveryFieldTheChipKeepsIsChecked) {
             EXPECT_EQ(status, FT_OK) << c.name;
             EXPECT_TRUE(sink.Messages.empty()) << c.name;
         }
+        EXPECT_EQ(bus.OpenHandles(), 0) << c.name;
+    }
+}
+
+// A chip whose EEPROM does not check out enumerates with the defaults, so
+// the library's device information names other ids than the EEPROM holds;
+// and a device without a serial number is not told apart by it.  Either is
+// read at the write's open, and rewritten when it is the device read.
+class DeviceInfoBus : public SimulatedBus {
+public:
+    DWORD Id = 0x04036001;
+    FT_STATUS FT_GetDeviceInfo(FT_HANDLE h, FT_DEVICE* type, DWORD* id, char* serial,
+                               char* description, void* dummy) override {
+        const FT_STATUS s = SimulatedBus::FT_GetDeviceInfo(h, type, id, serial, description, dummy);
+        if (id != nullptr)
+            *id = Id;
+        return s;
+    }
+};
+
+TEST(DoProgDeviceIdentityTest, ADeviceTheLibraryCannotVouchForIsReadAtTheWrite) {
+    struct Case {
+        const char* name;
+        DWORD reported;
+        std::string serial;
+    };
+    const Case cases[] = {
+        {"enumerated as 0403:6001", 0x04036001,
+         "KV\x12\x34"
+         "A\x23\x45\x67"},
+        {"no serial number", 0x0403E378, ""},
+    };
+    for (const Case& c : cases) {
+        DeviceInfoBus bus;
+        RecordingSink sink;
+        bus.Id = c.reported;
+        bus.Add(MakeSimulatedDevice(0x0403, 0xE378, "Korvel", "Korvel K-Link USB", c.serial));
+        EXPECT_EQ(ProgramDevice(bus, sink, 0), FT_OK) << c.name;
+        EXPECT_TRUE(sink.Messages.empty()) << c.name;
+        const Names calls = bus.CallNames();
+        const auto program = std::find(calls.begin(), calls.end(), "FT_EE_Program");
+        ASSERT_NE(program, calls.end()) << c.name;
+        EXPECT_EQ(*(program - 1), "FT_EE_Read") << c.name << ": read on the write's handle";
+        EXPECT_EQ(bus.Config(0).Data.Cbus0, FT_232R_CBUS_TXLED) << c.name;
         EXPECT_EQ(bus.OpenHandles(), 0) << c.name;
     }
 }
