@@ -62,8 +62,10 @@ FT_STATUS ReadIdentity(D2xxApi& d2xx, MessageSink& messages, std::int32_t index,
         return status;
     }
     status = ReadIdentityOn(d2xx, device.Handle(), identity);
-    if (status != FT_OK)
+    if (status != FT_OK) {
+        device.Close();
         messages.ShowMessage(ProgramMessages::Read);
+    }
     return status;
 }
 
@@ -153,7 +155,9 @@ bool StoredAsWritten(const FT_PROGRAM_DATA& w, const ProgramDataBuffers& wb,
 }
 
 // `putBack` tells whether the backend could leave the device as it found
-// it, which it says in the close's status.
+// it, which it says in the close's status.  A message waits for the close:
+// while it is shown, the program runs events that may scan the devices,
+// and a device held by the write would count as held by another program.
 FT_STATUS WriteProgramData(D2xxApi& d2xx, MessageSink& messages, std::int32_t index,
                            const DeviceIdentity& identity, FT_PROGRAM_DATA& data, bool& putBack) {
     HandleGuard device(d2xx);
@@ -163,16 +167,15 @@ FT_STATUS WriteProgramData(D2xxApi& d2xx, MessageSink& messages, std::int32_t in
         return status;
     }
     if (!IsDeviceRead(d2xx, device.Handle(), identity)) {
+        device.Close();
         messages.ShowMessage(ProgramMessages::StaleList);
         return StaleDeviceStatus;
     }
     status = d2xx.FT_EE_Program(device.Handle(), &data);
-    if (status != FT_OK) {
-        messages.ShowMessage(ProgramMessages::Write);
-        return status;
-    }
     putBack = device.Close() == FT_OK;
-    return FT_OK;
+    if (status != FT_OK)
+        messages.ShowMessage(ProgramMessages::Write);
+    return status;
 }
 
 // A library's success only says the write was sent: some chips acknowledge
@@ -185,12 +188,14 @@ FT_STATUS VerifyWritten(D2xxApi& d2xx, MessageSink& messages, std::int32_t index
     PrepareProgramData(read, readBuffers);
     // With the header the library fills in the FT232R options too.
     SetProgramDataHeader(read);
+    bool readBack = false;
     {
         HandleGuard device(d2xx);
-        if (device.Open(index) != FT_OK || d2xx.FT_EE_Read(device.Handle(), &read) != FT_OK) {
-            messages.ShowMessage(ProgramMessages::VerifyRead);
-            return UnverifiedWriteStatus;
-        }
+        readBack = device.Open(index) == FT_OK && d2xx.FT_EE_Read(device.Handle(), &read) == FT_OK;
+    }
+    if (!readBack) {
+        messages.ShowMessage(ProgramMessages::VerifyRead);
+        return UnverifiedWriteStatus;
     }
     if (!StoredAsWritten(written, writtenBuffers, read, readBuffers)) {
         messages.ShowMessage(ProgramMessages::VerifyMismatch);

@@ -247,14 +247,31 @@ void PrintTo(const FailureCase& c, std::ostream* os) {
 class DoProgDeviceFailureTest : public DoProgDeviceTest,
                                 public ::testing::WithParamInterface<FailureCase> {};
 
+// Notes, with each message, the handles open while it shows: a message box
+// runs events, and a scan from one must find no device held by the rewrite.
+class HandleNotingSink : public RecordingSink {
+public:
+    explicit HandleNotingSink(const SimulatedBus& bus) : bus_(bus) {}
+    void ShowMessage(const std::string& text) override {
+        OpenWhileShown.push_back(bus_.OpenHandles());
+        RecordingSink::ShowMessage(text);
+    }
+    std::vector<int> OpenWhileShown;
+
+private:
+    const SimulatedBus& bus_;
+};
+
 TEST_P(DoProgDeviceFailureTest, OneMessageTheStatusAndNoStrayWrite) {
     const FailureCase& c = GetParam();
     bus.Add(Scrambled(0xE378));
     c.arrange(bus);
     const Ft232rImage before = bus.Device(0).Eeprom;
 
+    HandleNotingSink sink(bus);
     EXPECT_EQ(ProgramDevice(bus, sink, c.index), c.status);
     EXPECT_EQ(sink.Messages, Names{c.message});
+    EXPECT_EQ(sink.OpenWhileShown, std::vector<int>{0});
     int programCalls = 0;
     for (const auto& call : bus.Calls())
         programCalls += call.Name == "FT_EE_Program";
