@@ -94,10 +94,12 @@ public:
 } // namespace
 
 int main() {
-    // Empty stand-ins for sysfs and /proc: nothing holds the devices.
+    // Stand-ins for sysfs and /proc: the two devices' interfaces, which
+    // nothing holds.
     const std::filesystem::path root =
         std::filesystem::temp_directory_path() / "korvel-transfer-count";
-    std::filesystem::create_directories(root / "sys");
+    for (const char* interface : {"1-1:1.0", "1-2:1.0"})
+        std::filesystem::create_directories(root / "sys/bus/usb/devices" / interface);
     std::filesystem::create_directories(root / "proc");
     LibUsbBackend::Roots roots;
     roots.Sysfs = root / "sys";

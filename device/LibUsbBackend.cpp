@@ -99,15 +99,15 @@ std::vector<std::string> InterfaceFolders(const std::string& sysfs, const UsbPor
     return folders;
 }
 
-// Whether a program holds an interface of the device through usbfs, which
-// is what a claim through libusb binds: the driver sysfs names for it.
+// Whether a program may hold an interface of the device through usbfs,
+// which is what a claim through libusb binds: the driver sysfs names for
+// it.  Where sysfs shows no interface to tell by, it may.
 bool ClaimedThroughUsbfs(const std::string& sysfs, const UsbPortPath& path) {
-    for (const std::string& folder : InterfaceFolders(sysfs, path)) {
-        const std::string driver = LinkTarget(folder + "/driver");
-        if (driver.substr(driver.rfind('/') + 1) == "usbfs")
-            return true;
-    }
-    return false;
+    const std::vector<std::string> folders = InterfaceFolders(sysfs, path);
+    return folders.empty() || std::any_of(folders.begin(), folders.end(), [](const auto& folder) {
+               const std::string driver = LinkTarget(folder + "/driver");
+               return driver.substr(driver.rfind('/') + 1) == "usbfs";
+           });
 }
 
 bool AllDigits(const std::string& text) {
@@ -323,7 +323,8 @@ bool LibUsbBackend::HeldElsewhere(libusb_device_handle* handle, const UsbPortPat
         return true; // gone, or not to be asked: leave it alone
     // No kernel driver, as libusb sees it, is also what an interface that a
     // program claimed shows.  A claim of ours to tell them apart would be
-    // one that program could meet; sysfs tells without one.
+    // one that program could meet; sysfs tells without one, and a device it
+    // cannot tell about is left alone.
     return ClaimedThroughUsbfs(roots_.Sysfs, path);
 }
 

@@ -178,14 +178,19 @@ public:
         fs::remove_all(root_);
     }
 
+    // Plugs a device in, with its interface in sysfs.
     StandInUsb::Device& Add(StandInUsb::Device d) {
+        if (!d.Ports.empty())
+            fs::create_directories(InterfaceFolder(d));
         StandInUsb::Devices().push_back(std::move(d));
         return StandInUsb::Devices().back();
     }
+    fs::path InterfaceFolder(const StandInUsb::Device& d) const {
+        return root_ / "sys/bus/usb/devices" / ("1-" + std::to_string(d.Ports.at(0)) + ":1.0");
+    }
     // The serial driver's port under the device's interface, as sysfs shows it.
     void GiveTty(const StandInUsb::Device& d, const std::string& tty) {
-        fs::create_directories(root_ / "sys/bus/usb/devices" /
-                               ("1-" + std::to_string(d.Ports.at(0)) + ":1.0") / tty);
+        fs::create_directories(InterfaceFolder(d) / tty);
     }
     // A process of the user's with the port open, as a terminal program has.
     void HoldTty(const std::string& tty) {
@@ -196,16 +201,14 @@ public:
     // The driver sysfs names for the device's interface: "usbfs" once a
     // program has claimed it.
     void BindDriver(const StandInUsb::Device& d, const std::string& driver) {
-        const fs::path interface =
-            root_ / "sys/bus/usb/devices" / ("1-" + std::to_string(d.Ports.at(0)) + ":1.0");
-        fs::create_directories(interface);
-        fs::create_symlink("../../../../bus/usb/drivers/" + driver, interface / "driver");
+        fs::create_symlink("../../../../bus/usb/drivers/" + driver, InterfaceFolder(d) / "driver");
     }
-    // No process holds a port, and no program an interface, any more.
+    // No process holds a port, and no program an interface, any more; the
+    // devices go with the bus.
     void ReleaseHolds() {
         fs::remove_all(root_ / "proc/4242");
-        for (const auto& entry : fs::directory_iterator(root_ / "sys/bus/usb/devices"))
-            fs::remove(entry.path() / "driver");
+        fs::remove_all(root_ / "sys/bus/usb/devices");
+        fs::create_directories(root_ / "sys/bus/usb/devices");
     }
     void ClearTransfers() {
         for (auto& d : StandInUsb::Devices())
@@ -386,6 +389,12 @@ TEST_F(LibUsbBackendTest, DeviceHeldByAnotherProgramIsLeftAlone) {
              d.ClaimedElsewhere = true;
              t.BindDriver(d, "usbfs");
          }},
+        // Nothing to tell a claim by: left alone, as one might be there.
+        {"interface not in sysfs",
+         [](LibUsbBackendTest& t, StandInUsb::Device& d) {
+             d.DriverBound = false;
+             fs::remove_all(t.InterfaceFolder(d));
+         }},
     };
     for (const Holder& h : holders) {
         SCOPED_TRACE(h.name);
@@ -407,6 +416,7 @@ TEST_F(LibUsbBackendTest, DeviceHeldByAnotherProgramIsLeftAlone) {
         StandInUsb::Reset();
         ReleaseHolds();
         Add(Family(1, 0xE378, "Korvel A"));
+        GiveTty(StandInUsb::Devices()[0], "ttyUSB0");
         int closes = 0;
         StandInUsb::SetCloseHook([&] {
             if (++closes == 1)
@@ -473,8 +483,7 @@ TEST_F(LibUsbBackendTest, TheWriteGoesOnlyToTheDeviceThatWasRead) {
     };
     const Case cases[] = {
         {"the adapter on a lower port unplugged", [] { StandInUsb::Devices().pop_front(); }, false},
-        {"another adapter plugged into a lower port",
-         [] { StandInUsb::Devices().push_back(Adapter(2)); }, false},
+        {"another adapter plugged into a lower port", [this] { Add(Adapter(2)); }, false},
         {"the device itself plugged in again", [&] { at(3).Address = 99; }, true},
     };
     for (const Case& c : cases) {
