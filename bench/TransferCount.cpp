@@ -32,6 +32,11 @@ public:
         return inner_.FT_EE_Program(h, d);
     }
     FT_STATUS FT_Close(FT_HANDLE h) override { return inner_.FT_Close(h); }
+    FT_STATUS FT_GetDeviceInfo(FT_HANDLE h, FT_DEVICE* t, DWORD* id, char* s, char* d,
+                               void* x) override {
+        return inner_.FT_GetDeviceInfo(h, t, id, s, d, x);
+    }
+    bool ReadStringsWhole(FT_HANDLE h) override { return inner_.ReadStringsWhole(h); }
     int Reads = 0;
 
 private:
@@ -58,10 +63,11 @@ Tally TallyOf(const StandInUsb::Device& d) {
     return t;
 }
 
+// Each with a serial number of its own, as devices of the family have.
 StandInUsb::Device FamilyChip(std::uint8_t port, bool driverBound) {
-    const Ft232rImage image =
-        MakeFt232rImage(MakeDeviceConfig(0x0403, 0xE378, "Korvel", "Korvel K-Link USB",
-                                         std::string("KV\x12\x34\x41\x23\x45\x67", 8)));
+    const char serial[] = {'K', 'V', 0x12, 0x34, 0x41, 0x23, 0x45, static_cast<char>(0x60 + port)};
+    const Ft232rImage image = MakeFt232rImage(MakeDeviceConfig(
+        0x0403, 0xE378, "Korvel", "Korvel K-Link USB", std::string(serial, sizeof serial)));
     StandInUsb::Device d;
     d.ProductId = 0xE378;
     d.Ports = {port};
@@ -80,13 +86,20 @@ public:
     }
 };
 
+class Expected : public MessageSink {
+public:
+    void ShowMessage(const std::string&) override {}
+};
+
 } // namespace
 
 int main() {
-    // Empty stand-ins for sysfs and /proc: nothing holds the devices.
+    // Stand-ins for sysfs and /proc: the two devices' interfaces, which
+    // nothing holds.
     const std::filesystem::path root =
         std::filesystem::temp_directory_path() / "korvel-transfer-count";
-    std::filesystem::create_directories(root / "sys");
+    for (const char* interface : {"1-1:1.0", "1-2:1.0"})
+        std::filesystem::create_directories(root / "sys/bus/usb/devices" / interface);
     std::filesystem::create_directories(root / "proc");
     LibUsbBackend::Roots roots;
     roots.Sysfs = root / "sys";
@@ -120,6 +133,25 @@ int main() {
     // the write is 64 words.
     const int floorReads = ImageWords * counting.Reads;
 
+    // The chosen device unplugged right after its read: the device that
+    // takes its index by the write is read to see that it is another one,
+    // and is not written.
+    for (auto& d : StandInUsb::Devices())
+        d.Transfers.clear();
+    int closes = 0;
+    StandInUsb::SetCloseHook([&closes] {
+        if (++closes == 1)
+            StandInUsb::Devices().pop_front();
+    });
+    Expected stale;
+    const FT_STATUS swapped = ProgramDevice(*usb, stale, 0);
+    StandInUsb::SetCloseHook(nullptr);
+    if (swapped != StaleDeviceStatus) {
+        std::fprintf(stderr, "the device that took the index was not refused\n");
+        return 1;
+    }
+    const Tally successor = TallyOf(StandInUsb::Devices()[0]);
+
     std::printf("\nControl transfers per device, libusb backend on the stand-in libusb:\n");
     std::printf("  %-34s %6s %6s %6s %6s   %s\n", "", "reads", "writes", "other", "total", "floor");
     std::printf("  %-34s %6d %6d %6d %6d   %d reads\n", "scan, per FT232R", scanned.Reads,
@@ -129,6 +161,8 @@ int main() {
                 ImageWords);
     std::printf("  %-34s %6d %6d %6d %6d   0\n", "rewrite, every other device", bystander.Reads,
                 bystander.Writes, bystander.Others, bystander.Total());
+    std::printf("  %-34s %6d %6d %6d %6d   0\n", "rewrite, device taking its index",
+                successor.Reads, successor.Writes, successor.Others, successor.Total());
     std::printf("  (the rewrite reads the device %d time(s) through FT_EE_Read)\n", counting.Reads);
 
     usb.reset();

@@ -1,9 +1,10 @@
 #pragma once
 #include "device/ftd2xx.h"
 
-// The five D2XX calls the tool makes, with exactly the library's arguments,
-// so the scan and the rewrite run unchanged on the vendor library, on
-// libusb and on the simulated bus.
+// The D2XX calls the tool makes, with exactly the library's arguments, so
+// the scan and the rewrite run unchanged on the vendor library, on libusb
+// and on the simulated bus; and one question that only a backend reading
+// the chip's EEPROM itself can answer.
 class D2xxApi {
 public:
     virtual ~D2xxApi() = default;
@@ -12,4 +13,16 @@ public:
     virtual FT_STATUS FT_EE_Read(FT_HANDLE ftHandle, PFT_PROGRAM_DATA pData) = 0;
     virtual FT_STATUS FT_EE_Program(FT_HANDLE ftHandle, PFT_PROGRAM_DATA pData) = 0;
     virtual FT_STATUS FT_Close(FT_HANDLE ftHandle) = 0;
+    // The ids ((vendor << 16) | product) and the serial number (16 bytes)
+    // and description (64 bytes) of the device on the handle.  Not every
+    // library exports it: FT_NOT_SUPPORTED then.
+    virtual FT_STATUS FT_GetDeviceInfo(FT_HANDLE ftHandle, FT_DEVICE* lpftDevice, DWORD* lpdwID,
+                                       char* SerialNumber, char* Description, void* Dummy) = 0;
+
+    // Not a D2XX call: whether the strings the last FT_EE_Read on the handle
+    // put into the record are the device's strings whole.  They are not when
+    // one holds a zero unit or is longer than its buffer takes, since the
+    // record carries it cut.  The vendor's library cuts them where nobody
+    // can see it, so its answer is always true.
+    virtual bool ReadStringsWhole(FT_HANDLE ftHandle) = 0;
 };

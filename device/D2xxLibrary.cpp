@@ -78,6 +78,10 @@ std::unique_ptr<D2xxLibrary> D2xxLibrary::Load(const std::string& name, std::str
         !Resolve(module, name, "FT_EE_Program", library->eeProgram_, error) ||
         !Resolve(module, name, "FT_Close", library->close_, error))
         return nullptr;
+    // Not in every version of the library; the rewrite reads the device
+    // where it is missing.
+    library->getDeviceInfo_ =
+        reinterpret_cast<GetDeviceInfoFn>(FindSymbol(module, "FT_GetDeviceInfo"));
     return library;
 }
 
@@ -103,4 +107,16 @@ FT_STATUS D2xxLibrary::FT_EE_Program(FT_HANDLE ftHandle, PFT_PROGRAM_DATA pData)
 
 FT_STATUS D2xxLibrary::FT_Close(FT_HANDLE ftHandle) {
     return close_(ftHandle);
+}
+
+FT_STATUS D2xxLibrary::FT_GetDeviceInfo(FT_HANDLE ftHandle, FT_DEVICE* lpftDevice, DWORD* lpdwID,
+                                        char* SerialNumber, char* Description, void* Dummy) {
+    if (getDeviceInfo_ == nullptr)
+        return FT_NOT_SUPPORTED;
+    return getDeviceInfo_(ftHandle, lpftDevice, lpdwID, SerialNumber, Description, Dummy);
+}
+
+bool D2xxLibrary::ReadStringsWhole(FT_HANDLE ftHandle) {
+    (void)ftHandle;
+    return true;
 }

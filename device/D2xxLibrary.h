@@ -9,7 +9,7 @@
 // where the vendor's driver installs it; not the current folder, not PATH),
 // libftd2xx.so through the dynamic loader's normal search elsewhere
 // (LD_LIBRARY_PATH, then the system's library folders).
-// The five calls go to the library unchanged, record included.
+// The calls go to the library unchanged, record included.
 class D2xxLibrary : public D2xxApi {
 public:
 #ifdef _WIN32
@@ -18,7 +18,8 @@ public:
     static constexpr const char* DefaultName = "libftd2xx.so";
 #endif
 
-    // Loads the library and resolves the five functions.  On failure returns
+    // Loads the library and resolves the five functions it cannot do
+    // without, and FT_GetDeviceInfo where it exports it.  On failure returns
     // null and sets `error` to a text for the user (UTF-8) that names the
     // library and, when that is what is missing, the function.
     static std::unique_ptr<D2xxLibrary> Load(const std::string& name, std::string& error);
@@ -32,6 +33,11 @@ public:
     FT_STATUS FT_EE_Read(FT_HANDLE ftHandle, PFT_PROGRAM_DATA pData) override;
     FT_STATUS FT_EE_Program(FT_HANDLE ftHandle, PFT_PROGRAM_DATA pData) override;
     FT_STATUS FT_Close(FT_HANDLE ftHandle) override;
+    // FT_NOT_SUPPORTED, without a call, from a library that lacks it.
+    FT_STATUS FT_GetDeviceInfo(FT_HANDLE ftHandle, FT_DEVICE* lpftDevice, DWORD* lpdwID,
+                               char* SerialNumber, char* Description, void* Dummy) override;
+    // The library cuts the strings itself, out of sight: true.
+    bool ReadStringsWhole(FT_HANDLE ftHandle) override;
 
     // The library's functions as the loader calls them: stdcall on 32-bit
     // Windows, as the vendor builds them there.
@@ -40,6 +46,8 @@ public:
     using EeReadFn = FT_STATUS(KV_D2XX_API*)(FT_HANDLE, PFT_PROGRAM_DATA);
     using EeProgramFn = FT_STATUS(KV_D2XX_API*)(FT_HANDLE, PFT_PROGRAM_DATA);
     using CloseFn = FT_STATUS(KV_D2XX_API*)(FT_HANDLE);
+    using GetDeviceInfoFn = FT_STATUS(KV_D2XX_API*)(FT_HANDLE, FT_DEVICE*, DWORD*, char*, char*,
+                                                    void*);
 
 private:
     explicit D2xxLibrary(void* module) : module_(module) {}
@@ -50,4 +58,5 @@ private:
     EeReadFn eeRead_ = nullptr;
     EeProgramFn eeProgram_ = nullptr;
     CloseFn close_ = nullptr;
+    GetDeviceInfoFn getDeviceInfo_ = nullptr; // null: not exported
 };

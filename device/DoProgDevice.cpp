@@ -32,30 +32,62 @@ FT_PROGRAM_DATA MakeDefaultProgramData() {
     return d;
 }
 
-FT_STATUS ReadIdentity(D2xxApi& d2xx, MessageSink& messages, std::int32_t index,
-                       DeviceIdentity& identity) {
+// The identity of the device on an open handle.  A string that the record
+// can only carry cut fails the read: written back, it would shorten the
+// device's identity for good.
+FT_STATUS ReadIdentityOn(D2xxApi& d2xx, FT_HANDLE handle, DeviceIdentity& identity) {
     FT_PROGRAM_DATA data;
     ProgramDataBuffers buffers;
     // No header: only the identifiers and strings are wanted back.
     PrepareProgramData(data, buffers);
-
-    HandleGuard device(d2xx);
-    FT_STATUS status = device.Open(index);
-    if (status != FT_OK) {
-        messages.ShowMessage(ProgramMessages::OpenForRead);
+    const FT_STATUS status = d2xx.FT_EE_Read(handle, &data);
+    if (status != FT_OK)
         return status;
-    }
-    status = d2xx.FT_EE_Read(device.Handle(), &data);
-    if (status != FT_OK) {
-        messages.ShowMessage(ProgramMessages::Read);
-        return status;
-    }
+    if (!d2xx.ReadStringsWhole(handle))
+        return FT_EEPROM_READ_FAILED;
     identity.VendorId = data.VendorId;
     identity.ProductId = data.ProductId;
     identity.Manufacturer = BufferText(buffers.Manufacturer);
     identity.Description = BufferText(buffers.Description);
     identity.SerialNumber = BufferText(buffers.SerialNumber);
     return FT_OK;
+}
+
+FT_STATUS ReadIdentity(D2xxApi& d2xx, MessageSink& messages, std::int32_t index,
+                       DeviceIdentity& identity) {
+    HandleGuard device(d2xx);
+    FT_STATUS status = device.Open(index);
+    if (status != FT_OK) {
+        messages.ShowMessage(ProgramMessages::OpenForRead);
+        return status;
+    }
+    status = ReadIdentityOn(d2xx, device.Handle(), identity);
+    if (status != FT_OK) {
+        device.Close();
+        messages.ShowMessage(ProgramMessages::Read);
+    }
+    return status;
+}
+
+// Whether the device on the write's handle is the one whose identity was
+// read: the index names whatever device has that place now, another one
+// once a device was plugged in or out in between.  The ids and serial
+// number the library reports settle it where they match (an empty serial
+// number tells nothing).  Otherwise (no such call, or another answer, as
+// from a chip whose EEPROM does not check out and which enumerated with
+// the defaults) the identity on the handle is read and must match whole.
+bool IsDeviceRead(D2xxApi& d2xx, FT_HANDLE handle, const DeviceIdentity& identity) {
+    FT_DEVICE type = 0;
+    DWORD id = 0;
+    char serial[DeviceInfoSerialSize] = {};
+    char description[DeviceInfoDescriptionSize] = {};
+    if (!identity.SerialNumber.empty() &&
+        d2xx.FT_GetDeviceInfo(handle, &type, &id, serial, description, nullptr) == FT_OK &&
+        id == (static_cast<DWORD>(identity.VendorId) << 16 | identity.ProductId) &&
+        BufferText(serial) == identity.SerialNumber)
+        return true;
+    DeviceIdentity now;
+    return ReadIdentityOn(d2xx, handle, now) == FT_OK && now == identity;
 }
 
 // The record a rewrite writes: the template, with the device's identity
@@ -122,15 +154,25 @@ bool StoredAsWritten(const FT_PROGRAM_DATA& w, const ProgramDataBuffers& wb,
                                [](const auto& f) { return SameFlag(f.first, f.second); });
 }
 
+// `putBack` tells whether the backend could leave the device as it found
+// it, which it says in the close's status.  A message waits for the close:
+// while it is shown, the program runs events that may scan the devices,
+// and a device held by the write would count as held by another program.
 FT_STATUS WriteProgramData(D2xxApi& d2xx, MessageSink& messages, std::int32_t index,
-                           FT_PROGRAM_DATA& data) {
+                           const DeviceIdentity& identity, FT_PROGRAM_DATA& data, bool& putBack) {
     HandleGuard device(d2xx);
     FT_STATUS status = device.Open(index);
     if (status != FT_OK) {
         messages.ShowMessage(ProgramMessages::OpenForWrite);
         return status;
     }
+    if (!IsDeviceRead(d2xx, device.Handle(), identity)) {
+        device.Close();
+        messages.ShowMessage(ProgramMessages::StaleList);
+        return StaleDeviceStatus;
+    }
     status = d2xx.FT_EE_Program(device.Handle(), &data);
+    putBack = device.Close() == FT_OK;
     if (status != FT_OK)
         messages.ShowMessage(ProgramMessages::Write);
     return status;
@@ -146,12 +188,14 @@ FT_STATUS VerifyWritten(D2xxApi& d2xx, MessageSink& messages, std::int32_t index
     PrepareProgramData(read, readBuffers);
     // With the header the library fills in the FT232R options too.
     SetProgramDataHeader(read);
+    bool readBack = false;
     {
         HandleGuard device(d2xx);
-        if (device.Open(index) != FT_OK || d2xx.FT_EE_Read(device.Handle(), &read) != FT_OK) {
-            messages.ShowMessage(ProgramMessages::VerifyRead);
-            return UnverifiedWriteStatus;
-        }
+        readBack = device.Open(index) == FT_OK && d2xx.FT_EE_Read(device.Handle(), &read) == FT_OK;
+    }
+    if (!readBack) {
+        messages.ShowMessage(ProgramMessages::VerifyRead);
+        return UnverifiedWriteStatus;
     }
     if (!StoredAsWritten(written, writtenBuffers, read, readBuffers)) {
         messages.ShowMessage(ProgramMessages::VerifyMismatch);
@@ -184,10 +228,16 @@ FT_STATUS Rewrite(D2xxApi& d2xx, MessageSink& messages, std::int32_t deviceIndex
     FT_PROGRAM_DATA data;
     ProgramDataBuffers buffers;
     BuildProgramData(identity, data, buffers);
-    status = WriteProgramData(d2xx, messages, deviceIndex, data);
+    bool putBack = true;
+    status = WriteProgramData(d2xx, messages, deviceIndex, identity, data, putBack);
     if (status != FT_OK)
         return status;
-    return VerifyWritten(d2xx, messages, deviceIndex, data, buffers);
+    status = VerifyWritten(d2xx, messages, deviceIndex, data, buffers);
+    // The EEPROM holds what it should; the chip keeps the write's settings
+    // until it is plugged in again.
+    if (status == FT_OK && !putBack)
+        messages.ShowMessage(ProgramMessages::Replug);
+    return status;
 }
 
 } // namespace

@@ -19,6 +19,8 @@ struct DeviceIdentity {
     std::string Manufacturer;
     std::string Description;
     std::string SerialNumber;
+
+    bool operator==(const DeviceIdentity&) const = default;
 };
 
 // Texts shown through the message sink, one per failing step.
@@ -35,10 +37,13 @@ constexpr const char* VerifyRead =
 constexpr const char* VerifyMismatch =
     "Ошибка проверки записи: данные в устройстве не совпадают с записанными! "
     "Возможно, устройство неисправно или поддельное.";
+constexpr const char* Replug = "Устройство перепрошито, но его не удалось вернуть в обычный режим "
+                               "работы. Отключите устройство и подключите его снова.";
 } // namespace ProgramMessages
 
 // Returned when the device now at the index is not the one the caller
-// means: not a family device, or not the device of the list row.
+// means: not a family device, not the device of the list row, or, at the
+// write, not the device whose identity was read.
 constexpr FT_STATUS StaleDeviceStatus = FT_DEVICE_NOT_FOUND;
 
 // Returned when the library accepted the write but reading the device back
@@ -50,9 +55,13 @@ std::uint16_t MaxPowerFor(std::uint16_t productId);
 
 // Rewrites the EEPROM of the device at `deviceIndex` with the family's
 // configuration, keeping its identity, then reads the device back.  A
-// device that is not of the family is left alone.  Each failing step is
-// shown through `messages` once; the result is FT_OK only when the device
-// was read back holding what was written, else the failing step's status.
+// device that is not of the family is left alone, and so is one whose
+// identity the record cannot carry whole.  The write goes only to the
+// device that was read: another one at the index by then is left alone.
+// Each failing step is shown through `messages` once; the result is FT_OK
+// only when the device was read back holding what was written, else the
+// failing step's status.  A write that the backend could not undo its
+// preparation for is still FT_OK, with a message that asks for a replug.
 FT_STATUS ProgramDevice(D2xxApi& d2xx, MessageSink& messages, std::int32_t deviceIndex);
 
 // The same for the device a scan listed: the device now at its index must

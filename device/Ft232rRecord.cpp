@@ -83,6 +83,38 @@ FT_STATUS ReadProgramData(const Ft232rImage& image, FT_PROGRAM_DATA& data) {
     return FT_OK;
 }
 
+bool StringsFitProgramData(const Ft232rImage& image) {
+    DeviceConfig stored;
+    if (DecodeFt232rImage(image, stored, Ft232rChecksumRule::Ignore) != Ft232rEepromError::None)
+        return true;
+    const auto fits = [](const std::string& text, std::size_t size) {
+        return text.size() < size && text.find('\0') == std::string::npos;
+    };
+    return fits(stored.Manufacturer, ManufacturerSize) &&
+           fits(stored.Description, DescriptionSize) && fits(stored.SerialNumber, SerialNumberSize);
+}
+
+FT_STATUS ReadDeviceInfo(const Ft232rImage& image, FT_DEVICE* type, DWORD* id, char* serialNumber,
+                         char* description) {
+    static_assert(SerialNumberSize == DeviceInfoSerialSize);
+    static_assert(DescriptionSize == DeviceInfoDescriptionSize);
+    FT_PROGRAM_DATA data;
+    ProgramDataBuffers buffers;
+    PrepareProgramData(data, buffers);
+    const FT_STATUS status = ReadProgramData(image, data);
+    if (status != FT_OK)
+        return status;
+    if (type != nullptr)
+        *type = FT_DEVICE_232R;
+    if (id != nullptr)
+        *id = static_cast<DWORD>(data.VendorId) << 16 | data.ProductId;
+    if (serialNumber != nullptr)
+        std::memcpy(serialNumber, buffers.SerialNumber, SerialNumberSize);
+    if (description != nullptr)
+        std::memcpy(description, buffers.Description, DescriptionSize);
+    return FT_OK;
+}
+
 FT_STATUS ProgramImage(const FT_PROGRAM_DATA& data, Ft232rImage& image) {
     const auto manufacturer = TerminatedString(data.Manufacturer, ManufacturerSize);
     const auto description = TerminatedString(data.Description, DescriptionSize);

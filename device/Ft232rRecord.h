@@ -20,6 +20,19 @@
 // untouched then.
 FT_STATUS ReadProgramData(const Ft232rImage& image, FT_PROGRAM_DATA& data);
 
+// Whether the strings ReadProgramData hands out for the image are its
+// strings whole: none holds a zero unit, where the record's text ends, and
+// none is longer than its buffer takes.  True for an image whose strings do
+// not decode, which ReadProgramData refuses anyway.
+bool StringsFitProgramData(const Ft232rImage& image);
+
+// What FT_GetDeviceInfo answers for a device holding the image: an FT232R,
+// its ids ((vendor << 16) | product), its serial number and description
+// in buffers of DeviceInfoSerialSize and DeviceInfoDescriptionSize bytes.
+// Null pointers are passed over.  The statuses of ReadProgramData.
+FT_STATUS ReadDeviceInfo(const Ft232rImage& image, FT_DEVICE* type, DWORD* id, char* serialNumber,
+                         char* description);
+
 // Writes the record into the image (read-modify-write): the FT232R options
 // only when the record has the version-2 header.  FT_INVALID_PARAMETER, with
 // the image untouched, when the record does not fit the chip: strings too

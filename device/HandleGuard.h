@@ -21,6 +21,15 @@ public:
         return status;
     }
     FT_HANDLE Handle() const { return handle_; }
+    // Closes the handle now, for a caller that wants the close's status: a
+    // backend that changed the device for a write says there whether it
+    // could put it back.
+    FT_STATUS Close() {
+        if (!open_)
+            return FT_OK;
+        open_ = false;
+        return d2xx_.FT_Close(handle_);
+    }
 
 private:
     D2xxApi& d2xx_;

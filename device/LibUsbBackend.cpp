@@ -88,6 +88,28 @@ std::string LinkTarget(const std::string& path) {
     return n > 0 ? std::string(target, static_cast<std::size_t>(n)) : std::string();
 }
 
+// The sysfs folders of the device's interfaces ("1-2.4:1.0").
+std::vector<std::string> InterfaceFolders(const std::string& sysfs, const UsbPortPath& path) {
+    const std::string devices = sysfs + "/bus/usb/devices";
+    const std::string prefix = SysfsName(path) + ":";
+    std::vector<std::string> folders;
+    for (const std::string& name : DirectoryEntries(devices))
+        if (name.rfind(prefix, 0) == 0)
+            folders.push_back(devices + "/" + name);
+    return folders;
+}
+
+// Whether a program may hold an interface of the device through usbfs,
+// which is what a claim through libusb binds: the driver sysfs names for
+// it.  Where sysfs shows no interface to tell by, it may.
+bool ClaimedThroughUsbfs(const std::string& sysfs, const UsbPortPath& path) {
+    const std::vector<std::string> folders = InterfaceFolders(sysfs, path);
+    return folders.empty() || std::any_of(folders.begin(), folders.end(), [](const auto& folder) {
+               const std::string driver = LinkTarget(folder + "/driver");
+               return driver.substr(driver.rfind('/') + 1) == "usbfs";
+           });
+}
+
 bool AllDigits(const std::string& text) {
     return !text.empty() && std::all_of(text.begin(), text.end(),
                                         [](unsigned char c) { return std::isdigit(c) != 0; });
@@ -166,7 +188,8 @@ bool In(libusb_device_handle* handle, std::uint8_t request, unsigned char* data,
 
 // All 64 words in ascending order: every even word is followed at once by
 // its odd partner, which is what makes a genuine FT232R store the pair.
-FT_STATUS WriteImage(libusb_device_handle* handle, const Ft232rImage& image) {
+// `putBack` is false when the latency timer could not be set back.
+FT_STATUS WriteImage(libusb_device_handle* handle, const Ft232rImage& image, bool& putBack) {
     unsigned char latency = 0;
     unsigned char modemStatus[2] = {};
     if (!In(handle, GetLatencyRequest, &latency, 1) || !Out(handle, ResetRequest, 0, PortIndex) ||
@@ -186,7 +209,7 @@ FT_STATUS WriteImage(libusb_device_handle* handle, const Ft232rImage& image) {
             }
         }
     }
-    Out(handle, SetLatencyRequest, latency, PortIndex);
+    putBack = Out(handle, SetLatencyRequest, latency, PortIndex);
     return status;
 }
 
@@ -195,6 +218,9 @@ FT_STATUS WriteImage(libusb_device_handle* handle, const Ft232rImage& image) {
 struct LibUsbBackend::OpenDevice {
     libusb_device_handle* Handle = nullptr; // null: a device this backend never touches
     DeviceKey Key;
+    bool StringsWhole = false; // of the last FT_EE_Read on the handle
+    bool Claimed = false;      // by a write, until the close
+    bool PutBack = true;       // false: a write could not set the latency timer back
 };
 
 std::unique_ptr<LibUsbBackend> LibUsbBackend::Start(std::string& error) {
@@ -295,12 +321,11 @@ bool LibUsbBackend::HeldElsewhere(libusb_device_handle* handle, const UsbPortPat
         return false; // the serial driver has it, and nobody has its port open
     if (driver != 0 && driver != LIBUSB_ERROR_NOT_SUPPORTED)
         return true; // gone, or not to be asked: leave it alone
-    // No kernel driver: a claim that fails means a program has it.  One
-    // that succeeds is given back at once; nothing else held it.
-    if (libusb_claim_interface(handle, SerialInterface) != 0)
-        return true;
-    libusb_release_interface(handle, SerialInterface);
-    return false;
+    // No kernel driver, as libusb sees it, is also what an interface that a
+    // program claimed shows.  A claim of ours to tell them apart would be
+    // one that program could meet; sysfs tells without one, and a device it
+    // cannot tell about is left alone.
+    return ClaimedThroughUsbfs(roots_.Sysfs, path);
 }
 
 // Whether a process this user can see has the device's serial port open.
@@ -308,16 +333,11 @@ bool LibUsbBackend::HeldElsewhere(libusb_device_handle* handle, const UsbPortPat
 // device's interface in sysfs; processes of other users cannot be looked
 // into, and the vendor's driver could not tell either.
 bool LibUsbBackend::TtyOpenElsewhere(const UsbPortPath& path) const {
-    const std::string devices = roots_.Sysfs + "/bus/usb/devices";
-    const std::string interfacePrefix = SysfsName(path) + ":";
     std::set<std::string> nodes;
-    for (const std::string& interface : DirectoryEntries(devices)) {
-        if (interface.rfind(interfacePrefix, 0) != 0)
-            continue;
-        for (const std::string& child : DirectoryEntries(devices + "/" + interface))
+    for (const std::string& interface : InterfaceFolders(roots_.Sysfs, path))
+        for (const std::string& child : DirectoryEntries(interface))
             if (child.rfind("ttyUSB", 0) == 0)
                 nodes.insert("/dev/" + child);
-    }
     if (nodes.empty())
         return false;
     const std::string self = std::to_string(::getpid());
@@ -353,7 +373,24 @@ FT_STATUS LibUsbBackend::FT_EE_Read(FT_HANDLE ftHandle, PFT_PROGRAM_DATA pData) 
         return FT_EEPROM_READ_FAILED;
     }
     lastRead_.emplace(device->Key, image);
+    device->StringsWhole = StringsFitProgramData(image);
     return ReadProgramData(image, *pData);
+}
+
+bool LibUsbBackend::ReadStringsWhole(FT_HANDLE ftHandle) {
+    const OpenDevice* device = Find(ftHandle);
+    return device != nullptr && device->StringsWhole;
+}
+
+FT_STATUS LibUsbBackend::FT_GetDeviceInfo(FT_HANDLE ftHandle, FT_DEVICE* lpftDevice, DWORD* lpdwID,
+                                          char* SerialNumber, char* Description, void* Dummy) {
+    (void)Dummy;
+    const OpenDevice* device = Find(ftHandle);
+    if (device == nullptr)
+        return FT_INVALID_HANDLE;
+    if (device->Handle == nullptr || !lastRead_ || lastRead_->first != device->Key)
+        return FT_NOT_SUPPORTED;
+    return ReadDeviceInfo(lastRead_->second, lpftDevice, lpdwID, SerialNumber, Description);
 }
 
 FT_STATUS LibUsbBackend::FT_EE_Program(FT_HANDLE ftHandle, PFT_PROGRAM_DATA pData) {
@@ -361,26 +398,45 @@ FT_STATUS LibUsbBackend::FT_EE_Program(FT_HANDLE ftHandle, PFT_PROGRAM_DATA pDat
     FT_STATUS status = FindFt232r(ftHandle, pData, device);
     if (status != FT_OK)
         return status;
-    // Read-modify-write: what the record does not own keeps its value.  A
-    // rewrite reads the device just before, so that read is used.
-    Ft232rImage image{};
-    if (lastRead_ && lastRead_->first == device->Key)
-        image = lastRead_->second;
-    else if (!ReadImage(device->Handle, image))
-        status = FT_EEPROM_READ_FAILED;
+    // Only the device that was read, and read-modify-write from that read:
+    // what the record does not own keeps its value.  The index a device is
+    // opened by names another one once a device is plugged in or out, and
+    // the identity in the record is the read device's.
+    if (!lastRead_ || lastRead_->first != device->Key) {
+        lastRead_.reset();
+        return FT_DEVICE_NOT_FOUND;
+    }
+    Ft232rImage image = lastRead_->second;
     lastRead_.reset();
+    status = ProgramImage(*pData, image);
     if (status != FT_OK)
         return status;
-    status = ProgramImage(*pData, image);
-    return status != FT_OK ? status : WriteImage(device->Handle, image);
+    const int driver = libusb_kernel_driver_active(device->Handle, SerialInterface);
+    if ((driver == 0 || driver == LIBUSB_ERROR_NOT_SUPPORTED) && !device->Claimed) {
+        // Nothing holds the interface: held by the write until its close,
+        // so that no other program takes the device in the middle.
+        if (libusb_claim_interface(device->Handle, SerialInterface) != 0)
+            return FT_DEVICE_NOT_OPENED;
+        device->Claimed = true;
+    } else if (driver < 0 && driver != LIBUSB_ERROR_NOT_SUPPORTED) {
+        return FT_IO_ERROR; // gone
+    }
+    bool putBack = true;
+    status = WriteImage(device->Handle, image, putBack);
+    device->PutBack = device->PutBack && putBack;
+    return status;
 }
 
 FT_STATUS LibUsbBackend::FT_Close(FT_HANDLE ftHandle) {
     OpenDevice* device = Find(ftHandle);
     if (device == nullptr)
         return FT_INVALID_HANDLE;
-    if (device->Handle != nullptr)
+    if (device->Handle != nullptr) {
+        if (device->Claimed)
+            libusb_release_interface(device->Handle, SerialInterface);
         libusb_close(device->Handle);
+    }
+    const bool putBack = device->PutBack;
     open_.erase(device);
-    return FT_OK;
+    return putBack ? FT_OK : FT_IO_ERROR;
 }

@@ -27,7 +27,7 @@ struct UsbPortPath {
     auto operator<=>(const UsbPortPath&) const = default;
 };
 
-// The five D2XX calls on Linux, straight on libusb-1.0, with the FT232R's
+// The D2XX calls on Linux, straight on libusb-1.0, with the FT232R's
 // own vendor requests for its EEPROM (read word 0x90, write word 0x91).
 // These are control transfers to the device, which Linux allows while the
 // kernel's serial driver keeps the interface: nothing is detached, claimed
@@ -42,11 +42,25 @@ struct UsbPortPath {
 // FT_Open fails with FT_DEVICE_NOT_OPENED, as the vendor's driver does for
 // a port in use, when the user may not open the device or another program
 // holds it: its serial port (/dev/ttyUSB*) is open in a process the user
-// can see, or its interface is claimed.  A scan reads each device's 64
-// words and nothing else.  FT_EE_Program writes all 64 words in ascending
-// order, which suits a genuine FT232R (it commits an even word only with
-// the odd one after it) and chips that store each word at once, after the
-// preparation the chip's programmers send, and puts the latency timer back.
+// can see, or a program has claimed its interface (sysfs shows usbfs bound
+// to it: nothing is claimed to find out).  A scan reads each device's 64
+// words and nothing else.
+//
+// FT_EE_Program writes only the device that the last FT_EE_Read read, by
+// its port path and bus address, starting from that read's image; on any
+// other device it writes nothing and answers FT_DEVICE_NOT_FOUND.  It
+// writes all 64 words in ascending order, which suits a genuine FT232R (it
+// commits an even word only with the odd one after it) and chips that store
+// each word at once, after the preparation the chip's programmers send, and
+// puts the latency timer back.  Where no kernel driver has the interface,
+// the write claims it and holds it until FT_Close, so that no other program
+// takes the device in the middle.  FT_Close answers FT_IO_ERROR when the
+// latency timer could not be put back: the chip keeps the write's value
+// until it is plugged in again.
+//
+// FT_GetDeviceInfo answers without a request, from the image the last
+// FT_EE_Read read, when that was of the same device since it was plugged
+// in; otherwise FT_NOT_SUPPORTED.
 class LibUsbBackend : public D2xxApi, public AccessAudit {
 public:
     // Where the kernel's views of devices and processes are read; tests
@@ -69,6 +83,9 @@ public:
     FT_STATUS FT_EE_Read(FT_HANDLE ftHandle, PFT_PROGRAM_DATA pData) override;
     FT_STATUS FT_EE_Program(FT_HANDLE ftHandle, PFT_PROGRAM_DATA pData) override;
     FT_STATUS FT_Close(FT_HANDLE ftHandle) override;
+    FT_STATUS FT_GetDeviceInfo(FT_HANDLE ftHandle, FT_DEVICE* lpftDevice, DWORD* lpdwID,
+                               char* SerialNumber, char* Description, void* Dummy) override;
+    bool ReadStringsWhole(FT_HANDLE ftHandle) override;
 
     std::uint32_t DevicesWithoutAccess() const override;
 
@@ -99,7 +116,8 @@ private:
     // Family devices the user may not open, as of the last attempt.
     std::set<DeviceKey> withoutAccess_;
     // The image the last successful read found, and on which device: the
-    // rewrite that follows a read starts from it rather than reading the
-    // chip a second time.  Taken by that rewrite, dropped by any failure.
+    // one device a write may go to, and the image it starts from rather
+    // than reading the chip a second time.  Taken by that write, dropped by
+    // any failure.
     std::optional<std::pair<DeviceKey, Ft232rImage>> lastRead_;
 };

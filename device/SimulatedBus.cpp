@@ -96,7 +96,26 @@ FT_STATUS SimulatedBus::FT_EE_Read(FT_HANDLE ftHandle, PFT_PROGRAM_DATA pData) {
     const SimulatedDevice& device = *open->Device;
     if (device.ReadStatus != FT_OK)
         return Log("FT_EE_Read", open->Index, device.ReadStatus);
+    handles_.at(reinterpret_cast<std::uintptr_t>(ftHandle)).StringsWhole =
+        StringsFitProgramData(device.Eeprom);
     return Log("FT_EE_Read", open->Index, ReadProgramData(device.Eeprom, *pData));
+}
+
+bool SimulatedBus::ReadStringsWhole(FT_HANDLE ftHandle) {
+    const OpenDevice* open = Find(ftHandle);
+    return open != nullptr && open->StringsWhole;
+}
+
+FT_STATUS SimulatedBus::FT_GetDeviceInfo(FT_HANDLE ftHandle, FT_DEVICE* lpftDevice, DWORD* lpdwID,
+                                         char* SerialNumber, char* Description, void* Dummy) {
+    (void)Dummy;
+    const OpenDevice* open = Find(ftHandle);
+    if (open == nullptr)
+        return Log("FT_GetDeviceInfo", -1, FT_INVALID_HANDLE);
+    if (!Attached(open->Device))
+        return Log("FT_GetDeviceInfo", open->Index, FT_IO_ERROR);
+    return Log("FT_GetDeviceInfo", open->Index,
+               ReadDeviceInfo(open->Device->Eeprom, lpftDevice, lpdwID, SerialNumber, Description));
 }
 
 FT_STATUS SimulatedBus::FT_EE_Program(FT_HANDLE ftHandle, PFT_PROGRAM_DATA pData) {

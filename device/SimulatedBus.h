@@ -10,7 +10,7 @@
 #include <vector>
 
 // A D2XX bus in memory, for the demo and the tests.  Each device is an
-// FT232R EEPROM image that the five calls read and write through the same
+// FT232R EEPROM image that the D2XX calls read and write through the same
 // codec as the libusb backend (Ft232rRecord.h), so a blank or corrupt
 // EEPROM fails as it would on hardware.  The bus can fail any call on
 // demand and records every call, and every record a program call received.
@@ -52,11 +52,17 @@ public:
     FT_STATUS FT_EE_Read(FT_HANDLE ftHandle, PFT_PROGRAM_DATA pData) override;
     FT_STATUS FT_EE_Program(FT_HANDLE ftHandle, PFT_PROGRAM_DATA pData) override;
     FT_STATUS FT_Close(FT_HANDLE ftHandle) override;
+    // Answers from the device's image, as the vendor's library answers from
+    // what the chip enumerated with.
+    FT_STATUS FT_GetDeviceInfo(FT_HANDLE ftHandle, FT_DEVICE* lpftDevice, DWORD* lpdwID,
+                               char* SerialNumber, char* Description, void* Dummy) override;
+    bool ReadStringsWhole(FT_HANDLE ftHandle) override;
 
 private:
     struct OpenDevice {
         std::shared_ptr<SimulatedDevice> Device;
         std::int32_t Index;
+        bool StringsWhole = false; // of the last FT_EE_Read on the handle
     };
 
     FT_STATUS Log(const char* name, std::int32_t index, FT_STATUS status);

@@ -53,6 +53,19 @@ enum : FT_STATUS {
 
 constexpr DWORD FT_LIST_NUMBER_ONLY = 0x80000000u;
 
+// The chip type FT_GetDeviceInfo reports, a ULONG in the documented header.
+// That is 4 bytes on Windows; elsewhere `unsigned long` is at least as wide
+// as what a library can store there, and the low bytes carry the value.
+using FT_DEVICE = unsigned long;
+enum : FT_DEVICE {
+    FT_DEVICE_UNKNOWN = 3,
+    FT_DEVICE_232R = 5,
+};
+
+// The buffers FT_GetDeviceInfo fills, by its documented sizes.
+constexpr std::size_t DeviceInfoSerialSize = 16;
+constexpr std::size_t DeviceInfoDescriptionSize = 64;
+
 // CBUS signal selectors of the FT232R.
 enum : UCHAR {
     FT_232R_CBUS_TXDEN = 0x00,

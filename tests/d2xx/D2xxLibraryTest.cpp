@@ -23,7 +23,9 @@
 #endif
 
 #include <filesystem>
+#include <string>
 #include <type_traits>
+#include <vector>
 
 #if defined(_WIN32) && !defined(_WIN64)
 // The vendor's 32-bit DLL is stdcall; a loader calling it any other way
@@ -40,8 +42,11 @@ static_assert(std::is_same_v<D2xxLibrary::CloseFn, FT_STATUS(__stdcall*)(FT_HAND
 
 namespace {
 
+using Names = std::vector<std::string>;
+
 #ifdef _WIN32
 constexpr const char* IncompleteLibrary = "ftd2xx-incomplete.dll";
+constexpr const char* NoDeviceInfoLibrary = "ftd2xx-no-device-info.dll";
 constexpr const char* MissingLibrary = "korvel-no-such-d2xx.dll";
 
 // The stand-in DLL exports nothing but the D2XX functions and asks this
@@ -49,6 +54,7 @@ constexpr const char* MissingLibrary = "korvel-no-such-d2xx.dll";
 std::unique_ptr<SimulatedBus> hostBus;
 #else
 constexpr const char* IncompleteLibrary = "libftd2xx-incomplete.so";
+constexpr const char* NoDeviceInfoLibrary = "libftd2xx-no-device-info.so";
 constexpr const char* MissingLibrary = "libkorvel-no-such-d2xx.so";
 #endif
 
@@ -66,11 +72,11 @@ class D2xxLibraryTest : public ::testing::Test {
 protected:
     void SetUp() override {
         std::string error;
-        library = D2xxLibrary::Load(D2xxLibrary::DefaultName, error);
+        library = D2xxLibrary::Load(libraryName, error);
         ASSERT_NE(library, nullptr) << error;
 #ifndef _WIN32
         // The library the backend loaded, reached once more for its test hooks.
-        standIn = ::dlopen(D2xxLibrary::DefaultName, RTLD_NOW | RTLD_NOLOAD);
+        standIn = ::dlopen(libraryName.c_str(), RTLD_NOW | RTLD_NOLOAD);
         ASSERT_NE(standIn, nullptr) << ::dlerror();
         reset_ = reinterpret_cast<void (*)()>(::dlsym(standIn, "KorvelStandInReset"));
         busOf_ = reinterpret_cast<SimulatedBus* (*)()>(::dlsym(standIn, "KorvelStandInBus"));
@@ -102,6 +108,7 @@ protected:
 #endif
     }
 
+    std::string libraryName = D2xxLibrary::DefaultName;
     std::unique_ptr<D2xxLibrary> library;
     void* standIn = nullptr;
     SimulatedBus* bus = nullptr;
@@ -198,6 +205,60 @@ TEST_F(D2xxLibraryTest, AWriteTheChipDidNotKeepIsReported) {
         EXPECT_EQ(bus->OpenHandles(), 0) << c.name;
     }
 }
+
+// Both versions of the library: one that exports FT_GetDeviceInfo, which
+// shows at the write's open that the device is the one read, and one
+// without it, where the write's open reads the device's identity first.
+class D2xxLibraryVersionsTest : public D2xxLibraryTest,
+                                public ::testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override {
+        libraryName = GetParam();
+        D2xxLibraryTest::SetUp();
+    }
+    bool HasDeviceInfo() const { return libraryName != NoDeviceInfoLibrary; }
+};
+
+TEST_P(D2xxLibraryVersionsTest, TheWriteGoesOnlyToTheDeviceThatWasRead) {
+    RecordingSink sink;
+    ASSERT_EQ(ProgramDevice(*library, sink, 2), FT_OK);
+    EXPECT_TRUE(sink.Messages.empty());
+    const Names check = HasDeviceInfo() ? Names{"FT_GetDeviceInfo"} : Names{"FT_EE_Read"};
+    Names expected{"FT_Open", "FT_EE_Read", "FT_Close", "FT_Open"};
+    expected.insert(expected.end(), check.begin(), check.end());
+    expected.insert(expected.end(),
+                    {"FT_EE_Program", "FT_Close", "FT_Open", "FT_EE_Read", "FT_Close"});
+    EXPECT_EQ(bus->CallNames(), expected);
+
+    // The adapter at index 1 unplugged after the read: index 2 names the
+    // next family device, which must keep its own identity.
+    ResetBus();
+    bus->Device(3).OpenStatus = FT_OK;
+    const Ft232rImage other = bus->Device(3).Eeprom;
+    bus->SetOpenHook([](SimulatedBus& b, int n) {
+        if (n == 2)
+            b.Remove(1);
+    });
+    sink.Messages.clear();
+    EXPECT_EQ(ProgramDevice(*library, sink, 2), StaleDeviceStatus);
+    EXPECT_EQ(sink.Messages, Names{ProgramMessages::StaleList});
+    EXPECT_TRUE(bus->Programmed().empty());
+    EXPECT_EQ(bus->Device(2).Eeprom, other);
+    // The ids and serial number differ, so the identity is read to be sure.
+    expected = {"FT_Open", "FT_EE_Read", "FT_Close", "FT_Open"};
+    if (HasDeviceInfo())
+        expected.push_back("FT_GetDeviceInfo");
+    expected.insert(expected.end(), {"FT_EE_Read", "FT_Close"});
+    EXPECT_EQ(bus->CallNames(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Libraries, D2xxLibraryVersionsTest,
+                         ::testing::Values(D2xxLibrary::DefaultName, NoDeviceInfoLibrary),
+                         [](const auto& info) {
+                             return std::string(info.param) == NoDeviceInfoLibrary
+                                        ? "WithoutDeviceInfo"
+                                        : "WithDeviceInfo";
+                         });
 
 #ifdef _WIN32
 std::filesystem::path ModulePath(HMODULE module) {

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 
@@ -65,10 +66,11 @@ TEST_F(DoProgDeviceTest, RewriteKeepsIdentityAndWritesTheTemplate) {
 
     EXPECT_EQ(ProgramDevice(bus, sink, 1), FT_OK);
     EXPECT_TRUE(sink.Messages.empty());
-    // Read, write, and a fresh open to read the device back.
+    // Read; write, once the device on the handle shows the ids and serial
+    // number read; and a fresh open to read the device back.
     EXPECT_EQ(bus.CallNames(),
-              (Names{"FT_Open", "FT_EE_Read", "FT_Close", "FT_Open", "FT_EE_Program", "FT_Close",
-                     "FT_Open", "FT_EE_Read", "FT_Close"}));
+              (Names{"FT_Open", "FT_EE_Read", "FT_Close", "FT_Open", "FT_GetDeviceInfo",
+                     "FT_EE_Program", "FT_Close", "FT_Open", "FT_EE_Read", "FT_Close"}));
 
     const DeviceConfig after = bus.Config(1);
     EXPECT_EQ(after.Data.VendorId, 0x0403);
@@ -245,14 +247,31 @@ void PrintTo(const FailureCase& c, std::ostream* os) {
 class DoProgDeviceFailureTest : public DoProgDeviceTest,
                                 public ::testing::WithParamInterface<FailureCase> {};
 
+// Notes, with each message, the handles open while it shows: a message box
+// runs events, and a scan from one must find no device held by the rewrite.
+class HandleNotingSink : public RecordingSink {
+public:
+    explicit HandleNotingSink(const SimulatedBus& bus) : bus_(bus) {}
+    void ShowMessage(const std::string& text) override {
+        OpenWhileShown.push_back(bus_.OpenHandles());
+        RecordingSink::ShowMessage(text);
+    }
+    std::vector<int> OpenWhileShown;
+
+private:
+    const SimulatedBus& bus_;
+};
+
 TEST_P(DoProgDeviceFailureTest, OneMessageTheStatusAndNoStrayWrite) {
     const FailureCase& c = GetParam();
     bus.Add(Scrambled(0xE378));
     c.arrange(bus);
     const Ft232rImage before = bus.Device(0).Eeprom;
 
+    HandleNotingSink sink(bus);
     EXPECT_EQ(ProgramDevice(bus, sink, c.index), c.status);
     EXPECT_EQ(sink.Messages, Names{c.message});
+    EXPECT_EQ(sink.OpenWhileShown, std::vector<int>{0});
     int programCalls = 0;
     for (const auto& call : bus.Calls())
         programCalls += call.Name == "FT_EE_Program";
@@ -393,6 +412,50 @@ TEST(DoProgDeviceVerifyTest, EveryFieldTheChipKeepsIsChecked) {
             EXPECT_EQ(status, FT_OK) << c.name;
             EXPECT_TRUE(sink.Messages.empty()) << c.name;
         }
+        EXPECT_EQ(bus.OpenHandles(), 0) << c.name;
+    }
+}
+
+// A chip whose EEPROM does not check out enumerates with the defaults, so
+// the library's device information names other ids than the EEPROM holds;
+// and a device without a serial number is not told apart by it.  Either is
+// read at the write's open, and rewritten when it is the device read.
+class DeviceInfoBus : public SimulatedBus {
+public:
+    DWORD Id = 0x04036001;
+    FT_STATUS FT_GetDeviceInfo(FT_HANDLE h, FT_DEVICE* type, DWORD* id, char* serial,
+                               char* description, void* dummy) override {
+        const FT_STATUS s = SimulatedBus::FT_GetDeviceInfo(h, type, id, serial, description, dummy);
+        if (id != nullptr)
+            *id = Id;
+        return s;
+    }
+};
+
+TEST(DoProgDeviceIdentityTest, ADeviceTheLibraryCannotVouchForIsReadAtTheWrite) {
+    struct Case {
+        const char* name;
+        DWORD reported;
+        std::string serial;
+    };
+    const Case cases[] = {
+        {"enumerated as 0403:6001", 0x04036001,
+         "KV\x12\x34"
+         "A\x23\x45\x67"},
+        {"no serial number", 0x0403E378, ""},
+    };
+    for (const Case& c : cases) {
+        DeviceInfoBus bus;
+        RecordingSink sink;
+        bus.Id = c.reported;
+        bus.Add(MakeSimulatedDevice(0x0403, 0xE378, "Korvel", "Korvel K-Link USB", c.serial));
+        EXPECT_EQ(ProgramDevice(bus, sink, 0), FT_OK) << c.name;
+        EXPECT_TRUE(sink.Messages.empty()) << c.name;
+        const Names calls = bus.CallNames();
+        const auto program = std::find(calls.begin(), calls.end(), "FT_EE_Program");
+        ASSERT_NE(program, calls.end()) << c.name;
+        EXPECT_EQ(*(program - 1), "FT_EE_Read") << c.name << ": read on the write's handle";
+        EXPECT_EQ(bus.Config(0).Data.Cbus0, FT_232R_CBUS_TXLED) << c.name;
         EXPECT_EQ(bus.OpenHandles(), 0) << c.name;
     }
 }

@@ -11,8 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <string>
 
 namespace {
@@ -70,22 +73,12 @@ int Count(const StandInUsb::Device& d, std::uint8_t type, std::uint8_t request) 
     return n;
 }
 
-// The image a rewrite must leave, encoded here on its own from the
-// chip's documented layout rather than by the program's codec: identity
-// and the bytes no field owns kept, the fixed configuration written.
-Ft232rImage ExpectedRewrite(const Ft232rImage& before, const std::string& manufacturer,
-                            const std::string& description, const std::string& serial,
-                            unsigned maxPowerMa) {
-    Ft232rImage e = before;
-    e[0x00] = static_cast<std::uint8_t>(before[0x00] & ~0x0E); // VCP, no ext. osc., no high drive
-    e[0x01] = 64;                                              // endpoint size
-    e[0x08] = static_cast<std::uint8_t>((before[0x08] & ~0x60) | 0x20); // bus powered, wake-up
-    e[0x09] = static_cast<std::uint8_t>(maxPowerMa / 2);
-    e[0x0A] = static_cast<std::uint8_t>((before[0x0A] & ~0x0C) | 0x08); // serial number on
-    e[0x0B] = 0;                                                        // no inversions
-    e[0x14] = 0x23;                                                     // CBUS0 TXLED, CBUS1 RXLED
-    e[0x15] = 0x10;                                                     // CBUS2 TXDEN, CBUS3 PWRON
-    e[0x16] = static_cast<std::uint8_t>((before[0x16] & 0xF0) | 0x05);  // CBUS4 SLEEP
+// The three string descriptors one after another from 0x18, and the
+// checksum, encoded here on their own from the chip's documented layout
+// rather than by the program's codec, so that they can hold what the
+// codec would refuse to write.
+void PutStrings(Ft232rImage& e, const std::string& manufacturer, const std::string& description,
+                const std::string& serial) {
     std::size_t at = 0x18;
     std::size_t pointer = 0x0E;
     for (const std::string* text : {&manufacturer, &description, &serial}) {
@@ -108,6 +101,24 @@ Ft232rImage ExpectedRewrite(const Ft232rImage& before, const std::string& manufa
     }
     e[0x7E] = static_cast<std::uint8_t>(sum & 0xFF);
     e[0x7F] = static_cast<std::uint8_t>(sum >> 8);
+}
+
+// The image a rewrite must leave, encoded on its own as above: identity
+// and the bytes no field owns kept, the fixed configuration written.
+Ft232rImage ExpectedRewrite(const Ft232rImage& before, const std::string& manufacturer,
+                            const std::string& description, const std::string& serial,
+                            unsigned maxPowerMa) {
+    Ft232rImage e = before;
+    e[0x00] = static_cast<std::uint8_t>(before[0x00] & ~0x0E); // VCP, no ext. osc., no high drive
+    e[0x01] = 64;                                              // endpoint size
+    e[0x08] = static_cast<std::uint8_t>((before[0x08] & ~0x60) | 0x20); // bus powered, wake-up
+    e[0x09] = static_cast<std::uint8_t>(maxPowerMa / 2);
+    e[0x0A] = static_cast<std::uint8_t>((before[0x0A] & ~0x0C) | 0x08); // serial number on
+    e[0x0B] = 0;                                                        // no inversions
+    e[0x14] = 0x23;                                                     // CBUS0 TXLED, CBUS1 RXLED
+    e[0x15] = 0x10;                                                     // CBUS2 TXDEN, CBUS3 PWRON
+    e[0x16] = static_cast<std::uint8_t>((before[0x16] & 0xF0) | 0x05);  // CBUS4 SLEEP
+    PutStrings(e, manufacturer, description, serial);
     return e;
 }
 
@@ -167,20 +178,37 @@ public:
         fs::remove_all(root_);
     }
 
+    // Plugs a device in, with its interface in sysfs.
     StandInUsb::Device& Add(StandInUsb::Device d) {
+        if (!d.Ports.empty())
+            fs::create_directories(InterfaceFolder(d));
         StandInUsb::Devices().push_back(std::move(d));
         return StandInUsb::Devices().back();
     }
+    fs::path InterfaceFolder(const StandInUsb::Device& d) const {
+        return root_ / "sys/bus/usb/devices" / ("1-" + std::to_string(d.Ports.at(0)) + ":1.0");
+    }
     // The serial driver's port under the device's interface, as sysfs shows it.
     void GiveTty(const StandInUsb::Device& d, const std::string& tty) {
-        fs::create_directories(root_ / "sys/bus/usb/devices" /
-                               ("1-" + std::to_string(d.Ports.at(0)) + ":1.0") / tty);
+        fs::create_directories(InterfaceFolder(d) / tty);
     }
     // A process of the user's with the port open, as a terminal program has.
     void HoldTty(const std::string& tty) {
         const fs::path fd = root_ / "proc/4242/fd";
         fs::create_directories(fd);
         fs::create_symlink("/dev/" + tty, fd / "5");
+    }
+    // The driver sysfs names for the device's interface: "usbfs" once a
+    // program has claimed it.
+    void BindDriver(const StandInUsb::Device& d, const std::string& driver) {
+        fs::create_symlink("../../../../bus/usb/drivers/" + driver, InterfaceFolder(d) / "driver");
+    }
+    // No process holds a port, and no program an interface, any more; the
+    // devices go with the bus.
+    void ReleaseHolds() {
+        fs::remove_all(root_ / "proc/4242");
+        fs::remove_all(root_ / "sys/bus/usb/devices");
+        fs::create_directories(root_ / "sys/bus/usb/devices");
     }
     void ClearTransfers() {
         for (auto& d : StandInUsb::Devices())
@@ -201,6 +229,10 @@ TEST_F(LibUsbBackendTest, ScanReadsEachFreeFt232rOnceAndDisturbsNothing) {
     // Added out of port order: the index follows the port.
     StandInUsb::Device& noDriver = Add(Family(2, 0xE3B0, "Korvel B", Chip::Counterfeit));
     noDriver.DriverBound = false;
+    StandInUsb::Device& claimed = Add(Family(6, 0xE378, "Korvel C"));
+    claimed.DriverBound = false;
+    claimed.ClaimedElsewhere = true;
+    BindDriver(claimed, "usbfs");
     StandInUsb::Device& withDriver = Add(Family(1, 0xE378, "Korvel A"));
     GiveTty(withDriver, "ttyUSB0");
     StandInUsb::Device& terminal =
@@ -220,7 +252,7 @@ TEST_F(LibUsbBackendTest, ScanReadsEachFreeFt232rOnceAndDisturbsNothing) {
         ClearTransfers();
         const ScanResult r = ScanDevices(*usb_);
         ASSERT_TRUE(r.Success);
-        EXPECT_EQ(r.DeviceCount, 4u) << "every FTDI device counts";
+        EXPECT_EQ(r.DeviceCount, 5u) << "every FTDI device counts";
         ASSERT_EQ(r.Entries.size(), 2u);
         EXPECT_EQ(r.Entries[0].Description, "Korvel A");
         EXPECT_EQ(r.Entries[0].DeviceIndex, 0);
@@ -237,15 +269,14 @@ TEST_F(LibUsbBackendTest, ScanReadsEachFreeFt232rOnceAndDisturbsNothing) {
             }
         }
         EXPECT_TRUE(terminal.Transfers.empty()) << "a held port's device gets no request";
+        EXPECT_TRUE(claimed.Transfers.empty()) << "nor does a claimed interface's";
         EXPECT_TRUE(ft2232.Transfers.empty());
         EXPECT_TRUE(mouse.Transfers.empty());
     }
-    // Only the interface nothing held was claimed, to see that nothing did,
-    // and given back at once.
-    EXPECT_EQ(withDriver.Claims, 0);
-    EXPECT_EQ(terminal.Claims, 0);
-    EXPECT_EQ(noDriver.Claims, 2);
-    EXPECT_EQ(noDriver.Releases, 2);
+    // Not even an interface that nothing holds is claimed to find out: a
+    // program claiming it at that moment would be refused.
+    for (const auto& d : StandInUsb::Devices())
+        EXPECT_EQ(d.Claims, 0) << d.ProductId;
     EXPECT_EQ(ft2232.Opens + mouse.Opens, 0) << "other products are not even opened";
     for (const auto& d : StandInUsb::Devices())
         EXPECT_EQ(d.Disturbances, 0) << d.ProductId;
@@ -262,7 +293,7 @@ class LibUsbRewriteTest : public LibUsbBackendTest, public ::testing::WithParamI
 TEST_P(LibUsbRewriteTest, WritesAscendingPairsAndOnlyTheChosenDevice) {
     StandInUsb::Device& bystander = Add(Family(1, 0xE378, "Korvel A"));
     StandInUsb::Device& target = Add(Family(2, 0xE3B0, "Korvel B", GetParam()));
-    target.Latency = 16;
+    target.Latency = 3; // not the chip's default, which a fixed value would match
     const Ft232rImage before = ImageOf(target);
 
     ASSERT_EQ(ProgramDevice(*usb_, sink_, 1), FT_OK);
@@ -288,8 +319,8 @@ TEST_P(LibUsbRewriteTest, WritesAscendingPairsAndOnlyTheChosenDevice) {
         ASSERT_EQ(t.at(i).Index, w);
     }
     EXPECT_EQ(t.at(++i).Request, 0x09);
-    EXPECT_EQ(t.at(i).Value, 16);
-    EXPECT_EQ(target.Latency, 16);
+    EXPECT_EQ(t.at(i).Value, 3);
+    EXPECT_EQ(target.Latency, 3);
     // Whatever follows (a read-back) only reads.
     for (++i; i < t.size(); ++i)
         EXPECT_EQ(t[i].Request, 0x90);
@@ -353,15 +384,22 @@ TEST_F(LibUsbBackendTest, DeviceHeldByAnotherProgramIsLeftAlone) {
         {"serial port open",
          [](LibUsbBackendTest& t, StandInUsb::Device&) { t.HoldTty("ttyUSB0"); }},
         {"interface claimed",
-         [](LibUsbBackendTest&, StandInUsb::Device& d) {
+         [](LibUsbBackendTest& t, StandInUsb::Device& d) {
              d.DriverBound = false;
              d.ClaimedElsewhere = true;
+             t.BindDriver(d, "usbfs");
+         }},
+        // Nothing to tell a claim by: left alone, as one might be there.
+        {"interface not in sysfs",
+         [](LibUsbBackendTest& t, StandInUsb::Device& d) {
+             d.DriverBound = false;
+             fs::remove_all(t.InterfaceFolder(d));
          }},
     };
     for (const Holder& h : holders) {
         SCOPED_TRACE(h.name);
         StandInUsb::Reset();
-        fs::remove_all(root_ / "proc/4242");
+        ReleaseHolds();
         sink_.Messages.clear();
         Add(Family(1, 0xE378, "Korvel A"));
         GiveTty(StandInUsb::Devices()[0], "ttyUSB0");
@@ -372,12 +410,13 @@ TEST_F(LibUsbBackendTest, DeviceHeldByAnotherProgramIsLeftAlone) {
         EXPECT_TRUE(r.Entries.empty());
         const StandInUsb::Device& d = StandInUsb::Devices()[0];
         EXPECT_TRUE(d.Transfers.empty());
-        EXPECT_EQ(d.Releases + d.Disturbances, 0);
+        EXPECT_EQ(d.Claims + d.Releases + d.Disturbances, 0);
 
         // Free for the read, taken by the time of the write.
         StandInUsb::Reset();
-        fs::remove_all(root_ / "proc/4242");
+        ReleaseHolds();
         Add(Family(1, 0xE378, "Korvel A"));
+        GiveTty(StandInUsb::Devices()[0], "ttyUSB0");
         int closes = 0;
         StandInUsb::SetCloseHook([&] {
             if (++closes == 1)
@@ -419,6 +458,181 @@ TEST_F(LibUsbBackendTest, DevicesWithoutRightsAreCountedForTheNotice) {
     StandInUsb::Devices().erase(StandInUsb::Devices().begin() + 1); // unplugged
     ScanDevices(*usb_);
     EXPECT_EQ(usb_->DevicesWithoutAccess(), 0u);
+}
+
+// A serial adapter of another maker's product line: an FT232R with the
+// chip's default ids, which the backend reads but never writes.
+StandInUsb::Device Adapter(std::uint8_t port) {
+    return Chip232r(port, MakeDeviceConfig(0x0403, 0x6001, "FTDI", "FT232R USB UART", "A5"));
+}
+
+// The rewrite opens its device by index three times.  A device plugged in
+// or out between the read and the write gives the index to another device:
+// that one is left alone, and the user told that nothing was written.  The
+// device itself plugged in again (a new bus address) is still the one read.
+TEST_F(LibUsbBackendTest, TheWriteGoesOnlyToTheDeviceThatWasRead) {
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        bool written;
+    };
+    const auto at = [](std::uint8_t port) -> StandInUsb::Device& {
+        auto& bus = StandInUsb::Devices();
+        return *std::find_if(bus.begin(), bus.end(),
+                             [&](const StandInUsb::Device& d) { return d.Ports.at(0) == port; });
+    };
+    const Case cases[] = {
+        {"the adapter on a lower port unplugged", [] { StandInUsb::Devices().pop_front(); }, false},
+        {"another adapter plugged into a lower port", [this] { Add(Adapter(2)); }, false},
+        {"the device itself plugged in again", [&] { at(3).Address = 99; }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StandInUsb::Reset();
+        sink_.Messages.clear();
+        Add(Adapter(1));
+        Add(Family(3, 0xE3B0, "Korvel B"));
+        Add(Chip232r(4, MakeDeviceConfig(0x0403, 0xE378, "Korvel", "Korvel A", "KV000123")));
+        const ScanResult r = ScanDevices(*usb_);
+        ASSERT_EQ(r.Entries.size(), 2u);
+        ASSERT_EQ(r.Entries[0].Description, "Korvel B");
+        std::map<std::uint8_t, Ft232rImage> before;
+        for (const auto& d : StandInUsb::Devices())
+            before[d.Ports.at(0)] = ImageOf(d);
+        ClearTransfers();
+        int closes = 0;
+        StandInUsb::SetCloseHook([&] {
+            if (++closes == 1) // the read's
+                c.change();
+        });
+
+        const FT_STATUS status = ProgramDevice(*usb_, sink_, r.Entries[0]);
+        StandInUsb::SetCloseHook(nullptr);
+        for (const auto& d : StandInUsb::Devices()) {
+            const std::uint8_t port = d.Ports.at(0);
+            if (c.written && port == 3) {
+                EXPECT_EQ(ImageOf(d),
+                          ExpectedRewrite(before[3], "Korvel", "Korvel B", KLinkSerial, 250));
+                continue;
+            }
+            if (before.contains(port)) {
+                EXPECT_EQ(ImageOf(d), before[port]) << "port " << int(port);
+            }
+            EXPECT_EQ(Count(d, Out, 0x91) + Count(d, Out, 0x09) + Count(d, Out, 0x00), 0)
+                << "port " << int(port);
+        }
+        if (c.written) {
+            EXPECT_EQ(status, FT_OK);
+            EXPECT_TRUE(sink_.Messages.empty());
+        } else {
+            EXPECT_EQ(status, StaleDeviceStatus);
+            EXPECT_EQ(sink_.Messages, std::vector<std::string>{ProgramMessages::StaleList});
+        }
+    }
+}
+
+// Inside the backend too: a record read from one device is not written
+// onto another that took its index.
+TEST_F(LibUsbBackendTest, AWriteOnAnotherDeviceThanTheOneReadIsRefused) {
+    Add(Adapter(1));
+    Add(Family(3, 0xE3B0, "Korvel B"));
+    StandInUsb::Device& other = Add(Family(4, 0xE378, "Korvel A"));
+    const Ft232rImage before = ImageOf(other);
+    FT_PROGRAM_DATA data;
+    ProgramDataBuffers buffers;
+    PrepareProgramData(data, buffers);
+    FT_HANDLE h = nullptr;
+    ASSERT_EQ(usb_->FT_Open(1, &h), FT_OK);
+    ASSERT_EQ(usb_->FT_EE_Read(h, &data), FT_OK);
+    ASSERT_EQ(usb_->FT_Close(h), FT_OK);
+    StandInUsb::Devices().pop_front(); // the adapter
+    ASSERT_EQ(usb_->FT_Open(1, &h), FT_OK);
+    EXPECT_EQ(usb_->FT_EE_Program(h, &data), FT_DEVICE_NOT_FOUND);
+    EXPECT_EQ(usb_->FT_GetDeviceInfo(h, nullptr, nullptr, nullptr, nullptr, nullptr),
+              FT_NOT_SUPPORTED)
+        << "nothing is known of it without asking it";
+    EXPECT_EQ(usb_->FT_Close(h), FT_OK);
+    EXPECT_EQ(ImageOf(other), before);
+    EXPECT_EQ(Count(other, Out, 0x91) + Count(other, Out, 0x09), 0);
+}
+
+// Strings the record can carry only cut: a serial with a zero byte (the
+// family's serial is binary, its characters 3 and 4 whole byte values),
+// and strings longer than their buffers.  The list shows the device as it
+// always has; a rewrite stops at its read and writes nothing.
+TEST_F(LibUsbBackendTest, AnIdentityTheRecordCannotCarryWholeIsNotWritten) {
+    struct Case {
+        const char* name;
+        std::string manufacturer;
+        std::string serial;
+        std::string listedSerial;
+    };
+    const Case cases[] = {
+        {"zero byte in the serial", "Korvel", std::string("KV\0\x34\x41\x23\x45\x6F", 8), "KV"},
+        {"20-character serial", "Korvel", "KV0123456789ABCDEFGH", "KV0123456789ABC"},
+        {"32-character manufacturer", std::string(32, 'K'), KLinkSerial, KLinkSerial},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StandInUsb::Reset();
+        sink_.Messages.clear();
+        StandInUsb::Device& d = Add(Family(1, 0xE3B0, "Korvel B"));
+        Ft232rImage image = ImageOf(d);
+        PutStrings(image, c.manufacturer, "Korvel B", c.serial);
+        Store(d, image);
+
+        const ScanResult r = ScanDevices(*usb_);
+        ASSERT_EQ(r.Entries.size(), 1u);
+        EXPECT_EQ(r.Entries[0].SerialNumber, c.listedSerial);
+        EXPECT_EQ(ProgramDevice(*usb_, sink_, r.Entries[0]), FT_EEPROM_READ_FAILED);
+        EXPECT_EQ(sink_.Messages, std::vector<std::string>{ProgramMessages::Read});
+        EXPECT_EQ(ImageOf(d), image);
+        EXPECT_EQ(Count(d, Out, 0x91) + Count(d, Out, 0x09), 0);
+    }
+}
+
+// A chip that acknowledges every write and keeps nothing: only reading it
+// back shows that the write did not happen.
+TEST_F(LibUsbBackendTest, AChipThatKeepsNothingFailsItsReadBack) {
+    StandInUsb::Device& d = Add(Family(1, 0xE378, "Korvel A", Chip::KeepsNothing));
+    const Ft232rImage before = ImageOf(d);
+    EXPECT_EQ(ProgramDevice(*usb_, sink_, 0), UnverifiedWriteStatus);
+    EXPECT_EQ(sink_.Messages, std::vector<std::string>{ProgramMessages::VerifyMismatch});
+    EXPECT_EQ(Count(d, Out, 0x91), 64) << "every word was acknowledged";
+    EXPECT_EQ(Count(d, In, 0x90), 128) << "read, and read back";
+    EXPECT_EQ(ImageOf(d), before);
+}
+
+// Where no kernel driver has the interface, the write claims it from its
+// preparation to the latency timer put back, so that no other program
+// takes the device in the middle, and gives it back at its close.  Reads
+// claim nothing.
+TEST_F(LibUsbBackendTest, TheWriteHoldsADriverlessDeviceForItsWholeLength) {
+    StandInUsb::Device& d = Add(Family(1, 0xE378, "Korvel A"));
+    d.DriverBound = false;
+    ASSERT_EQ(ProgramDevice(*usb_, sink_, 0), FT_OK);
+    EXPECT_TRUE(sink_.Messages.empty());
+    EXPECT_EQ(d.Claims, 1);
+    EXPECT_EQ(d.Releases, 1);
+    EXPECT_FALSE(d.Claimed);
+    ASSERT_EQ(d.Transfers.size(), 128u + 64u + 5u);
+    for (const auto& t : d.Transfers)
+        EXPECT_EQ(t.WhileClaimed, t.Request != 0x90)
+            << "request 0x" << std::hex << int(t.Request) << " at " << t.Index;
+}
+
+// A latency timer that cannot be put back leaves the chip at the write's
+// value until it is plugged in again: the rewrite, read back as written,
+// succeeds, and the user is asked to replug the device.
+TEST_F(LibUsbBackendTest, ALatencyTimerThatCannotBePutBackAsksForAReplug) {
+    StandInUsb::Device& d = Add(Family(1, 0xE378, "Korvel A"));
+    const Ft232rImage before = ImageOf(d);
+    d.Latency = 3;
+    d.RefusedLatency = 3;
+    EXPECT_EQ(ProgramDevice(*usb_, sink_, 0), FT_OK);
+    EXPECT_EQ(sink_.Messages, std::vector<std::string>{ProgramMessages::Replug});
+    EXPECT_EQ(d.Latency, 0x77);
+    EXPECT_EQ(ImageOf(d), ExpectedRewrite(before, "Korvel", "Korvel A", KLinkSerial, 100));
 }
 
 TEST_F(LibUsbBackendTest, RefusesBadArgumentsAndUnknownHandles) {

@@ -1,8 +1,9 @@
 // A stand-in for the vendor's D2XX library (libftd2xx.so, ftd2xx.dll): the
-// five D2XX functions with C linkage, answering over a simulated bus, so
-// that the real loader, the record and the calling convention can be tested
-// without the vendor's library or a device.  Built a second time without
-// FT_EE_Program, as a library that lacks a function.
+// D2XX functions with C linkage, answering over a simulated bus, so that
+// the real loader, the record and the calling convention can be tested
+// without the vendor's library or a device.  Built again without
+// FT_EE_Program, as a library that lacks a function it needs, and without
+// FT_GetDeviceInfo, as a library of a version that does not have it.
 //
 // On Linux it starts on the demo bus and exports two test hooks besides.
 // On Windows its export table holds the D2XX functions alone, undecorated,
@@ -88,6 +89,15 @@ static_assert(std::is_same_v<decltype(&FT_EE_Program), D2xxLibrary::EeProgramFn>
 STANDIN_EXPORT FT_STATUS KV_D2XX_API FT_Close(FT_HANDLE ftHandle) {
     return Traced("FT_Close", Bus()->FT_Close(ftHandle));
 }
+
+#ifndef STANDIN_WITHOUT_DEVICE_INFO
+STANDIN_EXPORT FT_STATUS KV_D2XX_API FT_GetDeviceInfo(FT_HANDLE ftHandle, FT_DEVICE* lpftDevice,
+                                                      DWORD* lpdwID, char* SerialNumber,
+                                                      char* Description, void* Dummy) {
+    return Bus()->FT_GetDeviceInfo(ftHandle, lpftDevice, lpdwID, SerialNumber, Description, Dummy);
+}
+static_assert(std::is_same_v<decltype(&FT_GetDeviceInfo), D2xxLibrary::GetDeviceInfoFn>);
+#endif
 
 // The library is called through the loader's pointer types: a function that
 // differs from them, in its convention above all, would unbalance the stack

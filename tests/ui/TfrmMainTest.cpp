@@ -258,9 +258,9 @@ private slots:
 
         // Rewrite, then a fresh scan of all three devices.
         const QStringList calls = CallsSince(before);
-        const QStringList rewrite = {"FT_Open", "FT_EE_Read",    "FT_Close",
-                                     "FT_Open", "FT_EE_Program", "FT_Close",
-                                     "FT_Open", "FT_EE_Read",    "FT_Close"};
+        const QStringList rewrite = {"FT_Open",          "FT_EE_Read",    "FT_Close", "FT_Open",
+                                     "FT_GetDeviceInfo", "FT_EE_Program", "FT_Close", "FT_Open",
+                                     "FT_EE_Read",       "FT_Close"};
         QCOMPARE(calls.mid(0, rewrite.size()), rewrite);
         QCOMPARE(calls.mid(rewrite.size()).count("FT_ListDevices"), 1);
         QCOMPARE(calls.mid(rewrite.size()).count("FT_EE_Read"), 3);

@@ -36,7 +36,7 @@ constexpr std::uint8_t VendorOut = 0x40;
 // One control transfer to an FT232R.
 int Answer(StandInUsb::Device& d, std::uint8_t type, std::uint8_t request, std::uint16_t value,
            std::uint16_t index, unsigned char* data, std::uint16_t length) {
-    d.Transfers.push_back({type, request, value, index});
+    d.Transfers.push_back({type, request, value, index, d.Claimed});
     if (type == VendorIn && request == 0x90 && length >= 2 && index < d.Words.size()) {
         if (static_cast<int>(index) == d.FailReadAt)
             return LIBUSB_ERROR_IO;
@@ -47,7 +47,9 @@ int Answer(StandInUsb::Device& d, std::uint8_t type, std::uint8_t request, std::
     if (type == VendorOut && request == 0x91 && index < d.Words.size()) {
         if (static_cast<int>(index) == d.FailWriteAt)
             return LIBUSB_ERROR_IO;
-        if (d.Kind == StandInUsb::Chip::Counterfeit) {
+        if (d.Kind == StandInUsb::Chip::KeepsNothing) {
+            return 0;
+        } else if (d.Kind == StandInUsb::Chip::Counterfeit) {
             d.Words[index] = value;
         } else if (index % 2 == 0) {
             d.Latched = value;
@@ -65,6 +67,8 @@ int Answer(StandInUsb::Device& d, std::uint8_t type, std::uint8_t request, std::
         return 2;
     }
     if (type == VendorOut && request == 0x09) { // set latency timer
+        if (static_cast<int>(value & 0xFF) == d.RefusedLatency)
+            return LIBUSB_ERROR_PIPE;
         d.Latency = static_cast<std::uint8_t>(value & 0xFF);
         return 0;
     }
@@ -210,6 +214,8 @@ int LIBUSB_CALL libusb_open(libusb_device* dev, libusb_device_handle** dev_handl
 void LIBUSB_CALL libusb_close(libusb_device_handle* dev_handle) {
     if (dev_handle == nullptr)
         return;
+    if (StandInUsb::Device* d = At(dev_handle->index))
+        d->Claimed = false; // libusb gives back what the handle claimed
     delete dev_handle;
     --handles;
     if (closeHook)
@@ -228,12 +234,17 @@ int LIBUSB_CALL libusb_claim_interface(libusb_device_handle* dev_handle, int) {
     if (d == nullptr)
         return LIBUSB_ERROR_NO_DEVICE;
     ++d->Claims;
-    return d->DriverBound || d->ClaimedElsewhere ? LIBUSB_ERROR_BUSY : 0;
+    if (d->DriverBound || d->ClaimedElsewhere)
+        return LIBUSB_ERROR_BUSY;
+    d->Claimed = true;
+    return 0;
 }
 
 int LIBUSB_CALL libusb_release_interface(libusb_device_handle* dev_handle, int) {
-    if (StandInUsb::Device* d = At(dev_handle->index))
+    if (StandInUsb::Device* d = At(dev_handle->index)) {
         ++d->Releases;
+        d->Claimed = false;
+    }
     return 0;
 }
 

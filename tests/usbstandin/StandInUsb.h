@@ -20,14 +20,16 @@ public:
     // How a chip stores EEPROM writes.  A genuine FT232R latches a write
     // to an even word and stores the pair {latched, odd} at the write to
     // the odd word after it, whatever even word it latched.  A counterfeit
-    // stores each word at once.
-    enum class Chip { Genuine, Counterfeit };
+    // stores each word at once; some acknowledge every write and store
+    // nothing.
+    enum class Chip { Genuine, Counterfeit, KeepsNothing };
 
     struct Transfer {
         std::uint8_t RequestType;
         std::uint8_t Request;
         std::uint16_t Value;
         std::uint16_t Index;
+        bool WhileClaimed; // the program's claim on the interface held
     };
 
     struct Device {
@@ -43,13 +45,15 @@ public:
         Chip Kind = Chip::Genuine;
         std::array<std::uint16_t, 64> Words{};
         std::uint8_t Latency = 16;
-        int FailReadAt = -1;  // the word whose read fails, if any
-        int FailWriteAt = -1; // the word whose write fails (and is not stored)
+        int FailReadAt = -1;     // the word whose read fails, if any
+        int FailWriteAt = -1;    // the word whose write fails (and is not stored)
+        int RefusedLatency = -1; // a latency timer value it fails to be set to
 
         // The host's side.
         bool AccessDenied = false;     // the user may not open its device node
         bool DriverBound = true;       // the kernel's serial driver has its interface
         bool ClaimedElsewhere = false; // another program has claimed its interface
+        bool Claimed = false;          // the program under test has claimed it
 
         // What happened to it.
         std::vector<Transfer> Transfers;
