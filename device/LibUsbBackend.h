@@ -1,6 +1,7 @@
 #pragma once
 #include "device/AccessAudit.h"
 #include "device/D2xxApi.h"
+#include "device/DevicePlaces.h"
 #include "device/Ft232rEeprom.h"
 
 #include <compare>
@@ -47,7 +48,7 @@ struct UsbPortPath {
 // order, which suits a genuine FT232R (it commits an even word only with
 // the odd one after it) and chips that store each word at once, after the
 // preparation the chip's programmers send, and puts the latency timer back.
-class LibUsbBackend : public D2xxApi, public AccessAudit {
+class LibUsbBackend : public D2xxApi, public AccessAudit, public DevicePlaces {
 public:
     // Where the kernel's views of devices and processes are read; tests
     // point them at a tree of their own.
@@ -71,6 +72,8 @@ public:
     FT_STATUS FT_Close(FT_HANDLE ftHandle) override;
 
     std::uint32_t DevicesWithoutAccess() const override;
+    // The port path and bus address: "1-2.4@7".
+    std::string PlaceOf(FT_HANDLE ftHandle) const override;
 
     // A device as long as it stays attached: its place and the address the
     // bus gave it, which changes when it is plugged in again.
