@@ -2,9 +2,9 @@
 // the refresh it leads to on the libusb backend.
 
 #include "device/UsbHotplugWatcher.h"
-#include "device/DemoBus.h"
 #include "device/DeviceScan.h"
 #include "device/LibUsbBackend.h"
+#include "tests/usbstandin/FamilyChip.h"
 #include "tests/usbstandin/StandInUsb.h"
 
 #include <gtest/gtest.h>
@@ -47,16 +47,6 @@ StandInUsb::Device Attached(std::uint16_t vendorId, std::uint16_t productId, std
     d.ProductId = productId;
     d.Ports = {port};
     d.Address = static_cast<std::uint8_t>(10 + port);
-    return d;
-}
-
-// A family FT232R at `port`, its EEPROM holding a family configuration.
-StandInUsb::Device FamilyChip(std::uint8_t port, std::uint16_t productId, const char* description) {
-    StandInUsb::Device d = Attached(0x0403, productId, port);
-    const Ft232rImage image = MakeFt232rImage(
-        MakeDeviceConfig(0x0403, productId, "Korvel", description, "KV000123"));
-    for (std::size_t w = 0; w < d.Words.size(); ++w)
-        d.Words[w] = static_cast<std::uint16_t>(image[2 * w] | image[2 * w + 1] << 8);
     return d;
 }
 
