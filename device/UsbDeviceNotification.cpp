@@ -4,8 +4,8 @@
 
 #include <dbt.h>
 
+#include <algorithm>
 #include <cstddef>
-#include <cwchar>
 #include <cwctype>
 #include <optional>
 #include <string_view>
@@ -89,7 +89,9 @@ bool UsbDeviceNotification::MayHaveChanged(unsigned message, std::uintptr_t wPar
     if (!IsEqualGUID(record->dbcc_classguid, UsbDeviceInterface))
         return false;
     const std::size_t units = (header->dbch_size - nameAt) / sizeof(wchar_t);
-    const std::wstring_view path(record->dbcc_name, std::wcsnlen(record->dbcc_name, units));
+    const wchar_t* name = record->dbcc_name;
+    const std::wstring_view path(
+        name, static_cast<std::size_t>(std::find(name, name + units, L'\0') - name));
     const std::optional<unsigned> vendorId = VendorIdOf(path);
     return !vendorId || *vendorId == FtdiVendorId;
 }

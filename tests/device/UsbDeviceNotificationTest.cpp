@@ -33,8 +33,8 @@ std::vector<std::byte> Broadcast(const GUID& interfaceClass, const std::wstring&
     const std::wstring text = name + L'\0' + tail + L'\0';
     std::vector<std::byte> record(NameAt + text.size() * sizeof(wchar_t));
     auto* header = reinterpret_cast<DEV_BROADCAST_DEVICEINTERFACE_W*>(record.data());
-    const std::size_t units = statedNameUnits == std::wstring::npos ? name.size() + 1
-                                                                     : statedNameUnits;
+    const std::size_t units =
+        statedNameUnits == std::wstring::npos ? name.size() + 1 : statedNameUnits;
     header->dbcc_size = static_cast<DWORD>(NameAt + units * sizeof(wchar_t));
     header->dbcc_devicetype = DBT_DEVTYP_DEVICEINTERFACE;
     header->dbcc_classguid = interfaceClass;
@@ -87,8 +87,7 @@ TEST(UsbDeviceNotificationTest, TellsOfFtdiUsbDevicesArrivingAndLeaving) {
         {"another interface class", WM_DEVICECHANGE, DBT_DEVICEARRIVAL,
          Broadcast(HidInterface, FtdiPath), false},
         {"a volume", WM_DEVICECHANGE, DBT_DEVICEARRIVAL, volumeRecord, false},
-        {"a record too short for its class", WM_DEVICECHANGE, DBT_DEVICEARRIVAL, headerOnly,
-         false},
+        {"a record too short for its class", WM_DEVICECHANGE, DBT_DEVICEARRIVAL, headerOnly, false},
         {"removal asked, not done", WM_DEVICECHANGE, DBT_DEVICEQUERYREMOVE,
          Broadcast(UsbDeviceInterface, FtdiPath), false},
         {"any device node changed", WM_DEVICECHANGE, DBT_DEVNODES_CHANGED, {}, false},
@@ -97,14 +96,15 @@ TEST(UsbDeviceNotificationTest, TellsOfFtdiUsbDevicesArrivingAndLeaving) {
          Broadcast(UsbDeviceInterface, FtdiPath), false},
     };
 
-    // A window of our own, as the program's main window is.
+    // A message-only window: Wine without a display makes no other kind.
+    // The notifications registered for it are the same.
     WNDCLASSW windowClass{};
     windowClass.lpfnWndProc = DefWindowProcW;
     windowClass.hInstance = GetModuleHandleW(nullptr);
     windowClass.lpszClassName = L"KorvelNotificationTest";
     ASSERT_NE(RegisterClassW(&windowClass), 0);
-    HWND window = CreateWindowExW(0, windowClass.lpszClassName, L"", WS_OVERLAPPEDWINDOW, 0, 0,
-                                  100, 100, nullptr, nullptr, windowClass.hInstance, nullptr);
+    HWND window = CreateWindowExW(0, windowClass.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE,
+                                  nullptr, windowClass.hInstance, nullptr);
     ASSERT_NE(window, nullptr);
     CountingSink sink;
     {
@@ -112,8 +112,8 @@ TEST(UsbDeviceNotificationTest, TellsOfFtdiUsbDevicesArrivingAndLeaving) {
             UsbDeviceNotification::Register(window, sink);
         ASSERT_NE(notification, nullptr) << GetLastError();
         for (const Case& c : cases) {
-            const auto lParam = c.Record.empty() ? LPARAM{0}
-                                                 : reinterpret_cast<LPARAM>(c.Record.data());
+            const auto lParam =
+                c.Record.empty() ? LPARAM{0} : reinterpret_cast<LPARAM>(c.Record.data());
             EXPECT_EQ(UsbDeviceNotification::MayHaveChanged(c.Message, c.Event, lParam),
                       c.MayHaveChanged)
                 << c.What;

@@ -36,8 +36,8 @@ public:
 bool Ready(const UsbHotplugWatcher& watcher) {
     std::vector<pollfd> fds;
     for (const UsbHotplugWatcher::PollFd& fd : watcher.PollFds())
-        fds.push_back({fd.Fd, static_cast<short>((fd.Read ? POLLIN : 0) | (fd.Write ? POLLOUT : 0)),
-                       0});
+        fds.push_back(
+            {fd.Fd, static_cast<short>((fd.Read ? POLLIN : 0) | (fd.Write ? POLLOUT : 0)), 0});
     return ::poll(fds.data(), fds.size(), 0) > 0;
 }
 
@@ -116,7 +116,8 @@ TEST_F(UsbHotplugWatcherTest, NoHotplugNoWatcher) {
 // another maker's FT232R included.  A chip unplugged and plugged in again
 // at its port has a new address, and is read again.
 TEST_F(UsbHotplugWatcherTest, RefreshAfterAPlugInReadsOnlyTheNewChip) {
-    const fs::path root = fs::temp_directory_path() / ("korvel-hotplug-" + std::to_string(::getpid()));
+    const fs::path root =
+        fs::temp_directory_path() / ("korvel-hotplug-" + std::to_string(::getpid()));
     fs::create_directories(root / "sys");
     fs::create_directories(root / "proc");
     std::string error;

@@ -378,8 +378,7 @@ int LIBUSB_CALL libusb_has_capability(uint32_t capability) {
 
 int LIBUSB_CALL libusb_hotplug_register_callback(libusb_context* ctx, int events, int flags,
                                                  int vendor_id, int product_id, int,
-                                                 libusb_hotplug_callback_fn cb_fn,
-                                                 void* user_data,
+                                                 libusb_hotplug_callback_fn cb_fn, void* user_data,
                                                  libusb_hotplug_callback_handle* callback_handle) {
     if (!hotplugCapable)
         return LIBUSB_ERROR_NOT_SUPPORTED;
@@ -390,9 +389,9 @@ int LIBUSB_CALL libusb_hotplug_register_callback(libusb_context* ctx, int events
         if (ctx->fdAdded != nullptr)
             ctx->fdAdded(ctx->eventFd.fd, ctx->eventFd.events, ctx->fdUserData);
     }
-    const libusb_context::Callback callback{ctx->nextCallback++, events, vendor_id, product_id,
-                                            cb_fn, user_data};
-    ctx->callbacks.push_back(callback);
+    ctx->callbacks.push_back(
+        {ctx->nextCallback++, events, vendor_id, product_id, cb_fn, user_data});
+    const libusb_context::Callback callback = ctx->callbacks.back();
     if (callback_handle != nullptr)
         *callback_handle = callback.Handle;
     if ((flags & LIBUSB_HOTPLUG_ENUMERATE) != 0) {
@@ -416,7 +415,7 @@ void LIBUSB_CALL libusb_hotplug_deregister_callback(libusb_context* ctx,
 }
 
 const struct libusb_pollfd** LIBUSB_CALL libusb_get_pollfds(libusb_context* ctx) {
-    auto** fds = new const libusb_pollfd*[2]{};
+    auto** fds = new const libusb_pollfd* [2] {};
     if (ctx->eventFd.fd >= 0)
         fds[0] = &ctx->eventFd;
     return fds;
@@ -427,8 +426,7 @@ void LIBUSB_CALL libusb_free_pollfds(const struct libusb_pollfd** pollfds) {
 }
 
 void LIBUSB_CALL libusb_set_pollfd_notifiers(libusb_context* ctx, libusb_pollfd_added_cb added_cb,
-                                             libusb_pollfd_removed_cb removed_cb,
-                                             void* user_data) {
+                                             libusb_pollfd_removed_cb removed_cb, void* user_data) {
     ctx->fdAdded = added_cb;
     ctx->fdRemoved = removed_cb;
     ctx->fdUserData = user_data;
@@ -436,8 +434,7 @@ void LIBUSB_CALL libusb_set_pollfd_notifiers(libusb_context* ctx, libusb_pollfd_
 
 // Never waits: the stand-in's events are queued before their descriptor
 // is made readable.
-int LIBUSB_CALL libusb_handle_events_timeout_completed(libusb_context* ctx, struct timeval*,
-                                                       int*) {
+int LIBUSB_CALL libusb_handle_events_timeout_completed(libusb_context* ctx, struct timeval*, int*) {
     if (ctx->eventFd.fd >= 0) {
         std::uint64_t count = 0;
         (void)!::read(ctx->eventFd.fd, &count, sizeof count);
