@@ -5,11 +5,12 @@
 #include "device/DevicePlaces.h"
 #include "device/DeviceScan.h"
 #include "device/MessageSink.h"
+
+#include <QMainWindow>
+// Q_OS_WIN comes with the Qt header above.
 #ifdef Q_OS_WIN
 #include "device/UsbDeviceNotification.h"
 #endif
-
-#include <QMainWindow>
 
 #include <cstdint>
 #include <memory>
