@@ -1,10 +1,24 @@
 #include "device/Backend.h"
+#include "device/DemoBus.h"
 #include "ui/TfrmAbout.h"
 #include "ui/TfrmHowTo.h"
 #include "ui/TfrmMain.h"
+#ifdef KORVEL_HAVE_LIBUSB
+#include "ui/THotplugNotifier.h"
+#endif
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+
+// When the demo plugs its late device in.
+constexpr int DemoPlugDelayMs = 4000;
+
+} // namespace
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
@@ -30,9 +44,26 @@ int main(int argc, char* argv[]) {
     mainWindow.SetAboutWindow(&aboutWindow);
     mainWindow.SetHowToWindow(&howToWindow);
     mainWindow.SetAccessAudit(backend.Access);
+    mainWindow.SetDevicePlaces(backend.Places);
+
+    // Devices plugged in or out refresh the list by themselves: on Windows
+    // the window registers for the system's notifications itself; on Linux
+    // libusb's hotplug events are listened to whichever backend runs, where
+    // libusb has them.
+#ifdef KORVEL_HAVE_LIBUSB
+    std::unique_ptr<THotplugNotifier> hotplug;
+    if (std::unique_ptr<UsbHotplugWatcher> watcher = UsbHotplugWatcher::Start(mainWindow))
+        hotplug = std::make_unique<THotplugNotifier>(std::move(watcher));
+#endif
+    if (SimulatedBus* bus = backend.Simulated) {
+        bus->SetChangeSink(&mainWindow);
+        QTimer::singleShot(DemoPlugDelayMs, &mainWindow, [bus] { PlugDemoLateDevice(*bus); });
+    }
 
     mainWindow.show();
     const int exitCode = application.exec();
+    if (backend.Simulated != nullptr)
+        backend.Simulated->SetChangeSink(nullptr);
     frmHowTo = nullptr;
     frmAbout = nullptr;
     frmMain = nullptr;

@@ -25,13 +25,17 @@ Backend OpenBackend(std::string_view name) {
     Backend backend;
     backend.Name = name.empty() ? DefaultBackendName() : std::string(name);
     if (backend.Name == "simulator") {
-        backend.Api = MakeDemoBus();
+        std::unique_ptr<SimulatedBus> bus = MakeDemoBus();
+        backend.Places = bus.get();
+        backend.Simulated = bus.get();
+        backend.Api = std::move(bus);
     } else if (backend.Name == "d2xx") {
         backend.Api = D2xxLibrary::Load(D2xxLibrary::DefaultName, backend.Error);
     } else if (backend.Name == "libusb") {
 #ifdef KORVEL_HAVE_LIBUSB
         std::unique_ptr<LibUsbBackend> usb = LibUsbBackend::Start(backend.Error);
         backend.Access = usb.get();
+        backend.Places = usb.get();
         backend.Api = std::move(usb);
 #else
         backend.Error = "Эта сборка программы не умеет работать с устройствами через libusb "

@@ -1,6 +1,8 @@
 #pragma once
 #include "device/AccessAudit.h"
 #include "device/D2xxApi.h"
+#include "device/DevicePlaces.h"
+#include "device/SimulatedBus.h"
 
 #include <memory>
 #include <string>
@@ -14,6 +16,12 @@ struct Backend {
     // What the backend can say about devices the user may not open; null
     // when it cannot tell them from devices another program holds.
     AccessAudit* Access = nullptr;
+    // Where the backend can say where each device is plugged in, so that
+    // a refresh after a plug-in reads only new devices; null otherwise.
+    DevicePlaces* Places = nullptr;
+    // The simulator's bus, which devices can be plugged into; null on
+    // every other backend.
+    SimulatedBus* Simulated = nullptr;
 };
 
 // The environment variable that forces a backend: d2xx, libusb or simulator.

@@ -58,3 +58,10 @@ std::unique_ptr<SimulatedBus> MakeDemoBus() {
     bus->Add(busy);
     return bus;
 }
+
+void PlugDemoLateDevice(SimulatedBus& bus) {
+    bus.Plug(bus.Size(), MakeSimulatedDevice(0x0403, 0xE37D, "Korvel", "Korvel K-Port USB",
+                                             std::string("KV\x31\x07"
+                                                         "D\x10\x20\x30",
+                                                         8)));
+}

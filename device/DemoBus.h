@@ -21,3 +21,7 @@ SimulatedDevice MakeSimulatedDevice(std::uint16_t vendorId, std::uint16_t produc
 // The bus the demo runs on: two family devices, one device of another
 // product, and one family device held by another program.
 std::unique_ptr<SimulatedBus> MakeDemoBus();
+
+// The device the demo plugs in a few seconds after start: a third free
+// family device, on the last place of the bus.
+void PlugDemoLateDevice(SimulatedBus& bus);

@@ -7,7 +7,9 @@
 #include <climits>
 #include <utility>
 
-ScanResult ScanDevices(D2xxApi& d2xx) {
+namespace {
+
+ScanResult Scan(D2xxApi& d2xx, const DevicePlaces* places, const ScanResult* previous) {
     ScanResult result;
     DWORD count = 0;
     if (d2xx.FT_ListDevices(&count, nullptr, FT_LIST_NUMBER_ONLY) != FT_OK)
@@ -28,9 +30,31 @@ ScanResult ScanDevices(D2xxApi& d2xx) {
         HandleGuard device(d2xx);
         if (device.Open(index) != FT_OK)
             continue;
-        if (d2xx.FT_EE_Read(device.Handle(), &data) != FT_OK ||
-            !IsSupportedDevice(data.VendorId, data.ProductId))
+        // The place comes from the open handle, so it is the place of the
+        // device this index names now, whatever changed since the count.
+        const std::string place = places != nullptr ? places->PlaceOf(device.Handle()) : "";
+        if (previous != nullptr && !place.empty()) {
+            const auto& entries = previous->Entries;
+            const auto known = std::find_if(entries.begin(), entries.end(),
+                                            [&](const DeviceEntry& e) { return e.Place == place; });
+            if (known != entries.end()) {
+                result.Entries.push_back(*known);
+                result.Entries.back().DeviceIndex = index;
+                continue;
+            }
+            if (std::find(previous->ForeignPlaces.begin(), previous->ForeignPlaces.end(), place) !=
+                previous->ForeignPlaces.end()) {
+                result.ForeignPlaces.push_back(place);
+                continue;
+            }
+        }
+        if (d2xx.FT_EE_Read(device.Handle(), &data) != FT_OK)
             continue;
+        if (!IsSupportedDevice(data.VendorId, data.ProductId)) {
+            if (!place.empty())
+                result.ForeignPlaces.push_back(place);
+            continue;
+        }
         // The texts come from our own buffers, not through the record's
         // pointers, which the library could have changed.
         DeviceEntry entry;
@@ -40,8 +64,19 @@ ScanResult ScanDevices(D2xxApi& d2xx) {
         entry.DeviceIndex = index;
         entry.VendorId = data.VendorId;
         entry.ProductId = data.ProductId;
+        entry.Place = place;
         result.Entries.push_back(std::move(entry));
     }
     result.Success = true;
     return result;
+}
+
+} // namespace
+
+ScanResult ScanDevices(D2xxApi& d2xx, const DevicePlaces* places) {
+    return Scan(d2xx, places, nullptr);
+}
+
+ScanResult ScanDevices(D2xxApi& d2xx, const DevicePlaces& places, const ScanResult& previous) {
+    return Scan(d2xx, &places, &previous);
 }

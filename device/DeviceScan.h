@@ -1,5 +1,6 @@
 #pragma once
 #include "device/D2xxApi.h"
+#include "device/DevicePlaces.h"
 
 #include <cstdint>
 #include <string>
@@ -16,14 +17,26 @@ struct DeviceEntry {
     std::uint16_t VendorId = 0;
     std::uint16_t ProductId = 0;
     std::string SerialNumber;
+    std::string Place; // where the device was found (DevicePlaces); empty when unknown
 };
 
 struct ScanResult {
     bool Success = false;             // false only when the device count could not be had
     std::uint32_t DeviceCount = 0;    // every device the library sees, family or not
     std::vector<DeviceEntry> Entries; // ascending device index
+    // Where the devices were that were read and found not to be the
+    // family's (another maker's FT232R, say), when the backend can tell.
+    std::vector<std::string> ForeignPlaces;
 };
 
 // Counts the attached devices, reads each one's EEPROM and keeps the
-// family's.  A device that cannot be opened or read is passed over.
-ScanResult ScanDevices(D2xxApi& d2xx);
+// family's.  A device that cannot be opened or read is passed over.  With
+// `places`, each entry records where its device was found.
+ScanResult ScanDevices(D2xxApi& d2xx, const DevicePlaces* places = nullptr);
+
+// The same, for a refresh after devices were plugged in or out: a device
+// still at the place where `previous` read it keeps what was read there,
+// without a read of its EEPROM.  Every device is still opened, so one that
+// another program took since drops out as at a full scan, and one that
+// could not be opened or read before is tried again.
+ScanResult ScanDevices(D2xxApi& d2xx, const DevicePlaces& places, const ScanResult& previous);

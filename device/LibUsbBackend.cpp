@@ -256,6 +256,13 @@ std::uint32_t LibUsbBackend::DevicesWithoutAccess() const {
     return static_cast<std::uint32_t>(withoutAccess_.size());
 }
 
+std::string LibUsbBackend::PlaceOf(FT_HANDLE ftHandle) const {
+    const OpenDevice* device = Find(ftHandle);
+    return device != nullptr
+               ? SysfsName(device->Key.Path) + "@" + std::to_string(device->Key.Address)
+               : std::string();
+}
+
 FT_STATUS LibUsbBackend::FT_ListDevices(void* pArg1, void* pArg2, DWORD Flags) {
     (void)pArg2;
     if (Flags != FT_LIST_NUMBER_ONLY)

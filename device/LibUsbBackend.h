@@ -1,6 +1,7 @@
 #pragma once
 #include "device/AccessAudit.h"
 #include "device/D2xxApi.h"
+#include "device/DevicePlaces.h"
 #include "device/Ft232rEeprom.h"
 
 #include <compare>
@@ -61,7 +62,7 @@ struct UsbPortPath {
 // FT_GetDeviceInfo answers without a request, from the image the last
 // FT_EE_Read read, when that was of the same device since it was plugged
 // in; otherwise FT_NOT_SUPPORTED.
-class LibUsbBackend : public D2xxApi, public AccessAudit {
+class LibUsbBackend : public D2xxApi, public AccessAudit, public DevicePlaces {
 public:
     // Where the kernel's views of devices and processes are read; tests
     // point them at a tree of their own.
@@ -88,6 +89,8 @@ public:
     bool ReadStringsWhole(FT_HANDLE ftHandle) override;
 
     std::uint32_t DevicesWithoutAccess() const override;
+    // The port path and bus address: "1-2.4@7".
+    std::string PlaceOf(FT_HANDLE ftHandle) const override;
 
     // A device as long as it stays attached: its place and the address the
     // bus gave it, which changes when it is plugged in again.

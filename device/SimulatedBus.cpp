@@ -7,21 +7,35 @@
 #include <string>
 
 std::size_t SimulatedBus::Add(SimulatedDevice device) {
-    devices_.push_back(std::make_shared<SimulatedDevice>(std::move(device)));
+    Insert(devices_.size(), std::move(device));
     return devices_.size() - 1;
 }
 
 void SimulatedBus::Insert(std::size_t index, SimulatedDevice device) {
     if (index > devices_.size())
         throw std::out_of_range("SimulatedBus::Insert");
-    devices_.insert(devices_.begin() + static_cast<std::ptrdiff_t>(index),
-                    std::make_shared<SimulatedDevice>(std::move(device)));
+    auto attached = std::make_shared<SimulatedDevice>(std::move(device));
+    places_.emplace(attached.get(), nextPlace_++);
+    devices_.insert(devices_.begin() + static_cast<std::ptrdiff_t>(index), std::move(attached));
 }
 
 void SimulatedBus::Remove(std::size_t index) {
     if (index >= devices_.size())
         throw std::out_of_range("SimulatedBus::Remove");
+    places_.erase(devices_[index].get());
     devices_.erase(devices_.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
+void SimulatedBus::Plug(std::size_t index, SimulatedDevice device) {
+    Insert(index, std::move(device));
+    if (changeSink_ != nullptr)
+        changeSink_->DevicesMayHaveChanged();
+}
+
+void SimulatedBus::Unplug(std::size_t index) {
+    Remove(index);
+    if (changeSink_ != nullptr)
+        changeSink_->DevicesMayHaveChanged();
 }
 
 SimulatedDevice& SimulatedBus::Device(std::size_t index) {
@@ -140,6 +154,14 @@ FT_STATUS SimulatedBus::FT_EE_Program(FT_HANDLE ftHandle, PFT_PROGRAM_DATA pData
         device.Eeprom = image;
     }
     return Log("FT_EE_Program", open->Index, status);
+}
+
+std::string SimulatedBus::PlaceOf(FT_HANDLE ftHandle) const {
+    const OpenDevice* open = Find(ftHandle);
+    if (open == nullptr)
+        return {};
+    auto it = places_.find(open->Device.get());
+    return it != places_.end() ? "simulated-" + std::to_string(it->second) : std::string();
 }
 
 FT_STATUS SimulatedBus::FT_Close(FT_HANDLE ftHandle) {

@@ -1,5 +1,7 @@
 #pragma once
 #include "device/D2xxApi.h"
+#include "device/DeviceChangeSink.h"
+#include "device/DevicePlaces.h"
 #include "device/SimulatedDevice.h"
 
 #include <cstdint>
@@ -14,7 +16,9 @@
 // codec as the libusb backend (Ft232rRecord.h), so a blank or corrupt
 // EEPROM fails as it would on hardware.  The bus can fail any call on
 // demand and records every call, and every record a program call received.
-class SimulatedBus : public D2xxApi {
+// Plug and Unplug stand for a user plugging a device in or out, which a
+// watcher would notice; Add, Insert and Remove change the bus unseen.
+class SimulatedBus : public D2xxApi, public DevicePlaces {
 public:
     struct Call {
         std::string Name;         // "FT_ListDevices", "FT_Open", ...
@@ -29,6 +33,10 @@ public:
     std::size_t Add(SimulatedDevice device);
     void Insert(std::size_t index, SimulatedDevice device);
     void Remove(std::size_t index);
+    // Insert and Remove, each told to the change sink (if one is set).
+    void Plug(std::size_t index, SimulatedDevice device);
+    void Unplug(std::size_t index);
+    void SetChangeSink(DeviceChangeSink* sink) { changeSink_ = sink; }
     SimulatedDevice& Device(std::size_t index);
     // The configuration the device at `index` holds now, decoded from its
     // image; throws std::runtime_error when the image does not decode.
@@ -58,6 +66,10 @@ public:
                                char* SerialNumber, char* Description, void* Dummy) override;
     bool ReadStringsWhole(FT_HANDLE ftHandle) override;
 
+    // A number per device put on the bus, never given twice: a device
+    // removed and put back is at another place.
+    std::string PlaceOf(FT_HANDLE ftHandle) const override;
+
 private:
     struct OpenDevice {
         std::shared_ptr<SimulatedDevice> Device;
@@ -70,6 +82,9 @@ private:
     bool Attached(const std::shared_ptr<SimulatedDevice>& device) const;
 
     std::vector<std::shared_ptr<SimulatedDevice>> devices_;
+    std::map<const SimulatedDevice*, std::uint64_t> places_; // of the attached devices
+    std::uint64_t nextPlace_ = 1;
+    DeviceChangeSink* changeSink_ = nullptr;
     std::map<std::uintptr_t, OpenDevice> handles_;
     std::uintptr_t nextHandle_ = 0x1000;
     FT_STATUS listStatus_ = FT_OK;

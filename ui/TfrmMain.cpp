@@ -17,6 +17,7 @@
 #include <QMessageBox>
 #include <QShowEvent>
 #include <QStatusBar>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -30,6 +31,11 @@ constexpr int DeviceIndexRole = Qt::UserRole;
 constexpr int VendorIdRole = Qt::UserRole + 1;
 constexpr int ProductIdRole = Qt::UserRole + 2;
 constexpr int SerialNumberRole = Qt::UserRole + 3;
+
+// How long the bus stays quiet after a plug-in before the list is
+// refreshed: a device needs that long to be announced, bound to its driver
+// and given its rights by udev, and a burst of events gives one refresh.
+constexpr int QuietBusMs = 1000;
 
 // Device strings are stored in the Windows-1251 code page.  Our own table,
 // not Qt's codec, which needs ICU and gives empty text where Qt was built
@@ -65,7 +71,36 @@ public:
     WaitCursor& operator=(const WaitCursor&) = delete;
 };
 
+// The device a row was listed from, as a rewrite checks it.
+DeviceEntry ListedDevice(const QTreeWidgetItem& row) {
+    DeviceEntry listed;
+    listed.DeviceIndex = static_cast<std::int32_t>(row.data(0, DeviceIndexRole).toInt());
+    listed.VendorId = static_cast<std::uint16_t>(row.data(0, VendorIdRole).toUInt());
+    listed.ProductId = static_cast<std::uint16_t>(row.data(0, ProductIdRole).toUInt());
+    listed.SerialNumber = row.data(0, SerialNumberRole).toByteArray().toStdString();
+    return listed;
+}
+
+bool SameDevice(const DeviceEntry& a, const DeviceEntry& b) {
+    return a.VendorId == b.VendorId && a.ProductId == b.ProductId &&
+           a.SerialNumber == b.SerialNumber;
+}
+
 } // namespace
+
+class TfrmMain::Busy {
+public:
+    explicit Busy(TfrmMain& window) : window_(window) { ++window_.FBusy; }
+    ~Busy() {
+        if (--window_.FBusy == 0 && window_.FRefreshDue)
+            QTimer::singleShot(0, &window_, &TfrmMain::RefreshWhenQuiet);
+    }
+    Busy(const Busy&) = delete;
+    Busy& operator=(const Busy&) = delete;
+
+private:
+    TfrmMain& window_;
+};
 
 TfrmMain::TfrmMain(D2xxApi& d2xx, QWidget* parent) : QMainWindow(parent), FD2xx(d2xx) {
     setObjectName(QStringLiteral("frmMain"));
@@ -88,6 +123,12 @@ TfrmMain::TfrmMain(D2xxApi& d2xx, QWidget* parent) : QMainWindow(parent), FD2xx(
     setCentralWidget(central);
 
     CreateStatusBar();
+
+    tmrRefresh = new QTimer(this);
+    tmrRefresh->setObjectName(QStringLiteral("tmrRefresh"));
+    tmrRefresh->setSingleShot(true);
+    tmrRefresh->setInterval(QuietBusMs);
+    connect(tmrRefresh, &QTimer::timeout, this, &TfrmMain::RefreshWhenQuiet);
 
     // The designed client area lies below the menu bar.
     resize(355, 317 + menuBar()->sizeHint().height());
@@ -211,6 +252,11 @@ void TfrmMain::CreateList() {
     lvDevices->setSelectionMode(QAbstractItemView::SingleSelection);
     lvDevices->setSelectionBehavior(QAbstractItemView::SelectRows);
     lvDevices->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Any choice of the user's, a cleared selection too, ends the wait for one.
+    connect(lvDevices, &QTreeWidget::itemSelectionChanged, this, [this] {
+        if (!FFilling)
+            FSelectionDropped = false;
+    });
 }
 
 void TfrmMain::CreateStatusBar() {
@@ -245,33 +291,85 @@ void TfrmMain::showEvent(QShowEvent* event) {
 }
 
 void TfrmMain::FormShow() {
+#ifdef Q_OS_WIN
+    // Before the first scan, so that no plug-in falls between the two.
+    if (FUsbNotification == nullptr)
+        FUsbNotification = UsbDeviceNotification::Register(reinterpret_cast<void*>(winId()), *this);
+#endif
     actRefresh->trigger();
 }
 
+#ifdef Q_OS_WIN
+bool TfrmMain::nativeEvent(const QByteArray& eventType, void* message, qintptr* result) {
+    if (FUsbNotification != nullptr && eventType == "windows_generic_MSG")
+        FUsbNotification->Handle(message);
+    return QMainWindow::nativeEvent(eventType, message, result);
+}
+#endif
+
+void TfrmMain::DevicesMayHaveChanged() {
+    tmrRefresh->start();
+}
+
+void TfrmMain::RefreshWhenQuiet() {
+    if (FBusy > 0) {
+        FRefreshDue = true;
+        return;
+    }
+    RefreshList(true);
+}
+
 void TfrmMain::actRefreshExecute() {
-    const ScanResult result = ScanDevices(FD2xx);
+    RefreshList(false);
+}
+
+void TfrmMain::RefreshList(bool keepUnchanged) {
+    const Busy busy(*this);
+    // This scan sees whatever a due refresh would have.
+    FRefreshDue = false;
+    ScanResult result = keepUnchanged && FDevicePlaces != nullptr && FLastScan
+                            ? ScanDevices(FD2xx, *FDevicePlaces, *FLastScan)
+                            : ScanDevices(FD2xx, FDevicePlaces);
     if (!result.Success) {
         ShowCountWarning();
         return;
     }
 
+    std::optional<DeviceEntry> chosen;
+    if (const QTreeWidgetItem* row = lvDevices->currentItem(); row != nullptr && row->isSelected())
+        chosen = ListedDevice(*row);
+
     // The count is kept as the signed value the status bar shows.
     FDeviceCount = static_cast<std::int32_t>(result.DeviceCount);
+    FFilling = true;
     lvDevices->clear();
-    if (FDeviceCount > 0) {
-        for (const DeviceEntry& entry : result.Entries) {
-            auto* row = new QTreeWidgetItem(lvDevices);
-            row->setText(0, FromDeviceText(entry.Description));
-            row->setText(1, QString::fromLatin1(entry.SerialText.data(),
-                                                static_cast<qsizetype>(entry.SerialText.size())));
-            row->setData(0, DeviceIndexRole, entry.DeviceIndex);
-            row->setData(0, VendorIdRole, entry.VendorId);
-            row->setData(0, ProductIdRole, entry.ProductId);
-            row->setData(0, SerialNumberRole, Bytes(entry.SerialNumber));
-        }
-        if (QTreeWidgetItem* first = lvDevices->topLevelItem(0))
-            lvDevices->setCurrentItem(first);
+    QTreeWidgetItem* keep = nullptr;
+    for (const DeviceEntry& entry : result.Entries) {
+        auto* row = new QTreeWidgetItem(lvDevices);
+        row->setText(0, FromDeviceText(entry.Description));
+        row->setText(1, QString::fromLatin1(entry.SerialText.data(),
+                                            static_cast<qsizetype>(entry.SerialText.size())));
+        row->setData(0, DeviceIndexRole, entry.DeviceIndex);
+        row->setData(0, VendorIdRole, entry.VendorId);
+        row->setData(0, ProductIdRole, entry.ProductId);
+        row->setData(0, SerialNumberRole, Bytes(entry.SerialNumber));
+        if (chosen && keep == nullptr && SameDevice(entry, *chosen))
+            keep = row;
     }
+    // The first row only when nothing was chosen; a chosen device that has
+    // gone leaves no row selected, so that F9 cannot rewrite another one,
+    // until the user picks one or the list has emptied.
+    if (chosen)
+        FSelectionDropped = keep == nullptr;
+    else if (!FSelectionDropped)
+        keep = lvDevices->topLevelItem(0);
+    if (lvDevices->topLevelItemCount() == 0)
+        FSelectionDropped = false;
+    if (keep != nullptr)
+        lvDevices->setCurrentItem(keep);
+    FFilling = false;
+    FLastScan = std::move(result);
+
     lvDevices->setFocus();
     actUpdateControls->trigger();
     ShowAccessNotice();
@@ -289,12 +387,11 @@ void TfrmMain::actReburnDeviceExecute() {
     if (row == nullptr || !row->isSelected())
         return;
 
+    const Busy busy(*this);
     WaitCursor hourglass;
-    DeviceEntry listed;
-    listed.DeviceIndex = static_cast<std::int32_t>(row->data(0, DeviceIndexRole).toInt());
-    listed.VendorId = static_cast<std::uint16_t>(row->data(0, VendorIdRole).toUInt());
-    listed.ProductId = static_cast<std::uint16_t>(row->data(0, ProductIdRole).toUInt());
-    listed.SerialNumber = row->data(0, SerialNumberRole).toByteArray().toStdString();
+    const DeviceEntry listed = ListedDevice(*row);
+    // Nothing read before the write is kept for a later refresh.
+    FLastScan.reset();
     const FT_STATUS status = ProgramDevice(FD2xx, *this, listed);
     pnlStatus1->setText(status != FT_OK ? QStringLiteral("ОШИБКА перепрошивки")
                                         : QStringLiteral("Перепрошито успешно"));

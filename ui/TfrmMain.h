@@ -1,11 +1,20 @@
 #pragma once
 #include "device/AccessAudit.h"
 #include "device/D2xxApi.h"
+#include "device/DeviceChangeSink.h"
+#include "device/DevicePlaces.h"
+#include "device/DeviceScan.h"
 #include "device/MessageSink.h"
 
 #include <QMainWindow>
+// Q_OS_WIN comes with the Qt header above.
+#ifdef Q_OS_WIN
+#include "device/UsbDeviceNotification.h"
+#endif
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 
 class QAction;
 class QDialog;
@@ -14,12 +23,18 @@ class QLabel;
 class QMenu;
 class QShowEvent;
 class QStatusBar;
+class QTimer;
 class QTreeWidget;
 
 // The program's window: lists the family's devices, rewrites the focused
 // one and sums up the last rewrite in the status bar.  Everything runs on
 // the GUI thread; the device calls block the window while they run.
-class TfrmMain : public QMainWindow, private MessageSink {
+//
+// Device watchers tell it when devices may have been plugged in or out;
+// once the bus has been quiet for tmrRefresh's interval, it refreshes the
+// list, never in the middle of a rewrite.  Every refresh keeps the row of
+// the device that was selected.
+class TfrmMain : public QMainWindow, public DeviceChangeSink, private MessageSink {
     Q_OBJECT
 
 public:
@@ -32,6 +47,12 @@ public:
     void SetHowToWindow(QDialog* howTo) { FHowToWindow = howTo; }
     // What the backend knows of devices the user may not open; may stay null.
     void SetAccessAudit(const AccessAudit* audit) { FAccessAudit = audit; }
+    // Where the backend can tell where each device is plugged in; may stay
+    // null, and then a refresh after a plug-in reads every device again.
+    void SetDevicePlaces(const DevicePlaces* places) { FDevicePlaces = places; }
+
+    // A watcher's word: (re)starts the wait for a quiet bus.
+    void DevicesMayHaveChanged() override;
 
     // The device count of the last successful scan (every D2XX device).
     std::int32_t DeviceCount() const { return FDeviceCount; }
@@ -51,6 +72,7 @@ public:
     QStatusBar* sbrStatus;
     QLabel* pnlStatus0;
     QLabel* pnlStatus1;
+    QTimer* tmrRefresh;
 
 public slots:
     void actRefreshExecute();
@@ -63,9 +85,20 @@ public slots:
 protected:
     bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+#ifdef Q_OS_WIN
+    bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
+#endif
 
 private:
+    // A rewrite or a refresh under way, while it lives; a watcher's
+    // refresh that comes due meanwhile runs after the last one ends.
+    class Busy;
+
     void FormShow();
+    // Scans again and lists what it found; `keepUnchanged`: devices at the
+    // place where the last scan read them are not read again.
+    void RefreshList(bool keepUnchanged);
+    void RefreshWhenQuiet();
     void CreateActions();
     void CreateMenu();
     void CreateToolBar();
@@ -81,6 +114,17 @@ private:
     QDialog* FHowToWindow = nullptr;
     const AccessAudit* FAccessAudit = nullptr;
     bool FAccessNoticeShown = false;
+    const DevicePlaces* FDevicePlaces = nullptr;
+    std::optional<ScanResult> FLastScan;
+    int FBusy = 0;
+    bool FRefreshDue = false;
+    // The selected device left the list and the user has not chosen since:
+    // no row is selected for them.
+    bool FSelectionDropped = false;
+    bool FFilling = false;
+#ifdef Q_OS_WIN
+    std::unique_ptr<UsbDeviceNotification> FUsbNotification;
+#endif
 };
 
 // The one main window, set by start-up.

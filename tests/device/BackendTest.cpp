@@ -1,4 +1,5 @@
 #include "device/Backend.h"
+#include "device/DemoBus.h"
 #include "device/DeviceScan.h"
 #include "tests/common/ScopedEnvironmentVariable.h"
 #ifdef KORVEL_HAVE_LIBUSB
@@ -19,6 +20,18 @@ TEST(BackendTest, SimulatorRunsTheDemoBus) {
     const ScanResult r = ScanDevices(*backend.Api);
     EXPECT_EQ(r.DeviceCount, 4u);
     EXPECT_EQ(r.Entries.size(), 2u);
+
+    // The demo's late device is plugged in as a user would, for the window to hear.
+    ASSERT_NE(backend.Simulated, nullptr);
+    EXPECT_EQ(backend.Places, backend.Simulated);
+    struct : DeviceChangeSink {
+        void DevicesMayHaveChanged() override { ++Count; }
+        int Count = 0;
+    } sink;
+    backend.Simulated->SetChangeSink(&sink);
+    PlugDemoLateDevice(*backend.Simulated);
+    EXPECT_EQ(sink.Count, 1);
+    EXPECT_EQ(ScanDevices(*backend.Api).Entries.size(), 3u);
 }
 
 TEST(BackendTest, UnknownNameIsAnErrorThatListsTheChoices) {
@@ -47,6 +60,7 @@ TEST(BackendTest, TheVariableForcesAndItsAbsenceGivesTheDefault) {
 #ifdef KORVEL_HAVE_LIBUSB
     // Only the libusb backend can tell devices without rights from held ones.
     EXPECT_EQ(backend.Access != nullptr, backend.Api != nullptr);
+    EXPECT_EQ(backend.Places != nullptr, backend.Api != nullptr);
 #endif
     EXPECT_EQ(OpenBackend("simulator").Access, nullptr);
 }

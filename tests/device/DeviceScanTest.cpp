@@ -126,6 +126,59 @@ TEST_F(DeviceScanTest, BlankOrCorruptEepromIsCountedNotListed) {
     EXPECT_EQ(r.Entries[1].Description, "Good");
 }
 
+// A refresh after a plug-in: only devices not read before at their place
+// are read; every device is still opened, so one that another program took
+// drops out, and one that failed before is tried again.
+TEST_F(DeviceScanTest, RefreshReadsOnlyDevicesNewAtTheirPlace) {
+    bus.Add(Family(0xE378, "Kept"));
+    bus.Add(MakeSimulatedDevice(0x0403, 0x6001, "FTDI", "FT232R USB UART", "A1"));
+    bus.Add(Family(0xE3B0, "Taken"));
+    SimulatedDevice unreadable = Family(0xE37D, "Unreadable");
+    unreadable.ReadStatus = FT_EEPROM_READ_FAILED;
+    bus.Add(unreadable);
+    const ScanResult first = ScanDevices(bus, &bus);
+    ASSERT_EQ(first.Entries.size(), 2u);
+    EXPECT_FALSE(first.Entries[0].Place.empty());
+    EXPECT_NE(first.Entries[0].Place, first.Entries[1].Place);
+    EXPECT_EQ(first.ForeignPlaces.size(), 1u);
+
+    bus.Insert(0, Family(0xE37C, "New")); // moves every index up
+    bus.Device(3).OpenStatus = FT_DEVICE_NOT_OPENED;
+    bus.Device(4).ReadStatus = FT_OK;
+    bus.ClearCalls();
+    const ScanResult refreshed = ScanDevices(bus, bus, first);
+
+    ASSERT_TRUE(refreshed.Success);
+    EXPECT_EQ(refreshed.DeviceCount, 5u);
+    std::vector<std::string> listed;
+    for (const DeviceEntry& e : refreshed.Entries)
+        listed.push_back(e.Description + "@" + std::to_string(e.DeviceIndex));
+    EXPECT_EQ(listed, (std::vector<std::string>{"New@0", "Kept@1", "Unreadable@4"}));
+    std::vector<std::int32_t> opened;
+    std::vector<std::int32_t> read;
+    for (const auto& call : bus.Calls()) {
+        if (call.Name == "FT_Open")
+            opened.push_back(call.DeviceIndex);
+        if (call.Name == "FT_EE_Read")
+            read.push_back(call.DeviceIndex);
+    }
+    EXPECT_EQ(opened, (std::vector<std::int32_t>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(read, (std::vector<std::int32_t>{0, 4}));
+    EXPECT_EQ(refreshed.ForeignPlaces, first.ForeignPlaces);
+
+    // Unplugged and plugged in again at the same index: a new place, read again.
+    bus.Remove(1);
+    bus.Insert(1, Family(0xE378, "Kept, rewritten elsewhere"));
+    bus.ClearCalls();
+    const ScanResult replugged = ScanDevices(bus, bus, refreshed);
+    ASSERT_GE(replugged.Entries.size(), 2u);
+    EXPECT_EQ(replugged.Entries[1].Description, "Kept, rewritten elsewhere");
+    int reads = 0;
+    for (const auto& call : bus.Calls())
+        reads += call.Name == "FT_EE_Read";
+    EXPECT_EQ(reads, 1);
+}
+
 // A backend that fills every buffer to its end without a NUL and points the
 // record's strings elsewhere: the scan must stay inside its own buffers.
 class HostileBackend : public SimulatedBus {

@@ -15,6 +15,7 @@
 #include <QTreeWidget>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -101,6 +102,28 @@ private:
     QTimer timer_;
 };
 
+// Runs `handle` once, inside the first modal window that comes up while it
+// lives, which stays open until `handle` closes it.
+class OnFirstModal : public QObject {
+public:
+    explicit OnFirstModal(std::function<void(QWidget*)> handle) : handle_(std::move(handle)) {
+        connect(&timer_, &QTimer::timeout, this, [this] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (modal == nullptr || handled_)
+                return;
+            handled_ = true;
+            handle_(modal);
+        });
+        timer_.start(1);
+    }
+    bool Handled() const { return handled_; }
+
+private:
+    std::function<void(QWidget*)> handle_;
+    QTimer timer_;
+    bool handled_ = false;
+};
+
 // A backend's word on devices the user may not open.
 class FixedAudit : public AccessAudit {
 public:
@@ -114,6 +137,9 @@ class TfrmMainTest : public QObject {
     Q_OBJECT
 
 private:
+    // The quiet time a test waits for, shortened from the program's second.
+    static constexpr int RefreshMs = 50;
+
     SimulatedBus bus;
 #ifdef _WIN32
     std::unique_ptr<D2xxLibrary> library;
@@ -133,6 +159,8 @@ private:
 #else
         window = std::make_unique<TfrmMain>(bus);
 #endif
+        window->SetDevicePlaces(&bus);
+        bus.SetChangeSink(window.get());
         list = window->findChild<QTreeWidget*>(QStringLiteral("lvDevices"));
         panel0 = window->findChild<QLabel*>(QStringLiteral("pnlStatus0"));
         panel1 = window->findChild<QLabel*>(QStringLiteral("pnlStatus1"));
@@ -173,6 +201,17 @@ private:
     int CurrentRow() const {
         return list->currentItem() ? list->indexOfTopLevelItem(list->currentItem()) : -1;
     }
+    QStringList Descriptions() const {
+        QStringList texts;
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            texts << list->topLevelItem(i)->text(0);
+        return texts;
+    }
+    QString SelectedDescription() const {
+        const QList<QTreeWidgetItem*> selected = list->selectedItems();
+        return selected.size() == 1 ? selected[0]->text(0) : QString();
+    }
+    int Scans(std::size_t from) const { return CallsSince(from).count("FT_ListDevices"); }
     // The calls made since `from`, by name.
     QStringList CallsSince(std::size_t from) const {
         QStringList names;
@@ -185,6 +224,7 @@ private slots:
     void init() { bus = SimulatedBus(); }
 
     void cleanup() {
+        bus.SetChangeSink(nullptr);
         window.reset();
         QCOMPARE(bus.OpenHandles(), 0);
         QCOMPARE(bus.UnknownCloses(), 0);
@@ -215,14 +255,14 @@ private slots:
         QCOMPARE(panel0->text(), QStringLiteral("Устройств: 3"));
         QVERIFY(Action("actReburnDevice")->isEnabled());
 
-        // The same devices again: the same list, with row 0 current again.
+        // The same devices again: the same list, the chosen row kept.
         QTest::keyClick(list, Qt::Key_Down);
         QCOMPARE(CurrentRow(), 1);
         Press(Qt::Key_F5);
         QCOMPARE(Rows(), expected);
-        QCOMPARE(CurrentRow(), 0);
-        QVERIFY(list->topLevelItem(0)->isSelected());
-        QVERIFY(!list->topLevelItem(1)->isSelected());
+        QCOMPARE(CurrentRow(), 1);
+        QVERIFY(list->topLevelItem(1)->isSelected());
+        QVERIFY(!list->topLevelItem(0)->isSelected());
     }
 
     void F9RewritesTheFocusedDevice() {
@@ -264,7 +304,9 @@ private slots:
         QCOMPARE(calls.mid(0, rewrite.size()), rewrite);
         QCOMPARE(calls.mid(rewrite.size()).count("FT_ListDevices"), 1);
         QCOMPARE(calls.mid(rewrite.size()).count("FT_EE_Read"), 3);
-        QCOMPARE(CurrentRow(), 0);
+        QCOMPARE(CurrentRow(), 1);
+        QVERIFY(list->currentItem()->isSelected());
+        QCOMPARE(window->focusWidget(), list);
         QCOMPARE(hourglass, std::vector<bool>(6, true));
         QVERIFY(QApplication::overrideCursor() == nullptr);
 
@@ -465,6 +507,135 @@ private slots:
         QVERIFY(!list->currentItem()->isSelected());
 
         F9DoesNothing();
+    }
+
+    // A device plugged in or out is listed or dropped after one refresh,
+    // which reads only the new device; the chosen row stays with its
+    // device, wherever its index moved, and is dropped when it leaves.
+    void PlugAndUnplugFollowTheBus() {
+        bus.Add(Family(0xE378, "Korvel K-Link USB"));
+        bus.Add(Foreign());
+        Create();
+        window->tmrRefresh->setInterval(RefreshMs);
+        Show();
+        QCOMPARE(SelectedDescription(), QStringLiteral("Korvel K-Link USB"));
+
+        std::size_t before = bus.Calls().size();
+        // At a lower place than the chosen device, whose index moves up.
+        bus.Plug(0, Family(0xE3B0, "Korvel K-Adapter"));
+        QCOMPARE(Scans(before), 0);
+        QTRY_COMPARE(list->topLevelItemCount(), 2);
+        QCOMPARE(Scans(before), 1);
+        QCOMPARE(CallsSince(before).count("FT_EE_Read"), 1);
+        QCOMPARE(Descriptions(), (QStringList{"Korvel K-Adapter", "Korvel K-Link USB"}));
+        QCOMPARE(SelectedDescription(), QStringLiteral("Korvel K-Link USB"));
+        QCOMPARE(list->currentItem()->data(0, Qt::UserRole).toInt(), 1);
+        QCOMPARE(window->focusWidget(), list);
+        QCOMPARE(panel0->text(), QStringLiteral("Устройств: 3"));
+
+        // A burst of events: one refresh, once the bus is quiet.
+        before = bus.Calls().size();
+        bus.Plug(3, Family(0xE37D, "Korvel K-Port USB"));
+        bus.Unplug(0);
+        bus.Plug(0, Family(0xE37C, "Korvel K-Term USB"));
+        QTRY_COMPARE(Descriptions(),
+                     (QStringList{"Korvel K-Term USB", "Korvel K-Link USB", "Korvel K-Port USB"}));
+        QTest::qWait(5 * RefreshMs);
+        QCOMPARE(Scans(before), 1);
+        QCOMPARE(SelectedDescription(), QStringLiteral("Korvel K-Link USB"));
+        QCOMPARE(panel0->text(), QStringLiteral("Устройств: 4"));
+
+        // The chosen device leaves: no row is chosen for the user, not even
+        // when another device comes.
+        bus.Unplug(1);
+        QTRY_COMPARE(list->topLevelItemCount(), 2);
+        QVERIFY(list->selectedItems().isEmpty());
+        QCOMPARE(panel0->text(), QStringLiteral("Устройств: 3"));
+        F9DoesNothing();
+        bus.Plug(3, Family(0xE3B1, "Korvel K-Bridge USB"));
+        QTRY_COMPARE(list->topLevelItemCount(), 3);
+        QVERIFY(list->selectedItems().isEmpty());
+        F9DoesNothing();
+
+        // Until the user picks one; F5 keeps it and reads every device.
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualItemRect(list->topLevelItem(1)).center());
+        QCOMPARE(SelectedDescription(), QStringLiteral("Korvel K-Port USB"));
+        before = bus.Calls().size();
+        Press(Qt::Key_F5);
+        QCOMPARE(CallsSince(before).count("FT_EE_Read"), 4);
+        QCOMPARE(SelectedDescription(), QStringLiteral("Korvel K-Port USB"));
+    }
+
+    // The technician's day: plug in, rewrite, unplug, next.  With nothing
+    // else listed, the device plugged in is the one chosen.
+    void TheDevicePluggedIntoAnEmptyListIsChosen() {
+        Create();
+        window->tmrRefresh->setInterval(RefreshMs);
+        Show();
+        for (const char* description : {"Korvel K-Link USB", "Korvel K-Adapter"}) {
+            bus.Plug(0, Family(0xE378, description));
+            QTRY_COMPARE(list->topLevelItemCount(), 1);
+            QCOMPARE(SelectedDescription(), QString::fromLatin1(description));
+            ModalCloser closer(panel1);
+            Press(Qt::Key_F9);
+            QVERIFY(closer.Seen.empty());
+            QCOMPARE(panel1->text(), QStringLiteral("Перепрошито успешно"));
+            QCOMPARE(SelectedDescription(), QString::fromLatin1(description));
+            bus.Unplug(0);
+            QTRY_COMPARE(list->topLevelItemCount(), 0);
+            QCOMPARE(panel0->text(), QStringLiteral("Устройств: 0"));
+        }
+    }
+
+    void NoRefreshRunsDuringARewrite_data() {
+        QTest::addColumn<bool>("countFailsAfter");
+        // The rewrite's own refresh, after its message, lists the new device.
+        QTest::newRow("failure message") << false;
+        // The count warning is the refresh's own message; the refresh that
+        // came due meanwhile runs after it.
+        QTest::newRow("count warning after the rewrite") << true;
+    }
+
+    void NoRefreshRunsDuringARewrite() {
+        QFETCH(bool, countFailsAfter);
+        bus.Add(Family(0xE378, "Korvel K-Link USB"));
+        bus.Add(Family(0xE3B0, "Korvel K-Adapter"));
+        Create();
+        window->tmrRefresh->setInterval(RefreshMs);
+        Show();
+        QTest::keyClick(list, Qt::Key_Down);
+        if (countFailsAfter) {
+            // The scan opened two devices; the rewrite's write is the fourth open.
+            bus.SetOpenHook([](SimulatedBus& b, int openNumber) {
+                if (openNumber == 4)
+                    b.SetListStatus(FT_IO_ERROR);
+            });
+        } else {
+            bus.Device(1).ProgramStatus = FT_EEPROM_WRITE_FAILED;
+        }
+
+        int scansWhileOpen = -1;
+        QString message;
+        OnFirstModal handler([&](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            QVERIFY(box != nullptr);
+            message = box->text();
+            bus.SetListStatus(FT_OK);
+            const std::size_t before = bus.Calls().size();
+            bus.Plug(2, Family(0xE37D, "Korvel K-Port USB"));
+            QTest::qWait(5 * RefreshMs);
+            scansWhileOpen = Scans(before);
+            box->button(QMessageBox::Ok)->click();
+        });
+        Press(Qt::Key_F9);
+
+        QVERIFY(handler.Handled());
+        QCOMPARE(message, countFailsAfter ? CountWarningText : QString(ProgramMessages::Write));
+        QCOMPARE(scansWhileOpen, 0);
+        QTRY_COMPARE(list->topLevelItemCount(), 3);
+        QCOMPARE(SelectedDescription(), QStringLiteral("Korvel K-Adapter"));
+        QCOMPARE(panel0->text(), QStringLiteral("Устройств: 3"));
     }
 
     void HintsLeaveTheStatusPanelsAlone() {

@@ -2,12 +2,37 @@
 
 #include <libusb.h>
 
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 // The opaque libusb types, as this stand-in keeps them.
 struct libusb_context {
-    int unused = 0;
+    struct Callback {
+        libusb_hotplug_callback_handle Handle;
+        int Events;
+        int VendorId;
+        int ProductId;
+        libusb_hotplug_callback_fn Function;
+        void* UserData;
+    };
+    struct Event {
+        libusb_hotplug_event Kind;
+        std::uint16_t VendorId;
+        std::uint16_t ProductId;
+        libusb_device* Device; // a reference of its own
+    };
+    std::vector<Callback> callbacks;
+    libusb_hotplug_callback_handle nextCallback = 1;
+    std::deque<Event> pending;
+    libusb_pollfd eventFd{-1, POLLIN};
+    libusb_pollfd_added_cb fdAdded = nullptr;
+    libusb_pollfd_removed_cb fdRemoved = nullptr;
+    void* fdUserData = nullptr;
 };
 struct libusb_device {
     std::size_t index; // into StandInUsb::Devices()
@@ -24,6 +49,10 @@ std::function<void()> closeHook;
 int contexts = 0;
 int handles = 0;
 int references = 0;
+bool hotplugCapable = true;
+std::vector<libusb_context*> liveContexts;
+// What a departed device's libusb_device names: no device on the bus.
+constexpr std::size_t Departed = std::numeric_limits<std::size_t>::max();
 
 StandInUsb::Device* At(std::size_t index) {
     return index < bus.size() ? &bus[index] : nullptr;
@@ -85,6 +114,51 @@ int Disturb(libusb_device_handle* handle) {
     return 0;
 }
 
+libusb_device* NewDevice(std::size_t index) {
+    ++references;
+    return new libusb_device{index, 1};
+}
+
+bool Matches(const libusb_context::Callback& c, libusb_hotplug_event kind, std::uint16_t vendorId,
+             std::uint16_t productId) {
+    return (c.Events & kind) != 0 &&
+           (c.VendorId == LIBUSB_HOTPLUG_MATCH_ANY || c.VendorId == vendorId) &&
+           (c.ProductId == LIBUSB_HOTPLUG_MATCH_ANY || c.ProductId == productId);
+}
+
+// Runs one callback; one that returns nonzero is deregistered, as in libusb.
+void Call(libusb_context* ctx, const libusb_context::Callback& c, libusb_device* device,
+          libusb_hotplug_event kind) {
+    if (c.Function(ctx, device, kind, c.UserData) != 0)
+        libusb_hotplug_deregister_callback(ctx, c.Handle);
+}
+
+void Announce(libusb_hotplug_event kind, const StandInUsb::Device& d, std::size_t index) {
+    for (libusb_context* ctx : liveContexts) {
+        if (ctx->eventFd.fd < 0)
+            continue;
+        ctx->pending.push_back({kind, d.VendorId, d.ProductId, NewDevice(index)});
+        const std::uint64_t one = 1;
+        (void)!::write(ctx->eventFd.fd, &one, sizeof one);
+    }
+}
+
+void DropPending(libusb_context* ctx) {
+    for (const auto& event : ctx->pending)
+        libusb_unref_device(event.Device);
+    ctx->pending.clear();
+}
+
+void CloseEventFd(libusb_context* ctx) {
+    if (ctx->eventFd.fd < 0)
+        return;
+    if (ctx->fdRemoved != nullptr)
+        ctx->fdRemoved(ctx->eventFd.fd, ctx->fdUserData);
+    ::close(ctx->eventFd.fd);
+    ctx->eventFd.fd = -1;
+    DropPending(ctx);
+}
+
 } // namespace
 
 std::deque<StandInUsb::Device>& StandInUsb::Devices() {
@@ -94,6 +168,7 @@ std::deque<StandInUsb::Device>& StandInUsb::Devices() {
 void StandInUsb::Reset() {
     bus.clear();
     closeHook = nullptr;
+    hotplugCapable = true;
 }
 
 void StandInUsb::SetCloseHook(std::function<void()> hook) {
@@ -112,17 +187,44 @@ int StandInUsb::DeviceReferences() {
     return references;
 }
 
+void StandInUsb::SetHotplugCapable(bool capable) {
+    hotplugCapable = capable;
+}
+
+StandInUsb::Device& StandInUsb::Plug(Device device) {
+    bus.push_back(std::move(device));
+    Announce(LIBUSB_HOTPLUG_EVENT_DEVICE_ARRIVED, bus.back(), bus.size() - 1);
+    return bus.back();
+}
+
+void StandInUsb::Unplug(std::size_t index) {
+    const Device gone = bus.at(index);
+    bus.erase(bus.begin() + static_cast<std::ptrdiff_t>(index));
+    Announce(LIBUSB_HOTPLUG_EVENT_DEVICE_LEFT, gone, Departed);
+}
+
+int StandInUsb::HotplugCallbacks() {
+    int n = 0;
+    for (const libusb_context* ctx : liveContexts)
+        n += static_cast<int>(ctx->callbacks.size());
+    return n;
+}
+
 extern "C" {
 
 int LIBUSB_CALL libusb_init(libusb_context** ctx) {
     *ctx = new libusb_context;
+    liveContexts.push_back(*ctx);
     ++contexts;
     return 0;
 }
 
 void LIBUSB_CALL libusb_exit(libusb_context* ctx) {
-    if (ctx != nullptr)
+    if (ctx != nullptr) {
         --contexts;
+        CloseEventFd(ctx);
+        std::erase(liveContexts, ctx);
+    }
     delete ctx;
 }
 
@@ -277,6 +379,92 @@ int LIBUSB_CALL libusb_reset_device(libusb_device_handle* dev_handle) {
 
 int LIBUSB_CALL libusb_set_configuration(libusb_device_handle* dev_handle, int) {
     return Disturb(dev_handle);
+}
+
+int LIBUSB_CALL libusb_has_capability(uint32_t capability) {
+    if (capability == LIBUSB_CAP_HAS_CAPABILITY)
+        return 1;
+    return capability == LIBUSB_CAP_HAS_HOTPLUG && hotplugCapable ? 1 : 0;
+}
+
+int LIBUSB_CALL libusb_hotplug_register_callback(libusb_context* ctx, int events, int flags,
+                                                 int vendor_id, int product_id, int,
+                                                 libusb_hotplug_callback_fn cb_fn, void* user_data,
+                                                 libusb_hotplug_callback_handle* callback_handle) {
+    if (!hotplugCapable)
+        return LIBUSB_ERROR_NOT_SUPPORTED;
+    if (ctx->eventFd.fd < 0) {
+        ctx->eventFd.fd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+        if (ctx->eventFd.fd < 0)
+            return LIBUSB_ERROR_OTHER;
+        if (ctx->fdAdded != nullptr)
+            ctx->fdAdded(ctx->eventFd.fd, ctx->eventFd.events, ctx->fdUserData);
+    }
+    ctx->callbacks.push_back(
+        {ctx->nextCallback++, events, vendor_id, product_id, cb_fn, user_data});
+    const libusb_context::Callback callback = ctx->callbacks.back();
+    if (callback_handle != nullptr)
+        *callback_handle = callback.Handle;
+    if ((flags & LIBUSB_HOTPLUG_ENUMERATE) != 0) {
+        for (std::size_t i = 0; i < bus.size(); ++i) {
+            if (!Matches(callback, LIBUSB_HOTPLUG_EVENT_DEVICE_ARRIVED, bus[i].VendorId,
+                         bus[i].ProductId))
+                continue;
+            libusb_device* device = NewDevice(i);
+            Call(ctx, callback, device, LIBUSB_HOTPLUG_EVENT_DEVICE_ARRIVED);
+            libusb_unref_device(device);
+        }
+    }
+    return LIBUSB_SUCCESS;
+}
+
+void LIBUSB_CALL libusb_hotplug_deregister_callback(libusb_context* ctx,
+                                                    libusb_hotplug_callback_handle handle) {
+    std::erase_if(ctx->callbacks, [&](const auto& c) { return c.Handle == handle; });
+    if (ctx->callbacks.empty())
+        CloseEventFd(ctx);
+}
+
+const struct libusb_pollfd** LIBUSB_CALL libusb_get_pollfds(libusb_context* ctx) {
+    auto** fds = new const libusb_pollfd* [2] {};
+    if (ctx->eventFd.fd >= 0)
+        fds[0] = &ctx->eventFd;
+    return fds;
+}
+
+void LIBUSB_CALL libusb_free_pollfds(const struct libusb_pollfd** pollfds) {
+    delete[] pollfds;
+}
+
+void LIBUSB_CALL libusb_set_pollfd_notifiers(libusb_context* ctx, libusb_pollfd_added_cb added_cb,
+                                             libusb_pollfd_removed_cb removed_cb, void* user_data) {
+    ctx->fdAdded = added_cb;
+    ctx->fdRemoved = removed_cb;
+    ctx->fdUserData = user_data;
+}
+
+// Never waits: the stand-in's events are queued before their descriptor
+// is made readable.
+int LIBUSB_CALL libusb_handle_events_timeout_completed(libusb_context* ctx, struct timeval*, int*) {
+    if (ctx->eventFd.fd >= 0) {
+        std::uint64_t count = 0;
+        (void)!::read(ctx->eventFd.fd, &count, sizeof count);
+    }
+    while (!ctx->pending.empty()) {
+        const libusb_context::Event event = ctx->pending.front();
+        ctx->pending.pop_front();
+        // A copy: a callback may register or deregister callbacks.
+        const std::vector<libusb_context::Callback> callbacks = ctx->callbacks;
+        for (const auto& c : callbacks) {
+            const bool registered =
+                std::any_of(ctx->callbacks.begin(), ctx->callbacks.end(),
+                            [&](const auto& r) { return r.Handle == c.Handle; });
+            if (registered && Matches(c, event.Kind, event.VendorId, event.ProductId))
+                Call(ctx, c, event.Device, event.Kind);
+        }
+        libusb_unref_device(event.Device);
+    }
+    return 0;
 }
 
 } // extern "C"

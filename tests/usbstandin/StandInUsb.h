@@ -77,4 +77,19 @@ public:
     static int OpenContexts();
     static int OpenHandles();
     static int DeviceReferences();
+
+    // Hotplug.  libusb_has_capability answers as set here (yes, after
+    // Reset).  Plug and Unplug change the bus as a user does, and queue
+    // the event for each context's matching callbacks, which run in that
+    // context's next libusb_handle_events*; the context's event descriptor
+    // becomes readable meanwhile, as libusb's does.  Unlike libusb's, which
+    // lives from libusb_init, the descriptor is opened at a context's first
+    // registration and closed at its last deregistration, each told to the
+    // pollfd notifiers, so a caller's handling of descriptors that come and
+    // go runs too.
+    static void SetHotplugCapable(bool capable);
+    static Device& Plug(Device device);
+    static void Unplug(std::size_t index);
+    // Callbacks registered, over every context.
+    static int HotplugCallbacks();
 };

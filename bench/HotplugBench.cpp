@@ -1,0 +1,178 @@
+// What a plug-in costs on the libusb backend: the real window, watcher and
+// socket notifiers over the stand-in libusb, on a bus of family FT232R
+// chips and one other FT232R.  Counts the control transfers the refresh
+// sends to each device and times the way from the plug-in (the stand-in's
+// hotplug event) to the refreshed list, with the program's quiet time and
+// with none, beside F5 on the same bus.
+//
+//   hotplug_bench [rounds]
+
+#include "device/LibUsbBackend.h"
+#include "tests/usbstandin/FamilyChip.h"
+#include "tests/usbstandin/StandInUsb.h"
+#include "ui/THotplugNotifier.h"
+#include "ui/TfrmMain.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int FamilyChips = 8;
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+double MsSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// Runs the event loop until the list has `rows` rows; false after 10 s.
+bool WaitForRows(const QTreeWidget& list, int rows) {
+    const auto deadline = Clock::now() + std::chrono::seconds(10);
+    while (list.topLevelItemCount() != rows) {
+        if (Clock::now() > deadline)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return true;
+}
+
+struct Transfers {
+    std::size_t NewDevice = 0;
+    std::size_t MostToAnother = 0;
+};
+
+Transfers Count(std::size_t newIndex) {
+    Transfers t;
+    for (std::size_t i = 0; i < StandInUsb::Devices().size(); ++i) {
+        const std::size_t n = StandInUsb::Devices()[i].Transfers.size();
+        if (i == newIndex)
+            t.NewDevice = n;
+        else
+            t.MostToAnother = std::max(t.MostToAnother, n);
+    }
+    return t;
+}
+
+void ClearTransfers() {
+    for (StandInUsb::Device& d : StandInUsb::Devices())
+        d.Transfers.clear();
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    QApplication application(argc, argv);
+
+    // Empty stand-ins for sysfs and /proc: nothing holds the devices.
+    const std::filesystem::path root =
+        std::filesystem::temp_directory_path() / "korvel-hotplug-bench";
+    std::filesystem::create_directories(root / "sys");
+    std::filesystem::create_directories(root / "proc");
+    for (int i = 1; i <= FamilyChips; ++i)
+        StandInUsb::Devices().push_back(
+            FamilyChip(static_cast<std::uint8_t>(i), 0xE378, "Korvel K-Link USB"));
+    StandInUsb::Devices().push_back(FamilyChip(FamilyChips + 1, 0x6001, "FT232R USB UART"));
+    std::string error;
+    auto usb = LibUsbBackend::Start(error, {(root / "sys").string(), (root / "proc").string()});
+    if (usb == nullptr) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
+
+    int status = 0;
+    {
+        TfrmMain window(*usb);
+        window.SetDevicePlaces(usb.get());
+        std::unique_ptr<UsbHotplugWatcher> watcher = UsbHotplugWatcher::Start(window);
+        if (watcher == nullptr) {
+            std::fprintf(stderr, "the stand-in libusb reports no hotplug\n");
+            return 1;
+        }
+        THotplugNotifier notifier(std::move(watcher));
+        window.show();
+        auto* list = window.findChild<QTreeWidget*>(QStringLiteral("lvDevices"));
+        const int listed = FamilyChips;
+        if (list == nullptr || list->topLevelItemCount() != listed) {
+            std::fprintf(stderr, "the first scan did not list the family chips\n");
+            return 1;
+        }
+        const int quietMs = window.tmrRefresh->interval();
+
+        // One plug-in and unplug per round; `quiet`: the program's quiet time.
+        std::vector<double> plugged[2], unplugged[2];
+        Transfers plugIn;
+        std::size_t unplugTransfers = 0;
+        for (int quiet = 1; quiet >= 0 && status == 0; --quiet) {
+            window.tmrRefresh->setInterval(quiet ? quietMs : 0);
+            for (int round = 0; round < rounds && status == 0; ++round) {
+                ClearTransfers();
+                auto start = Clock::now();
+                StandInUsb::Plug(FamilyChip(FamilyChips + 2, 0xE3B0, "Korvel K-Adapter"));
+                if (!WaitForRows(*list, listed + 1))
+                    status = 2;
+                plugged[quiet].push_back(MsSince(start));
+                plugIn = Count(StandInUsb::Devices().size() - 1);
+
+                ClearTransfers();
+                start = Clock::now();
+                StandInUsb::Unplug(StandInUsb::Devices().size() - 1);
+                if (!WaitForRows(*list, listed))
+                    status = 2;
+                unplugged[quiet].push_back(MsSince(start));
+                unplugTransfers = Count(StandInUsb::Devices().size()).MostToAnother;
+            }
+        }
+        window.tmrRefresh->setInterval(quietMs);
+
+        std::vector<double> f5;
+        ClearTransfers();
+        for (int round = 0; round < rounds; ++round) {
+            const auto start = Clock::now();
+            window.actRefresh->trigger();
+            f5.push_back(MsSince(start));
+        }
+        const std::size_t f5PerChip = StandInUsb::Devices()[0].Transfers.size() / rounds;
+        if (status != 0) {
+            std::fprintf(stderr, "the list did not follow the bus\n");
+            return status;
+        }
+
+        std::printf(
+            "\nA plug-in on the libusb backend: the window, watcher and socket notifiers on "
+            "the stand-in libusb,\n%d family FT232R and another FT232R attached "
+            "(median of %d):\n",
+            FamilyChips, rounds);
+        std::printf("  control transfers, plug-in refresh: %zu to the new device, at most %zu to "
+                    "any other\n",
+                    plugIn.NewDevice, plugIn.MostToAnother);
+        std::printf("  control transfers, unplug refresh:  at most %zu to any device\n",
+                    unplugTransfers);
+        std::printf("  control transfers, F5:              %zu to each FT232R\n", f5PerChip);
+        std::printf("  plug-in to refreshed list: %7.1f ms (quiet time %d ms), %5.1f ms without "
+                    "it\n",
+                    Median(plugged[1]), quietMs, Median(plugged[0]));
+        std::printf("  unplug to refreshed list:  %7.1f ms (quiet time %d ms), %5.1f ms without "
+                    "it\n",
+                    Median(unplugged[1]), quietMs, Median(unplugged[0]));
+        std::printf("  F5 on the same bus:        %7.1f ms\n", Median(f5));
+    }
+    usb.reset();
+    std::filesystem::remove_all(root);
+    return 0;
+}

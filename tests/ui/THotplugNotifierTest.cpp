@@ -1,0 +1,97 @@
+// The main window on the libusb backend, told of plug-ins by the real
+// hotplug watcher through its socket notifiers, all over the stand-in
+// libusb (tests/usbstandin).
+
+#include "ui/THotplugNotifier.h"
+#include "device/LibUsbBackend.h"
+#include "tests/usbstandin/FamilyChip.h"
+#include "tests/usbstandin/StandInUsb.h"
+#include "ui/TfrmMain.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include <memory>
+#include <string>
+
+class THotplugNotifierTest : public QObject {
+    Q_OBJECT
+
+private:
+    static void ClearTransfers() {
+        for (StandInUsb::Device& d : StandInUsb::Devices())
+            d.Transfers.clear();
+    }
+    static QList<std::size_t> TransferCounts() {
+        QList<std::size_t> counts;
+        for (const StandInUsb::Device& d : StandInUsb::Devices())
+            counts << d.Transfers.size();
+        return counts;
+    }
+
+private slots:
+    void init() { StandInUsb::Reset(); }
+
+    void cleanup() {
+        QCOMPARE(StandInUsb::OpenHandles(), 0);
+        QCOMPARE(StandInUsb::HotplugCallbacks(), 0);
+        QCOMPARE(StandInUsb::OpenContexts(), 0);
+        QCOMPARE(StandInUsb::DeviceReferences(), 0);
+        StandInUsb::Reset();
+    }
+
+    // A chip plugged in is listed after the quiet time, with the 64 reads
+    // of its own EEPROM and none of the chips that stayed, and leaves the
+    // list when unplugged; the chosen row stays with its device.
+    void PluggedChipIsListedWithOneReadOfItsOwn() {
+        QTemporaryDir root;
+        QVERIFY(root.isValid() && QDir(root.path()).mkpath("sys") &&
+                QDir(root.path()).mkpath("proc"));
+        StandInUsb::Devices().push_back(FamilyChip(2, 0xE378, "Korvel A"));
+        // Another maker's FT232R, on the chip's default ids.
+        StandInUsb::Devices().push_back(FamilyChip(3, 0x6001, "FT232R USB UART"));
+        std::string error;
+        std::unique_ptr<LibUsbBackend> usb = LibUsbBackend::Start(
+            error, {(root.path() + "/sys").toStdString(), (root.path() + "/proc").toStdString()});
+        QVERIFY2(usb != nullptr, error.c_str());
+        {
+            TfrmMain window(*usb);
+            window.SetDevicePlaces(usb.get());
+            window.tmrRefresh->setInterval(50);
+            std::unique_ptr<UsbHotplugWatcher> watcher = UsbHotplugWatcher::Start(window);
+            QVERIFY(watcher != nullptr);
+            THotplugNotifier notifier(std::move(watcher));
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            auto* list = window.findChild<QTreeWidget*>(QStringLiteral("lvDevices"));
+            auto* count = window.findChild<QLabel*>(QStringLiteral("pnlStatus0"));
+            QVERIFY(list != nullptr && count != nullptr);
+            QCOMPARE(list->topLevelItemCount(), 1);
+
+            ClearTransfers();
+            StandInUsb::Plug(FamilyChip(1, 0xE3B0, "Korvel B", "KV000456"));
+            QTRY_COMPARE(list->topLevelItemCount(), 2);
+            QCOMPARE(list->topLevelItem(0)->text(0), QStringLiteral("Korvel B"));
+            QCOMPARE(list->selectedItems().size(), 1);
+            QCOMPARE(list->selectedItems()[0]->text(0), QStringLiteral("Korvel A"));
+            QCOMPARE(count->text(), QStringLiteral("Устройств: 3"));
+            QCOMPARE(TransferCounts(), (QList<std::size_t>{0, 0, 64}));
+
+            ClearTransfers();
+            StandInUsb::Unplug(2);
+            QTRY_COMPARE(list->topLevelItemCount(), 1);
+            QCOMPARE(count->text(), QStringLiteral("Устройств: 2"));
+            QCOMPARE(TransferCounts(), (QList<std::size_t>{0, 0}));
+            for (const StandInUsb::Device& d : StandInUsb::Devices())
+                QCOMPARE(d.Disturbances, 0);
+        }
+        usb.reset();
+    }
+};
+
+QTEST_MAIN(THotplugNotifierTest)
+#include "THotplugNotifierTest.moc"

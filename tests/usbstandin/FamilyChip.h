@@ -1,0 +1,22 @@
+#pragma once
+#include "device/DemoBus.h"
+#include "tests/usbstandin/StandInUsb.h"
+
+#include <cstdint>
+#include <string>
+
+// An FT232R on the stand-in bus at port `port` of bus 1, its EEPROM holding
+// a configuration as the family's production leaves it.
+inline StandInUsb::Device FamilyChip(std::uint8_t port, std::uint16_t productId,
+                                     const std::string& description,
+                                     const std::string& serial = "KV000123") {
+    StandInUsb::Device d;
+    d.ProductId = productId;
+    d.Ports = {port};
+    d.Address = static_cast<std::uint8_t>(10 + port);
+    const Ft232rImage image =
+        MakeFt232rImage(MakeDeviceConfig(0x0403, productId, "Korvel", description, serial));
+    for (std::size_t w = 0; w < d.Words.size(); ++w)
+        d.Words[w] = static_cast<std::uint16_t>(image[2 * w] | image[2 * w + 1] << 8);
+    return d;
+}
