@@ -20,6 +20,11 @@ file(CONFIGURE OUTPUT ${KORVEL_WINE_RUN} CONTENT [[
 #!/bin/sh
 # Written by the build (cmake/WineRunner.cmake): runs a Windows program of
 # this build under Wine, in the build's own prefix, quietly.
+# Wine hands a Windows program no QT_ variable of the host's but the ones
+# named WINEQT_: those set for a test are its own, so they go through.
+for name in $(env | sed -n 's/^\(QT_[A-Za-z0-9_]*\)=.*/\1/p'); do
+    eval "export WINE$name=\"\$$name\""
+done
 WINEPREFIX='@KORVEL_WINEPREFIX@' WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=' \
 WINEPATH='@KORVEL_WINE_DLL_PATH@' exec '@KORVEL_WINE_LOADER@' "$@"
 ]] @ONLY)

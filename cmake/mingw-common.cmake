@@ -11,7 +11,10 @@ set(CMAKE_CXX_COMPILER ${_triple}-g++-posix)
 set(CMAKE_RC_COMPILER ${_triple}-windres)
 set(KORVEL_OBJDUMP ${_triple}-objdump)
 
-set(CMAKE_FIND_ROOT_PATH /usr/${_triple})
+# KORVEL_QT_PREFIX: a Qt built for this target (scripts/build-windows-qt),
+# searched like the compiler's own root.
+set(CMAKE_FIND_ROOT_PATH /usr/${_triple} ${KORVEL_QT_PREFIX})
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES KORVEL_QT_PREFIX)
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)

@@ -54,7 +54,7 @@ D2xxApi* Bus() {
 FT_STATUS Traced(const char* name, FT_STATUS status) {
     static const char* const path = std::getenv("KORVEL_STANDIN_TRACE");
     if (path != nullptr && *path != '\0') {
-        if (std::FILE* file = std::fopen(path, "a")) {
+        if (std::FILE* file = std::fopen(path, "ab")) {
             if (status == FT_OK)
                 std::fprintf(file, "%s ok\n", name);
             else
@@ -94,7 +94,8 @@ STANDIN_EXPORT FT_STATUS KV_D2XX_API FT_Close(FT_HANDLE ftHandle) {
 STANDIN_EXPORT FT_STATUS KV_D2XX_API FT_GetDeviceInfo(FT_HANDLE ftHandle, FT_DEVICE* lpftDevice,
                                                       DWORD* lpdwID, char* SerialNumber,
                                                       char* Description, void* Dummy) {
-    return Bus()->FT_GetDeviceInfo(ftHandle, lpftDevice, lpdwID, SerialNumber, Description, Dummy);
+    return Traced("FT_GetDeviceInfo", Bus()->FT_GetDeviceInfo(ftHandle, lpftDevice, lpdwID,
+                                                              SerialNumber, Description, Dummy));
 }
 static_assert(std::is_same_v<decltype(&FT_GetDeviceInfo), D2xxLibrary::GetDeviceInfoFn>);
 #endif

@@ -78,12 +78,17 @@ private slots:
     }
 
     void missingStringsShowEmptyTextAndTheVersionFallsBack() {
+#ifdef _WIN32
+        // A program built with such a resource, read by the system's calls.
+        const TfrmAbout window(nullptr, QStringLiteral(KORVEL_EXE_MISSING_STRINGS));
+#else
         VersionBlockContent content = RussianBlock();
         std::erase_if(content.StringTables[0].Strings, [](const auto& s) {
             return s.first == "FileVersion" || s.first == "Comments";
         });
         const TempFile file(ElfWithBlock(BuildVersionBlock(content)));
         const TfrmAbout window(nullptr, QString::fromStdString(file.Path()));
+#endif
         CompareShown(ShownBy(window), {QStringLiteral("Test Product"), QStringLiteral("1.1.0.4"),
                                        QStringLiteral("Copyright Test"), QString(),
                                        QStringLiteral("Not DLL used...")});
