@@ -1,19 +1,25 @@
-# For a Windows build whose programs use the shared mingw-w64 runtime (and
-# Qt's DLLs): ctest runs each test under Wine through a small script that
-# puts those DLLs' folders on Wine's search path, so that the build's
-# programs run where they were built, without copies of the DLLs beside
-# every one of them.
+# ctest runs each Windows test program under Wine through a small script:
+# in the build's own prefix, quietly, with the .NET and HTML engines off so
+# that no installer dialog can ask for them.  A build whose programs use the
+# shared mingw-w64 runtime (and Qt's DLLs) has those DLLs' folders put on
+# Wine's search path, so that its programs run where they were built; a
+# static build gets nothing there, so that a test shows a program needs no
+# DLL of ours.
 
-execute_process(
-    COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libstdc++-6.dll
-    OUTPUT_VARIABLE korvel_libstdcxx OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
-get_filename_component(korvel_runtime_dir ${korvel_libstdcxx} DIRECTORY)
-set(korvel_dll_dirs ${korvel_runtime_dir} /usr/${KORVEL_MINGW_ARCH}-w64-mingw32/lib)
-if(QT6_INSTALL_PREFIX)
-    list(PREPEND korvel_dll_dirs ${QT6_INSTALL_PREFIX}/bin)
+set(KORVEL_WINE_DLL_PATH "")
+if(NOT KORVEL_MINGW_STATIC_RUNTIME)
+    execute_process(
+        COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libstdc++-6.dll
+        OUTPUT_VARIABLE korvel_libstdcxx OUTPUT_STRIP_TRAILING_WHITESPACE
+        COMMAND_ERROR_IS_FATAL ANY)
+    get_filename_component(korvel_runtime_dir ${korvel_libstdcxx} DIRECTORY)
+    set(korvel_dll_dirs ${korvel_runtime_dir} /usr/${KORVEL_MINGW_ARCH}-w64-mingw32/lib)
+    if(QT6_INSTALL_PREFIX)
+        list(PREPEND korvel_dll_dirs ${QT6_INSTALL_PREFIX}/bin)
+    endif()
+    list(TRANSFORM korvel_dll_dirs PREPEND "Z:")
+    list(JOIN korvel_dll_dirs ";" KORVEL_WINE_DLL_PATH)
 endif()
-list(TRANSFORM korvel_dll_dirs PREPEND "Z:")
-list(JOIN korvel_dll_dirs ";" KORVEL_WINE_DLL_PATH)
 
 set(KORVEL_WINE_RUN ${CMAKE_BINARY_DIR}/wine-run)
 file(CONFIGURE OUTPUT ${KORVEL_WINE_RUN} CONTENT [[

@@ -33,14 +33,8 @@ if(KORVEL_MINGW_STATIC_RUNTIME)
 endif()
 
 # ctest runs the tests under Wine, in a prefix of the build's own
-# (KORVEL_WINEPREFIX, which scripts/windows-test creates), quietly, and with
-# the .NET and HTML engines switched off so that no installer dialog can
-# ask for them.
+# (KORVEL_WINEPREFIX, which scripts/windows-test creates), through the
+# script that cmake/WineRunner.cmake writes.
 if(NOT KORVEL_WINEPREFIX)
     set(KORVEL_WINEPREFIX "$ENV{WINEPREFIX}")
-endif()
-if(KORVEL_WINEPREFIX)
-    set(CMAKE_CROSSCOMPILING_EMULATOR
-        ${CMAKE_COMMAND} -E env WINEPREFIX=${KORVEL_WINEPREFIX} WINEDEBUG=-all
-        WINEDLLOVERRIDES=mscoree,mshtml= ${KORVEL_WINE_LOADER})
 endif()
