@@ -1,6 +1,7 @@
 #pragma once
 #include "device/D2xxApi.h"
 #include "device/DevicePlaces.h"
+#include "device/DeviceState.h"
 
 #include <cstdint>
 #include <string>
@@ -18,6 +19,8 @@ struct DeviceEntry {
     std::uint16_t ProductId = 0;
     std::string SerialNumber;
     std::string Place; // where the device was found (DevicePlaces); empty when unknown
+    DeviceState State; // its stored configuration against the one a rewrite writes
+    std::string Port;  // its serial port (ttyUSB0, COM5); empty when unknown
 };
 
 struct ScanResult {
