@@ -37,6 +37,7 @@ public:
         return inner_.FT_GetDeviceInfo(h, t, id, s, d, x);
     }
     bool ReadStringsWhole(FT_HANDLE h) override { return inner_.ReadStringsWhole(h); }
+    const DevicePlaces* Places() const override { return inner_.Places(); }
     int Reads = 0;
 
 private:
@@ -134,8 +135,7 @@ int main() {
     const int floorReads = ImageWords * counting.Reads;
 
     // The chosen device unplugged right after its read: the device that
-    // takes its index by the write is read to see that it is another one,
-    // and is not written.
+    // takes its index by the write is at another place, and is not written.
     for (auto& d : StandInUsb::Devices())
         d.Transfers.clear();
     int closes = 0;

@@ -1,6 +1,8 @@
 #pragma once
 #include "device/ftd2xx.h"
 
+class DevicePlaces;
+
 // The D2XX calls the tool makes, with exactly the library's arguments, so
 // the scan and the rewrite run unchanged on the vendor library, on libusb
 // and on the simulated bus; and one question that only a backend reading
@@ -25,4 +27,9 @@ public:
     // record carries it cut.  The vendor's library cuts them where nobody
     // can see it, so its answer is always true.
     virtual bool ReadStringsWhole(FT_HANDLE ftHandle) = 0;
+
+    // Not a D2XX call either: where the backend can tell where each device
+    // is plugged in, what tells it; null where it cannot (the vendor's
+    // library).
+    virtual const DevicePlaces* Places() const { return nullptr; }
 };

@@ -56,8 +56,10 @@ std::uint16_t MaxPowerFor(std::uint16_t productId);
 // Rewrites the EEPROM of the device at `deviceIndex` with the family's
 // configuration, keeping its identity, then reads the device back.  A
 // device that is not of the family is left alone, and so is one whose
-// identity the record cannot carry whole.  The write goes only to the
-// device that was read: another one at the index by then is left alone.
+// identity the record cannot carry whole or the chip cannot hold.  The
+// write goes only to the device that was read: another one at the index
+// by then is left alone, even one with the same identity where the
+// backend tells places (D2xxApi::Places).
 // Each failing step is shown through `messages` once; the result is FT_OK
 // only when the device was read back holding what was written, else the
 // failing step's status.  A write that the backend could not undo its
@@ -65,6 +67,7 @@ std::uint16_t MaxPowerFor(std::uint16_t productId);
 FT_STATUS ProgramDevice(D2xxApi& d2xx, MessageSink& messages, std::int32_t deviceIndex);
 
 // The same for the device a scan listed: the device now at its index must
-// also have the ids and serial number the scan read, so that a list gone
-// stale cannot rewrite another family device.
+// also have the ids and serial number the scan read, and be at the place
+// where it was found when the scan and the backend tell places, so that a
+// list gone stale cannot rewrite another family device.
 FT_STATUS ProgramDevice(D2xxApi& d2xx, MessageSink& messages, const DeviceEntry& listed);

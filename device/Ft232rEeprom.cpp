@@ -200,15 +200,23 @@ Ft232rEepromError DecodeFt232rImage(const Ft232rImage& image, DeviceConfig& conf
     return Ft232rEepromError::None;
 }
 
+Ft232rEepromError CheckFt232rStrings(std::size_t manufacturer, std::size_t description,
+                                     std::size_t serialNumber) {
+    if (serialNumber > Ft232rMaxSerialChars)
+        return Ft232rEepromError::SerialTooLong;
+    if (manufacturer + description + serialNumber > Ft232rMaxStringChars)
+        return Ft232rEepromError::StringsTooLong;
+    return Ft232rEepromError::None;
+}
+
 Ft232rEepromError EncodeFt232rImage(const DeviceConfig& config, Ft232rImage& image,
                                     Ft232rFields fields) {
     const FT_PROGRAM_DATA& d = config.Data;
     const bool options = fields == Ft232rFields::All;
-    if (config.SerialNumber.size() > Ft232rMaxSerialChars)
-        return Ft232rEepromError::SerialTooLong;
-    if (config.Manufacturer.size() + config.Description.size() + config.SerialNumber.size() >
-        Ft232rMaxStringChars)
-        return Ft232rEepromError::StringsTooLong;
+    if (const Ft232rEepromError strings = CheckFt232rStrings(
+            config.Manufacturer.size(), config.Description.size(), config.SerialNumber.size());
+        strings != Ft232rEepromError::None)
+        return strings;
     if (d.MaxPower > Ft232rMaxPower)
         return Ft232rEepromError::BadMaxPower;
     if (options && std::max({d.Cbus0, d.Cbus1, d.Cbus2, d.Cbus3, d.Cbus4}) > Ft232rMaxCbus)

@@ -73,6 +73,12 @@ enum class Ft232rChecksumRule { Require, Ignore };
 Ft232rEepromError DecodeFt232rImage(const Ft232rImage& image, DeviceConfig& config,
                                     Ft232rChecksumRule rule = Ft232rChecksumRule::Require);
 
+// Whether strings of these lengths (8-bit characters, each stored as one
+// UTF-16 unit) fit the chip's string area: None, SerialTooLong or
+// StringsTooLong.
+Ft232rEepromError CheckFt232rStrings(std::size_t manufacturer, std::size_t description,
+                                     std::size_t serialNumber);
+
 // Writes `config` into `image`, the device's current contents, and sets the
 // checksum.  The strings go one after another from Ft232rStringsOffset,
 // each 8-bit character as one UTF-16 code unit, except that a string equal

@@ -91,6 +91,7 @@ public:
     std::uint32_t DevicesWithoutAccess() const override;
     // The port path and bus address: "1-2.4@7".
     std::string PlaceOf(FT_HANDLE ftHandle) const override;
+    const DevicePlaces* Places() const override { return this; }
 
     // A device as long as it stays attached: its place and the address the
     // bus gave it, which changes when it is plugged in again.

@@ -69,6 +69,7 @@ public:
     // A number per device put on the bus, never given twice: a device
     // removed and put back is at another place.
     std::string PlaceOf(FT_HANDLE ftHandle) const override;
+    const DevicePlaces* Places() const override { return this; }
 
 private:
     struct OpenDevice {

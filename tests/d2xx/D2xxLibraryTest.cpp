@@ -252,6 +252,25 @@ TEST_P(D2xxLibraryVersionsTest, TheWriteGoesOnlyToTheDeviceThatWasRead) {
     EXPECT_EQ(bus->CallNames(), expected);
 }
 
+// Two devices with the same ids and serial number and another description:
+// the one read leaves, and the other takes its index before the write.
+// The library cannot tell places, so the whole identity decides.
+TEST_P(D2xxLibraryVersionsTest, ATwinWithAnotherDescriptionIsNotWritten) {
+    const std::size_t read =
+        bus->Add(MakeSimulatedDevice(0x0403, 0xE378, "Korvel", "Korvel K-Link USB", "KV123456"));
+    bus->Add(MakeSimulatedDevice(0x0403, 0xE378, "Korvel", "Korvel K-Term USB", "KV123456"));
+    const Ft232rImage twin = bus->Device(read + 1).Eeprom;
+    bus->SetOpenHook([read](SimulatedBus& b, int n) {
+        if (n == 2)
+            b.Remove(read);
+    });
+    RecordingSink sink;
+    EXPECT_EQ(ProgramDevice(*library, sink, static_cast<std::int32_t>(read)), StaleDeviceStatus);
+    EXPECT_EQ(sink.Messages, Names{ProgramMessages::StaleList});
+    EXPECT_TRUE(bus->Programmed().empty());
+    EXPECT_EQ(bus->Device(read).Eeprom, twin);
+}
+
 INSTANTIATE_TEST_SUITE_P(Libraries, D2xxLibraryVersionsTest,
                          ::testing::Values(D2xxLibrary::DefaultName, NoDeviceInfoLibrary),
                          [](const auto& info) {

@@ -202,27 +202,63 @@ TEST_F(DoProgDeviceTest, PowerFollowsProductId) {
 
 // A library that reads back strings filling the record's buffers, longer
 // than any FT232R holds: the rewrite must hand them back whole, not cut.
+// A library that hands out strings of the given lengths, whatever the
+// chip holds.
 class FullBufferBackend : public SimulatedBus {
 public:
+    FullBufferBackend(std::size_t manufacturer, std::size_t description, std::size_t serial)
+        : lengths_{manufacturer, description, serial} {}
     FT_STATUS FT_EE_Read(FT_HANDLE h, PFT_PROGRAM_DATA data) override {
         const FT_STATUS s = SimulatedBus::FT_EE_Read(h, data);
-        std::memset(data->Manufacturer, 'M', 31);
-        std::memset(data->Description, 'D', 63);
-        std::memset(data->SerialNumber, 'S', 15);
+        CopyTo(data->Manufacturer, std::string(lengths_[0], 'M'));
+        CopyTo(data->Description, std::string(lengths_[1], 'D'));
+        CopyTo(data->SerialNumber, std::string(lengths_[2], 'S'));
         return s;
     }
+
+private:
+    static void CopyTo(char* buffer, const std::string& text) {
+        std::memcpy(buffer, text.c_str(), text.size() + 1);
+    }
+    std::size_t lengths_[3];
 };
 
-TEST(DoProgDeviceBuffersTest, StringsAtTheBufferMaximumsAreHandedBackWhole) {
-    FullBufferBackend bus;
-    RecordingSink sink;
-    bus.Add(MakeSimulatedDevice(0x0403, 0xE378, "Korvel", "K", "12345678"));
-    ProgramDevice(bus, sink, 0);
-    ASSERT_EQ(bus.Programmed().size(), 1u);
-    EXPECT_EQ(bus.Programmed()[0].Manufacturer, std::string(31, 'M'));
-    EXPECT_EQ(bus.Programmed()[0].Description, std::string(63, 'D'));
-    EXPECT_EQ(bus.Programmed()[0].SerialNumber, std::string(15, 'S'));
-    EXPECT_EQ(bus.OpenHandles(), 0);
+// Strings at their buffers' limits come back whole, as long as the chip's
+// string area takes them together; ones that each fit their buffers but
+// overflow the chip together are refused at the read, before any write,
+// since no write could put them back.
+TEST(DoProgDeviceBuffersTest, StringsAtTheLimitsAreHandedBackWholeOrNotAtAll) {
+    struct Case {
+        const char* name;
+        std::size_t manufacturer, description, serial;
+        bool written;
+    };
+    const Case cases[] = {
+        {"the chip's limits", 8, 23, 15, true},
+        {"one character over the chip's area", 6, 33, 8, false},
+        {"every buffer full", 31, 63, 15, false},
+    };
+    for (const Case& c : cases) {
+        FullBufferBackend bus(c.manufacturer, c.description, c.serial);
+        RecordingSink sink;
+        bus.Add(MakeSimulatedDevice(0x0403, 0xE378, "Korvel", "K", "12345678"));
+        const Ft232rImage before = bus.Device(0).Eeprom;
+        const FT_STATUS status = ProgramDevice(bus, sink, 0);
+        if (c.written) {
+            EXPECT_EQ(status, FT_OK) << c.name;
+            EXPECT_TRUE(sink.Messages.empty()) << c.name;
+            ASSERT_EQ(bus.Programmed().size(), 1u) << c.name;
+            EXPECT_EQ(bus.Programmed()[0].Manufacturer, std::string(c.manufacturer, 'M'));
+            EXPECT_EQ(bus.Programmed()[0].Description, std::string(c.description, 'D'));
+            EXPECT_EQ(bus.Programmed()[0].SerialNumber, std::string(c.serial, 'S'));
+        } else {
+            EXPECT_EQ(status, FT_EEPROM_READ_FAILED) << c.name;
+            EXPECT_EQ(sink.Messages, Names{ProgramMessages::Read}) << c.name;
+            EXPECT_TRUE(bus.Programmed().empty()) << c.name;
+            EXPECT_EQ(bus.Device(0).Eeprom, before) << c.name;
+        }
+        EXPECT_EQ(bus.OpenHandles(), 0) << c.name;
+    }
 }
 
 // A chip that keeps the CBUS0 and CBUS1 selectors crossed, with a valid
@@ -457,6 +493,45 @@ TEST(DoProgDeviceIdentityTest, ADeviceTheLibraryCannotVouchForIsReadAtTheWrite) 
         EXPECT_EQ(*(program - 1), "FT_EE_Read") << c.name << ": read on the write's handle";
         EXPECT_EQ(bus.Config(0).Data.Cbus0, FT_232R_CBUS_TXLED) << c.name;
         EXPECT_EQ(bus.OpenHandles(), 0) << c.name;
+    }
+}
+
+// Two devices can carry one identity (a batch flashed alike, a cloned
+// chip).  Where the backend tells places, each step of the rewrite finds
+// its device at the place where the row's scan saw it: a twin that took
+// its index is neither read for it, nor written, nor taken for its
+// read-back.
+TEST_F(DoProgDeviceTest, ATwinAtTheIndexIsNeverTakenForTheDevice) {
+    struct Case {
+        const char* name;
+        int openOfTheSwap; // 1: the read, 2: the write, 3: the read-back
+        FT_STATUS status;
+        const char* message;
+        bool written;
+    };
+    const Case cases[] = {
+        {"before the read", 1, StaleDeviceStatus, ProgramMessages::StaleList, false},
+        {"before the write", 2, StaleDeviceStatus, ProgramMessages::StaleList, false},
+        {"before the read-back", 3, UnverifiedWriteStatus, ProgramMessages::VerifyRead, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bus = SimulatedBus();
+        sink.Messages.clear();
+        bus.Add(Scrambled(0xE378));
+        bus.Add(Scrambled(0xE378));
+        const ScanResult scan = ScanDevices(bus, &bus);
+        ASSERT_EQ(scan.Entries.size(), 2u);
+        const Ft232rImage twin = bus.Device(1).Eeprom;
+        // The scan made the first two opens.
+        bus.SetOpenHook([&c](SimulatedBus& b, int n) {
+            if (n == 2 + c.openOfTheSwap)
+                b.Remove(0);
+        });
+        EXPECT_EQ(ProgramDevice(bus, sink, scan.Entries[0]), c.status);
+        EXPECT_EQ(sink.Messages, Names{c.message});
+        EXPECT_EQ(bus.Programmed().size(), c.written ? 1u : 0u);
+        EXPECT_EQ(bus.Device(0).Eeprom, twin) << "the twin kept what it held";
     }
 }
 

@@ -484,7 +484,10 @@ TEST_F(LibUsbBackendTest, TheWriteGoesOnlyToTheDeviceThatWasRead) {
     const Case cases[] = {
         {"the adapter on a lower port unplugged", [] { StandInUsb::Devices().pop_front(); }, false},
         {"another adapter plugged into a lower port", [this] { Add(Adapter(2)); }, false},
-        {"the device itself plugged in again", [&] { at(3).Address = 99; }, true},
+        // The same identity at the same port, with a new address: the same
+        // device, or another one carrying its identity.  The place read is
+        // the one written, so the list has to be made again.
+        {"the device itself plugged in again", [&] { at(3).Address = 99; }, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -558,19 +561,24 @@ TEST_F(LibUsbBackendTest, AWriteOnAnotherDeviceThanTheOneReadIsRefused) {
 
 // Strings the record can carry only cut: a serial with a zero byte (the
 // family's serial is binary, its characters 3 and 4 whole byte values),
-// and strings longer than their buffers.  The list shows the device as it
-// always has; a rewrite stops at its read and writes nothing.
+// and strings longer than their buffers; and strings that each fit their
+// buffers but together overflow what a write may put into the chip.  The
+// list shows the device as it always has; a rewrite stops at its read and
+// writes nothing.
 TEST_F(LibUsbBackendTest, AnIdentityTheRecordCannotCarryWholeIsNotWritten) {
     struct Case {
         const char* name;
         std::string manufacturer;
         std::string serial;
         std::string listedSerial;
+        std::string description = "Korvel B";
     };
     const Case cases[] = {
         {"zero byte in the serial", "Korvel", std::string("KV\0\x34\x41\x23\x45\x6F", 8), "KV"},
         {"20-character serial", "Korvel", "KV0123456789ABCDEFGH", "KV0123456789ABC"},
         {"32-character manufacturer", std::string(32, 'K'), KLinkSerial, KLinkSerial},
+        {"6 + 33 + 8 characters together", "Korvel", KLinkSerial, KLinkSerial,
+         "Korvel " + std::string(26, 'B')},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -578,7 +586,7 @@ TEST_F(LibUsbBackendTest, AnIdentityTheRecordCannotCarryWholeIsNotWritten) {
         sink_.Messages.clear();
         StandInUsb::Device& d = Add(Family(1, 0xE3B0, "Korvel B"));
         Ft232rImage image = ImageOf(d);
-        PutStrings(image, c.manufacturer, "Korvel B", c.serial);
+        PutStrings(image, c.manufacturer, c.description, c.serial);
         Store(d, image);
 
         const ScanResult r = ScanDevices(*usb_);
@@ -588,6 +596,46 @@ TEST_F(LibUsbBackendTest, AnIdentityTheRecordCannotCarryWholeIsNotWritten) {
         EXPECT_EQ(sink_.Messages, std::vector<std::string>{ProgramMessages::Read});
         EXPECT_EQ(ImageOf(d), image);
         EXPECT_EQ(Count(d, Out, 0x91) + Count(d, Out, 0x09), 0);
+    }
+}
+
+// A write that the backend refuses before its first word (the interface
+// taken by another program since the device was opened, a preparation
+// request the chip does not take) wrote nothing: the message is the
+// write's open, not the write's.
+TEST_F(LibUsbBackendTest, AWriteRefusedBeforeItsFirstWordSaysSo) {
+    struct Case {
+        const char* name;
+        std::function<void(StandInUsb::Device&)> refuse;
+        FT_STATUS status;
+    };
+    const Case cases[] = {
+        {"interface claimed by another program at the write",
+         [](StandInUsb::Device& d) {
+             d.DriverBound = false;
+             d.ClaimedElsewhere = true;
+         },
+         FT_DEVICE_NOT_OPENED},
+        {"latency timer refused", [](StandInUsb::Device& d) { d.RefusedLatency = 0x77; },
+         FT_DEVICE_NOT_OPENED_FOR_WRITE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StandInUsb::Reset();
+        sink_.Messages.clear();
+        StandInUsb::Device& d = Add(Family(1, 0xE378, "Korvel A"));
+        const Ft232rImage before = ImageOf(d);
+        int closes = 0;
+        StandInUsb::SetCloseHook([&] {
+            if (++closes == 1) // the read's
+                c.refuse(StandInUsb::Devices()[0]);
+        });
+        EXPECT_EQ(ProgramDevice(*usb_, sink_, 0), c.status);
+        StandInUsb::SetCloseHook(nullptr);
+        EXPECT_EQ(sink_.Messages, std::vector<std::string>{ProgramMessages::OpenForWrite});
+        EXPECT_EQ(ImageOf(StandInUsb::Devices()[0]), before);
+        EXPECT_EQ(Count(StandInUsb::Devices()[0], Out, 0x91), 0);
+        EXPECT_FALSE(StandInUsb::Devices()[0].Claimed);
     }
 }
 
