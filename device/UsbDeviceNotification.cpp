@@ -45,31 +45,50 @@ std::optional<unsigned> VendorIdOf(std::wstring_view path) {
     return std::nullopt;
 }
 
-} // namespace
-
-std::unique_ptr<UsbDeviceNotification> UsbDeviceNotification::Register(void* window,
-                                                                       DeviceChangeSink& sink) {
+HDEVNOTIFY RegisterFor(void* window) {
     DEV_BROADCAST_DEVICEINTERFACE_W filter{};
     filter.dbcc_size = sizeof filter;
     filter.dbcc_devicetype = DBT_DEVTYP_DEVICEINTERFACE;
     filter.dbcc_classguid = UsbDeviceInterface;
-    HDEVNOTIFY registration = ::RegisterDeviceNotificationW(static_cast<HWND>(window), &filter,
-                                                            DEVICE_NOTIFY_WINDOW_HANDLE);
-    if (registration == nullptr)
-        return nullptr;
-    return std::unique_ptr<UsbDeviceNotification>(new UsbDeviceNotification(registration, sink));
+    return ::RegisterDeviceNotificationW(static_cast<HWND>(window), &filter,
+                                         DEVICE_NOTIFY_WINDOW_HANDLE);
 }
 
-UsbDeviceNotification::UsbDeviceNotification(void* registration, DeviceChangeSink& sink)
-    : registration_(registration), sink_(sink) {}
+} // namespace
+
+std::unique_ptr<UsbDeviceNotification> UsbDeviceNotification::Register(void* window,
+                                                                       DeviceChangeSink& sink) {
+    HDEVNOTIFY registration = RegisterFor(window);
+    if (registration == nullptr)
+        return nullptr;
+    return std::unique_ptr<UsbDeviceNotification>(
+        new UsbDeviceNotification(window, registration, sink));
+}
+
+UsbDeviceNotification::UsbDeviceNotification(void* window, void* registration,
+                                             DeviceChangeSink& sink)
+    : window_(window), registration_(registration), sink_(sink) {}
 
 UsbDeviceNotification::~UsbDeviceNotification() {
-    ::UnregisterDeviceNotification(static_cast<HDEVNOTIFY>(registration_));
+    if (registration_ != nullptr)
+        ::UnregisterDeviceNotification(static_cast<HDEVNOTIFY>(registration_));
+}
+
+bool UsbDeviceNotification::Follow(void* window) {
+    if (window == window_ && registration_ != nullptr)
+        return true;
+    HDEVNOTIFY registration = RegisterFor(window);
+    if (registration_ != nullptr)
+        ::UnregisterDeviceNotification(static_cast<HDEVNOTIFY>(registration_));
+    registration_ = registration;
+    window_ = registration != nullptr ? window : nullptr;
+    return registration != nullptr;
 }
 
 void UsbDeviceNotification::Handle(const void* message) {
     const auto* msg = static_cast<const MSG*>(message);
-    if (msg != nullptr && MayHaveChanged(msg->message, msg->wParam, msg->lParam))
+    if (msg != nullptr && window_ != nullptr && msg->hwnd == static_cast<HWND>(window_) &&
+        MayHaveChanged(msg->message, msg->wParam, msg->lParam))
         sink_.DevicesMayHaveChanged();
 }
 

@@ -18,8 +18,16 @@ public:
     UsbDeviceNotification(const UsbDeviceNotification&) = delete;
     UsbDeviceNotification& operator=(const UsbDeviceNotification&) = delete;
 
-    // A message the window received (a const MSG*): tells the sink when it
-    // says that the set of FTDI devices may have changed.
+    // Moves the registration to `window`, the new handle of the same window
+    // (an HWND), and drops the old handle's.  False when the system refuses
+    // the new one; the old registration is dropped then too.
+    bool Follow(void* window);
+    // The window (HWND) the notifications go to; null once Follow failed.
+    void* Window() const { return window_; }
+
+    // A message the registered window received (a const MSG*): tells the
+    // sink when it says that the set of FTDI devices may have changed.
+    // Messages of other windows, the window's old handle too, are not its.
     void Handle(const void* message);
 
     // Whether a window message says a USB device with FTDI's vendor id, or
@@ -29,8 +37,9 @@ public:
     static bool MayHaveChanged(unsigned message, std::uintptr_t wParam, std::intptr_t lParam);
 
 private:
-    UsbDeviceNotification(void* registration, DeviceChangeSink& sink);
+    UsbDeviceNotification(void* window, void* registration, DeviceChangeSink& sink);
 
+    void* window_;       // HWND
     void* registration_; // HDEVNOTIFY
     DeviceChangeSink& sink_;
 };

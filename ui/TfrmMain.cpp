@@ -31,11 +31,18 @@ constexpr int DeviceIndexRole = Qt::UserRole;
 constexpr int VendorIdRole = Qt::UserRole + 1;
 constexpr int ProductIdRole = Qt::UserRole + 2;
 constexpr int SerialNumberRole = Qt::UserRole + 3;
+// Where the backend saw the device, when it can tell: two devices may carry
+// the same ids and serial number, never the same place.
+constexpr int PlaceRole = Qt::UserRole + 4;
 
 // How long the bus stays quiet after a plug-in before the list is
 // refreshed: a device needs that long to be announced, bound to its driver
 // and given its rights by udev, and a burst of events gives one refresh.
 constexpr int QuietBusMs = 1000;
+// The longest a burst holds the refresh back: a device that keeps dropping
+// off and coming back (a bad cable) would otherwise keep the bus from ever
+// being quiet, and a device plugged in for good from being listed.
+constexpr int LongestWaitMs = 3000;
 
 // Device strings are stored in the Windows-1251 code page.  Our own table,
 // not Qt's codec, which needs ICU and gives empty text where Qt was built
@@ -78,12 +85,30 @@ DeviceEntry ListedDevice(const QTreeWidgetItem& row) {
     listed.VendorId = static_cast<std::uint16_t>(row.data(0, VendorIdRole).toUInt());
     listed.ProductId = static_cast<std::uint16_t>(row.data(0, ProductIdRole).toUInt());
     listed.SerialNumber = row.data(0, SerialNumberRole).toByteArray().toStdString();
+    listed.Place = row.data(0, PlaceRole).toByteArray().toStdString();
     return listed;
 }
 
-bool SameDevice(const DeviceEntry& a, const DeviceEntry& b) {
+bool SameIdentity(const DeviceEntry& a, const DeviceEntry& b) {
     return a.VendorId == b.VendorId && a.ProductId == b.ProductId &&
            a.SerialNumber == b.SerialNumber;
+}
+
+// The row of a new scan that shows the chosen device, if one surely does:
+// the one at the same place with the same identity where places are known;
+// else the one row with the same ids and serial number.  Two rows alike,
+// with no place to tell them apart, leave the choice to the user.
+int RowOfChosen(const std::vector<DeviceEntry>& entries, const DeviceEntry& chosen) {
+    int found = -1;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const DeviceEntry& entry = entries[i];
+        if (!SameIdentity(entry, chosen) || entry.Place != chosen.Place)
+            continue;
+        if (found >= 0)
+            return -1;
+        found = static_cast<int>(i);
+    }
+    return found;
 }
 
 } // namespace
@@ -129,6 +154,11 @@ TfrmMain::TfrmMain(D2xxApi& d2xx, QWidget* parent) : QMainWindow(parent), FD2xx(
     tmrRefresh->setSingleShot(true);
     tmrRefresh->setInterval(QuietBusMs);
     connect(tmrRefresh, &QTimer::timeout, this, &TfrmMain::RefreshWhenQuiet);
+    tmrRefreshLimit = new QTimer(this);
+    tmrRefreshLimit->setObjectName(QStringLiteral("tmrRefreshLimit"));
+    tmrRefreshLimit->setSingleShot(true);
+    tmrRefreshLimit->setInterval(LongestWaitMs);
+    connect(tmrRefreshLimit, &QTimer::timeout, this, &TfrmMain::RefreshWhenQuiet);
 
     // The designed client area lies below the menu bar.
     resize(355, 317 + menuBar()->sizeHint().height());
@@ -279,6 +309,10 @@ bool TfrmMain::event(QEvent* event) {
     // Whatever a widget's status tip may be, it would cover both panels.
     if (event->type() == QEvent::StatusTip)
         return true;
+#ifdef Q_OS_WIN
+    if (event->type() == QEvent::WinIdChange)
+        FollowNativeWindow();
+#endif
     return QMainWindow::event(event);
 }
 
@@ -293,13 +327,29 @@ void TfrmMain::showEvent(QShowEvent* event) {
 void TfrmMain::FormShow() {
 #ifdef Q_OS_WIN
     // Before the first scan, so that no plug-in falls between the two.
-    if (FUsbNotification == nullptr)
+    if (!FListening) {
+        FListening = true;
         FUsbNotification = UsbDeviceNotification::Register(reinterpret_cast<void*>(winId()), *this);
+    }
 #endif
     actRefresh->trigger();
 }
 
 #ifdef Q_OS_WIN
+// The system sends its notifications to the handle they were registered
+// for, and Qt may give the window a new one (a change of its flags, say):
+// they follow it, and the old handle's registration goes.
+void TfrmMain::FollowNativeWindow() {
+    // internalWinId, not winId: asking for the handle would create one.
+    void* window = reinterpret_cast<void*>(internalWinId());
+    if (!FListening || window == nullptr)
+        return;
+    if (FUsbNotification == nullptr)
+        FUsbNotification = UsbDeviceNotification::Register(window, *this);
+    else if (!FUsbNotification->Follow(window))
+        FUsbNotification.reset();
+}
+
 bool TfrmMain::nativeEvent(const QByteArray& eventType, void* message, qintptr* result) {
     if (FUsbNotification != nullptr && eventType == "windows_generic_MSG")
         FUsbNotification->Handle(message);
@@ -309,9 +359,15 @@ bool TfrmMain::nativeEvent(const QByteArray& eventType, void* message, qintptr* 
 
 void TfrmMain::DevicesMayHaveChanged() {
     tmrRefresh->start();
+    // Counted from the first event of a burst, not restarted by the rest.
+    if (!tmrRefreshLimit->isActive())
+        tmrRefreshLimit->start();
 }
 
 void TfrmMain::RefreshWhenQuiet() {
+    // The refresh sees every event so far: the next one starts a new burst.
+    tmrRefresh->stop();
+    tmrRefreshLimit->stop();
     if (FBusy > 0) {
         FRefreshDue = true;
         return;
@@ -343,6 +399,7 @@ void TfrmMain::RefreshList(bool keepUnchanged) {
     FDeviceCount = static_cast<std::int32_t>(result.DeviceCount);
     FFilling = true;
     lvDevices->clear();
+    const int chosenRow = chosen ? RowOfChosen(result.Entries, *chosen) : -1;
     QTreeWidgetItem* keep = nullptr;
     for (const DeviceEntry& entry : result.Entries) {
         auto* row = new QTreeWidgetItem(lvDevices);
@@ -353,7 +410,8 @@ void TfrmMain::RefreshList(bool keepUnchanged) {
         row->setData(0, VendorIdRole, entry.VendorId);
         row->setData(0, ProductIdRole, entry.ProductId);
         row->setData(0, SerialNumberRole, Bytes(entry.SerialNumber));
-        if (chosen && keep == nullptr && SameDevice(entry, *chosen))
+        row->setData(0, PlaceRole, Bytes(entry.Place));
+        if (lvDevices->topLevelItemCount() - 1 == chosenRow)
             keep = row;
     }
     // The first row only when nothing was chosen; a chosen device that has

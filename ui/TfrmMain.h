@@ -31,9 +31,10 @@ class QTreeWidget;
 // the GUI thread; the device calls block the window while they run.
 //
 // Device watchers tell it when devices may have been plugged in or out;
-// once the bus has been quiet for tmrRefresh's interval, it refreshes the
-// list, never in the middle of a rewrite.  Every refresh keeps the row of
-// the device that was selected.
+// once the bus has been quiet for tmrRefresh's interval, or at the latest
+// tmrRefreshLimit's interval after the first event, it refreshes the list,
+// never in the middle of a rewrite.  Every refresh keeps the row of the
+// device that was selected, where it can tell that row.
 class TfrmMain : public QMainWindow, public DeviceChangeSink, private MessageSink {
     Q_OBJECT
 
@@ -73,6 +74,7 @@ public:
     QLabel* pnlStatus0;
     QLabel* pnlStatus1;
     QTimer* tmrRefresh;
+    QTimer* tmrRefreshLimit;
 
 public slots:
     void actRefreshExecute();
@@ -107,6 +109,9 @@ private:
     void ShowCountWarning();
     void ShowAccessNotice();
     void ShowMessage(const std::string& text) override;
+#ifdef Q_OS_WIN
+    void FollowNativeWindow();
+#endif
 
     D2xxApi& FD2xx;
     std::int32_t FDeviceCount = 0;
@@ -123,6 +128,8 @@ private:
     bool FSelectionDropped = false;
     bool FFilling = false;
 #ifdef Q_OS_WIN
+    // Set once the window asked for notifications, at its first show.
+    bool FListening = false;
     std::unique_ptr<UsbDeviceNotification> FUsbNotification;
 #endif
 };

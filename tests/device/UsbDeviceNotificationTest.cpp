@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -124,6 +125,51 @@ TEST(UsbDeviceNotificationTest, TellsOfFtdiUsbDevicesArrivingAndLeaving) {
         }
     }
     DestroyWindow(window);
+    UnregisterClassW(windowClass.lpszClassName, windowClass.hInstance);
+}
+
+// Qt can give the main window a new native handle; the system's
+// notifications go to the handle they were registered for, so the
+// registration follows the window to its new handle, and the old one's
+// is dropped.
+TEST(UsbDeviceNotificationTest, FollowsTheWindowToANewHandle) {
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = DefWindowProcW;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = L"KorvelNotificationFollowTest";
+    ASSERT_NE(RegisterClassW(&windowClass), 0);
+    const auto create = [&] {
+        return CreateWindowExW(0, windowClass.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE,
+                               nullptr, windowClass.hInstance, nullptr);
+    };
+    HWND oldWindow = create();
+    HWND newWindow = create();
+    ASSERT_TRUE(oldWindow != nullptr && newWindow != nullptr);
+
+    const std::vector<std::byte> arrival = Broadcast(UsbDeviceInterface, FtdiPath);
+    const auto lParam = reinterpret_cast<LPARAM>(arrival.data());
+    CountingSink sink;
+    {
+        const std::unique_ptr<UsbDeviceNotification> notification =
+            UsbDeviceNotification::Register(oldWindow, sink);
+        ASSERT_NE(notification, nullptr) << GetLastError();
+        MSG toOld{oldWindow, WM_DEVICECHANGE, DBT_DEVICEARRIVAL, lParam, 0, {}};
+        MSG toNew{newWindow, WM_DEVICECHANGE, DBT_DEVICEARRIVAL, lParam, 0, {}};
+        notification->Handle(&toOld);
+        notification->Handle(&toNew);
+        EXPECT_EQ(sink.Count, 1) << "only the registered handle's messages count";
+
+        ASSERT_TRUE(notification->Follow(newWindow));
+        EXPECT_EQ(notification->Window(), newWindow);
+        notification->Handle(&toOld);
+        notification->Handle(&toNew);
+        EXPECT_EQ(sink.Count, 2) << "the new handle's messages, and no longer the old one's";
+        // The same handle again changes nothing.
+        EXPECT_TRUE(notification->Follow(newWindow));
+        EXPECT_EQ(notification->Window(), newWindow);
+    }
+    DestroyWindow(oldWindow);
+    DestroyWindow(newWindow);
     UnregisterClassW(windowClass.lpszClassName, windowClass.hInstance);
 }
 

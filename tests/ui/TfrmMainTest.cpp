@@ -188,7 +188,9 @@ private:
         QVERIFY(closer.Seen.empty());
         QCOMPARE(panel1->text(), QStringLiteral("Прошивок не производилось"));
     }
-    QAction* Action(const char* name) { return window->findChild<QAction*>(QLatin1String(name)); }
+    QAction* Action(const char* name) {
+        return window->findChild<QAction*>(QLatin1String(name));
+    }
     QStringList Rows() const {
         QStringList rows;
         for (int i = 0; i < list->topLevelItemCount(); ++i) {
@@ -211,7 +213,9 @@ private:
         const QList<QTreeWidgetItem*> selected = list->selectedItems();
         return selected.size() == 1 ? selected[0]->text(0) : QString();
     }
-    int Scans(std::size_t from) const { return CallsSince(from).count("FT_ListDevices"); }
+    int Scans(std::size_t from) const {
+        return CallsSince(from).count("FT_ListDevices");
+    }
     // The calls made since `from`, by name.
     QStringList CallsSince(std::size_t from) const {
         QStringList names;
@@ -221,7 +225,9 @@ private:
     }
 
 private slots:
-    void init() { bus = SimulatedBus(); }
+    void init() {
+        bus = SimulatedBus();
+    }
 
     void cleanup() {
         bus.SetChangeSink(nullptr);
@@ -565,6 +571,84 @@ private slots:
         Press(Qt::Key_F5);
         QCOMPARE(CallsSince(before).count("FT_EE_Read"), 4);
         QCOMPARE(SelectedDescription(), QStringLiteral("Korvel K-Port USB"));
+    }
+
+    // Two devices carrying one identity: the row chosen stays the one at its
+    // place through a refresh, F9 then rewrites that device and no other;
+    // without places to tell them apart, no row is chosen for the user.
+    void TwinsKeepTheChosenRow_data() {
+        QTest::addColumn<bool>("placesKnown");
+        QTest::newRow("places known") << true;
+        QTest::newRow("no places") << false;
+    }
+
+    void TwinsKeepTheChosenRow() {
+        QFETCH(bool, placesKnown);
+        bus.Add(Family(0xE378, "Korvel K-Link USB"));
+        bus.Add(Family(0xE378, "Korvel K-Link USB"));
+        Create();
+        if (!placesKnown)
+            window->SetDevicePlaces(nullptr);
+        window->tmrRefresh->setInterval(RefreshMs);
+        Show();
+        QTest::keyClick(list, Qt::Key_Down);
+        QCOMPARE(CurrentRow(), 1);
+
+        // A third device plugged in at the top: the twins move down a row.
+        bus.Plug(0, Family(0xE3B0, "Korvel K-Adapter"));
+        QTRY_COMPARE(list->topLevelItemCount(), 3);
+        if (!placesKnown) {
+            QVERIFY(list->selectedItems().isEmpty());
+            F9DoesNothing();
+            return;
+        }
+        QCOMPARE(list->selectedItems().size(), 1);
+        QCOMPARE(CurrentRow(), 2);
+        const Ft232rImage first = bus.Device(1).Eeprom;
+        ModalCloser closer(panel1);
+        Press(Qt::Key_F9);
+        QVERIFY(closer.Seen.empty());
+        QCOMPARE(panel1->text(), QStringLiteral("Перепрошито успешно"));
+        QVERIFY(bus.Device(1).Eeprom == first);
+        QCOMPARE(bus.Config(2).Data.Cbus0, FT_232R_CBUS_TXLED);
+        QCOMPARE(CurrentRow(), 2);
+    }
+
+    // A device that keeps dropping off and coming back (a bad cable) never
+    // lets the bus be quiet; the list is refreshed all the same, within the
+    // longest wait of the first event, so a device plugged in for good shows.
+    void AFlappingDeviceDelaysTheRefreshBoundedly() {
+        bus.Add(Family(0xE378, "Korvel K-Link USB"));
+        Create();
+        window->tmrRefresh->setInterval(RefreshMs);
+        window->tmrRefreshLimit->setInterval(6 * RefreshMs);
+        Show();
+
+        QTimer flapping;
+        bool attached = true;
+        connect(&flapping, &QTimer::timeout, [&] {
+            if (attached)
+                bus.Unplug(0);
+            else
+                bus.Plug(0, Family(0xE378, "Korvel K-Link USB"));
+            attached = !attached;
+        });
+        flapping.start(RefreshMs / 2);
+        bus.Plug(bus.Size(), Family(0xE3B0, "Korvel K-Adapter"));
+        QTRY_VERIFY_WITH_TIMEOUT(Descriptions().contains(QStringLiteral("Korvel K-Adapter")),
+                                 60 * RefreshMs);
+        QVERIFY(flapping.isActive());
+        flapping.stop();
+
+        // A short burst still gives one refresh.
+        QTRY_VERIFY(!window->tmrRefresh->isActive() && !window->tmrRefreshLimit->isActive());
+        const std::size_t before = bus.Calls().size();
+        bus.Plug(bus.Size(), Family(0xE37D, "Korvel K-Port USB"));
+        bus.Unplug(bus.Size() - 1);
+        bus.Plug(bus.Size(), Family(0xE37D, "Korvel K-Port USB"));
+        QTRY_VERIFY(Descriptions().contains(QStringLiteral("Korvel K-Port USB")));
+        QTest::qWait(8 * RefreshMs);
+        QCOMPARE(Scans(before), 1);
     }
 
     // The technician's day: plug in, rewrite, unplug, next.  With nothing
