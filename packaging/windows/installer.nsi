@@ -37,12 +37,52 @@ VIAddVersionKey /LANG=1049 "ProductVersion" "${VERSION}"
 VIAddVersionKey /LANG=1049 "CompanyName" "${PUBLISHER}"
 VIAddVersionKey /LANG=1049 "LegalCopyright" "Copyright (C) 2026 ${PUBLISHER}"
 
-Page directory
+Page directory "" "" DirectoryLeave
 Page instfiles
 UninstPage uninstConfirm
 UninstPage instfiles
 
 LoadLanguageFile "${NSISDIR}\Contrib\Language files\Russian.nlf"
+
+; Whether $INSTDIR may take the program: a folder that does not exist yet,
+; an empty one, or one the program was installed into before (its own
+; uninstaller and program there).  Anything else belongs to someone else:
+; installing would overwrite its files (another program's Qt DLLs, say),
+; and uninstalling later would delete them.  Leaves 1 or 0 on the stack.
+Function FolderIsFree
+    Push $0
+    Push $1
+    Push $2
+    StrCpy $0 1
+    ${IfNot} ${FileExists} "$INSTDIR\uninstall.exe"
+    ${OrIfNot} ${FileExists} "$INSTDIR\${EXE}"
+        ; Not ours: free only while it holds nothing (or is not there).
+        FindFirst $1 $2 "$INSTDIR\*.*"
+        ${DoWhile} $2 != ""
+            ${If} $2 != "."
+            ${AndIf} $2 != ".."
+                StrCpy $0 0
+                ${Break}
+            ${EndIf}
+            FindNext $1 $2
+        ${Loop}
+        FindClose $1
+    ${EndIf}
+    Pop $2
+    Pop $1
+    Exch $0
+FunctionEnd
+
+!define FOLDER_TAKEN "Папка «$INSTDIR» не пуста, и программа в неё не устанавливалась: установка заменила бы чужие файлы. Выберите пустую папку или папку, в которую программа уже установлена."
+
+Function DirectoryLeave
+    Call FolderIsFree
+    Pop $0
+    ${If} $0 != 1
+        MessageBox MB_OK|MB_ICONEXCLAMATION "${FOLDER_TAKEN}"
+        Abort
+    ${EndIf}
+FunctionEnd
 
 Function .onInit
     ${IfNot} ${RunningX64}
@@ -51,6 +91,16 @@ Function .onInit
     ${EndIf}
     SetRegView 64
     SetShellVarContext all
+    ; A silent install has no folder page: a folder given with /D= is
+    ; checked here, and refused with exit code 2.
+    ${If} ${Silent}
+        Call FolderIsFree
+        Pop $0
+        ${If} $0 != 1
+            SetErrorLevel 2
+            Quit
+        ${EndIf}
+    ${EndIf}
 FunctionEnd
 
 Function un.onInit
