@@ -38,6 +38,8 @@ public:
     }
     bool ReadStringsWhole(FT_HANDLE h) override { return inner_.ReadStringsWhole(h); }
     const DevicePlaces* Places() const override { return inner_.Places(); }
+    bool ReadChecksumBad(FT_HANDLE h) override { return inner_.ReadChecksumBad(h); }
+    std::string SerialPortOf(FT_HANDLE h) override { return inner_.SerialPortOf(h); }
     int Reads = 0;
 
 private:

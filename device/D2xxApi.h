@@ -1,12 +1,15 @@
 #pragma once
 #include "device/ftd2xx.h"
 
+#include <string>
+
 class DevicePlaces;
 
 // The D2XX calls the tool makes, with exactly the library's arguments, so
 // the scan and the rewrite run unchanged on the vendor library, on libusb
-// and on the simulated bus; and one question that only a backend reading
-// the chip's EEPROM itself can answer.
+// and on the simulated bus; and questions that only a backend reading the
+// chip's EEPROM itself, or knowing the system's view of the device, can
+// answer.
 class D2xxApi {
 public:
     virtual ~D2xxApi() = default;
@@ -32,4 +35,14 @@ public:
     // is plugged in, what tells it; null where it cannot (the vendor's
     // library).
     virtual const DevicePlaces* Places() const { return nullptr; }
+
+    // Not a D2XX call either: whether the last FT_EE_Read on the handle found the
+    // EEPROM's checksum wrong, so that the record carries the identity only.
+    // The vendor's library does not say: false.
+    virtual bool ReadChecksumBad(FT_HANDLE ftHandle) = 0;
+
+    // Not a D2XX call either: the serial port the system gave the device on the
+    // handle ("ttyUSB0", "COM5"), where the backend can tell without sending
+    // the device anything; empty where it cannot or there is none.
+    virtual std::string SerialPortOf(FT_HANDLE ftHandle) = 0;
 };

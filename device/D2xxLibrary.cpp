@@ -82,6 +82,12 @@ std::unique_ptr<D2xxLibrary> D2xxLibrary::Load(const std::string& name, std::str
     // where it is missing.
     library->getDeviceInfo_ =
         reinterpret_cast<GetDeviceInfoFn>(FindSymbol(module, "FT_GetDeviceInfo"));
+#ifdef _WIN32
+    // Windows only, and not in every version either; without it the list
+    // shows no ports.
+    library->getComPortNumber_ =
+        reinterpret_cast<GetComPortNumberFn>(FindSymbol(module, "FT_GetComPortNumber"));
+#endif
     return library;
 }
 
@@ -119,4 +125,19 @@ FT_STATUS D2xxLibrary::FT_GetDeviceInfo(FT_HANDLE ftHandle, FT_DEVICE* lpftDevic
 bool D2xxLibrary::ReadStringsWhole(FT_HANDLE ftHandle) {
     (void)ftHandle;
     return true;
+}
+
+bool D2xxLibrary::ReadChecksumBad(FT_HANDLE ftHandle) {
+    (void)ftHandle;
+    return false;
+}
+
+std::string D2xxLibrary::SerialPortOf(FT_HANDLE ftHandle) {
+    if (getComPortNumber_ == nullptr)
+        return {};
+    // -1 is the library's word for a device without a COM port.
+    LONG number = -1;
+    if (getComPortNumber_(ftHandle, &number) != FT_OK || number <= 0)
+        return {};
+    return "COM" + std::to_string(number);
 }

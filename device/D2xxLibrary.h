@@ -19,7 +19,8 @@ public:
 #endif
 
     // Loads the library and resolves the five functions it cannot do
-    // without, and FT_GetDeviceInfo where it exports it.  On failure returns
+    // without, and FT_GetDeviceInfo where it exports it, and on Windows
+    // FT_GetComPortNumber where it exports it.  On failure returns
     // null and sets `error` to a text for the user (UTF-8) that names the
     // library and, when that is what is missing, the function.
     static std::unique_ptr<D2xxLibrary> Load(const std::string& name, std::string& error);
@@ -38,6 +39,12 @@ public:
                                char* SerialNumber, char* Description, void* Dummy) override;
     // The library cuts the strings itself, out of sight: true.
     bool ReadStringsWhole(FT_HANDLE ftHandle) override;
+    // The library does not say: false.
+    bool ReadChecksumBad(FT_HANDLE ftHandle) override;
+    // "COM5", from FT_GetComPortNumber on the handle; empty when it answers
+    // no port, and wherever the library lacks it (on Linux always: a COM
+    // number means nothing there).
+    std::string SerialPortOf(FT_HANDLE ftHandle) override;
 
     // The library's functions as the loader calls them: stdcall on 32-bit
     // Windows, as the vendor builds them there.
@@ -48,6 +55,7 @@ public:
     using CloseFn = FT_STATUS(KV_D2XX_API*)(FT_HANDLE);
     using GetDeviceInfoFn = FT_STATUS(KV_D2XX_API*)(FT_HANDLE, FT_DEVICE*, DWORD*, char*, char*,
                                                     void*);
+    using GetComPortNumberFn = FT_STATUS(KV_D2XX_API*)(FT_HANDLE, LONG*);
 
 private:
     explicit D2xxLibrary(void* module) : module_(module) {}
@@ -58,5 +66,6 @@ private:
     EeReadFn eeRead_ = nullptr;
     EeProgramFn eeProgram_ = nullptr;
     CloseFn close_ = nullptr;
-    GetDeviceInfoFn getDeviceInfo_ = nullptr; // null: not exported
+    GetDeviceInfoFn getDeviceInfo_ = nullptr;       // null: not exported
+    GetComPortNumberFn getComPortNumber_ = nullptr; // null: not exported, or not Windows
 };

@@ -1,5 +1,30 @@
 #include "device/DemoBus.h"
 
+#include "device/DeviceState.h"
+
+#include <string>
+
+namespace {
+
+// The n-th serial port (from 0) as the system names it.
+std::string SerialPortName(int n) {
+#ifdef _WIN32
+    return "COM" + std::to_string(n + 3);
+#else
+    return "ttyUSB" + std::to_string(n);
+#endif
+}
+
+// A demo device with its serial port and its place on a hub at 1-1.
+SimulatedDevice DemoDevice(const DeviceConfig& config, int n, std::string usbPort) {
+    SimulatedDevice device = MakeSimulatedDevice(config);
+    device.SerialPort = SerialPortName(n);
+    device.UsbPort = std::move(usbPort);
+    return device;
+}
+
+} // namespace
+
 DeviceConfig MakeDeviceConfig(std::uint16_t vendorId, std::uint16_t productId,
                               std::string manufacturer, std::string description,
                               std::string serialNumber) {
@@ -40,28 +65,38 @@ SimulatedDevice MakeSimulatedDevice(std::uint16_t vendorId, std::uint16_t produc
 std::unique_ptr<SimulatedBus> MakeDemoBus() {
     auto bus = std::make_unique<SimulatedBus>();
     // Descriptions are the devices' own Windows-1251 bytes.
-    bus->Add(MakeSimulatedDevice(0x0403, 0xE378, "Korvel", "Korvel K-Link USB",
-                                 std::string("KV\x12\x34"
-                                             "A\x23\x45\x67",
-                                             8)));
-    bus->Add(MakeSimulatedDevice(0x0403, 0x6001, "FTDI", "FT232R USB UART", "A50285BI"));
-    bus->Add(MakeSimulatedDevice(0x0403, 0xE3B0, "Korvel",
-                                 "Korvel \xC0\xE4\xE0\xEF\xF2\xE5\xF0 USB-232",
-                                 std::string("KV\x05\x85"
-                                             "B\x11\x2A\x9A",
-                                             8)));
-    SimulatedDevice busy = MakeSimulatedDevice(0x0403, 0xE37C, "Korvel", "Korvel K-Term USB",
-                                               std::string("KV\x20\x10"
-                                                           "C\x22\x33\x44",
-                                                           8));
+    bus->Add(DemoDevice(MakeDeviceConfig(0x0403, 0xE378, "Korvel", "Korvel K-Link USB",
+                                         std::string("KV\x12\x34"
+                                                     "A\x23\x45\x67",
+                                                     8)),
+                        0, "1-1.1"));
+    bus->Add(DemoDevice(MakeDeviceConfig(0x0403, 0x6001, "FTDI", "FT232R USB UART", "A50285BI"), 1,
+                        "1-1.2"));
+    // One device already rewritten, so that the list shows both states.
+    DeviceConfig rewritten =
+        MakeDeviceConfig(0x0403, 0xE3B0, "Korvel", "Korvel \xC0\xE4\xE0\xEF\xF2\xE5\xF0 USB-232",
+                         std::string("KV\x05\x85"
+                                     "B\x11\x2A\x9A",
+                                     8));
+    rewritten.Data = RequiredSettings(0xE3B0);
+    rewritten.Data.VendorId = 0x0403;
+    rewritten.Data.ProductId = 0xE3B0;
+    bus->Add(DemoDevice(rewritten, 2, "1-1.3"));
+    SimulatedDevice busy =
+        DemoDevice(MakeDeviceConfig(0x0403, 0xE37C, "Korvel", "Korvel K-Term USB",
+                                    std::string("KV\x20\x10"
+                                                "C\x22\x33\x44",
+                                                8)),
+                   3, "1-1.4");
     busy.OpenStatus = FT_DEVICE_NOT_OPENED;
     bus->Add(busy);
     return bus;
 }
 
 void PlugDemoLateDevice(SimulatedBus& bus) {
-    bus.Plug(bus.Size(), MakeSimulatedDevice(0x0403, 0xE37D, "Korvel", "Korvel K-Port USB",
-                                             std::string("KV\x31\x07"
-                                                         "D\x10\x20\x30",
-                                                         8)));
+    bus.Plug(bus.Size(), DemoDevice(MakeDeviceConfig(0x0403, 0xE37D, "Korvel", "Korvel K-Port USB",
+                                                     std::string("KV\x31\x07"
+                                                                 "D\x10\x20\x30",
+                                                                 8)),
+                                    4, "1-2"));
 }

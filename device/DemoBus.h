@@ -18,8 +18,10 @@ SimulatedDevice MakeSimulatedDevice(std::uint16_t vendorId, std::uint16_t produc
                                     std::string manufacturer, std::string description,
                                     std::string serialNumber);
 
-// The bus the demo runs on: two family devices, one device of another
-// product, and one family device held by another program.
+// The bus the demo runs on: two family devices (one of them already in the
+// configuration a rewrite writes), one device of another product, and one
+// family device held by another program; each with a serial port (COM3…
+// on Windows, ttyUSB0… elsewhere) and a USB port of its own.
 std::unique_ptr<SimulatedBus> MakeDemoBus();
 
 // The device the demo plugs in a few seconds after start: a third free

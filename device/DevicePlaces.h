@@ -13,4 +13,7 @@ public:
     // The place of the device on an open handle, as a text two scans can
     // compare; empty when the handle is unknown or the device gone.
     virtual std::string PlaceOf(FT_HANDLE handle) const = 0;
+    // Where the device on an open handle is plugged in, as the user finds
+    // it: the USB port path ("1-2.4"); empty when unknown.
+    virtual std::string UsbPortOf(FT_HANDLE handle) const = 0;
 };

@@ -40,6 +40,8 @@ ScanResult Scan(D2xxApi& d2xx, const DevicePlaces* places, const ScanResult* pre
             if (known != entries.end()) {
                 result.Entries.push_back(*known);
                 result.Entries.back().DeviceIndex = index;
+                // A serial driver bound or unbound since changes no place.
+                result.Entries.back().Port = d2xx.SerialPortOf(device.Handle());
                 continue;
             }
             if (std::find(previous->ForeignPlaces.begin(), previous->ForeignPlaces.end(), place) !=
@@ -65,6 +67,10 @@ ScanResult Scan(D2xxApi& d2xx, const DevicePlaces* places, const ScanResult* pre
         entry.VendorId = data.VendorId;
         entry.ProductId = data.ProductId;
         entry.Place = place;
+        // From what was read: the state costs the device nothing more.
+        entry.State = StateOf(data, d2xx.ReadChecksumBad(device.Handle()));
+        entry.Port = d2xx.SerialPortOf(device.Handle());
+        entry.UsbPort = places != nullptr ? places->UsbPortOf(device.Handle()) : "";
         result.Entries.push_back(std::move(entry));
     }
     result.Success = true;

@@ -21,6 +21,8 @@ struct DeviceEntry {
     std::string Place; // where the device was found (DevicePlaces); empty when unknown
     DeviceState State; // its stored configuration against the one a rewrite writes
     std::string Port;  // its serial port (ttyUSB0, COM5); empty when unknown
+    // Where it is plugged in, for the user (1-2.4); empty when unknown.
+    std::string UsbPort;
 };
 
 struct ScanResult {

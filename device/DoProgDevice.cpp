@@ -1,13 +1,10 @@
 #include "device/DoProgDevice.h"
 
 #include "device/DevicePlaces.h"
+#include "device/DeviceState.h"
 #include "device/Ft232rEeprom.h"
 #include "device/HandleGuard.h"
 #include "device/SerNumUSB.h"
-
-#include <algorithm>
-#include <iterator>
-#include <utility>
 
 namespace {
 
@@ -146,47 +143,6 @@ void BuildProgramData(const DeviceIdentity& identity, FT_PROGRAM_DATA& data,
     data.PnP = 1;
     data.SelfPowered = 0;
     data.RemoteWakeup = 1;
-}
-
-// The record documents these as flags, "non-zero if set": a library may
-// hand back any non-zero value for one it stored as 1.
-bool SameFlag(unsigned written, unsigned read) {
-    return (written != 0) == (read != 0);
-}
-
-// Whether the device read back holds what was written, as far as an FT232R
-// keeps it.  Left out: the manufacturer ID code and PnP, which its EEPROM
-// has no place for, and the FT232B and FT2232 extensions, which belong to
-// other chips; a genuine chip reads them back as whatever the library
-// makes of nothing, so comparing them would fail every good write.
-bool StoredAsWritten(const FT_PROGRAM_DATA& w, const ProgramDataBuffers& wb,
-                     const FT_PROGRAM_DATA& r, const ProgramDataBuffers& rb) {
-    const bool same = w.VendorId == r.VendorId && w.ProductId == r.ProductId &&
-                      BufferText(wb.Manufacturer) == BufferText(rb.Manufacturer) &&
-                      BufferText(wb.Description) == BufferText(rb.Description) &&
-                      BufferText(wb.SerialNumber) == BufferText(rb.SerialNumber) &&
-                      w.MaxPower == r.MaxPower && w.EndpointSize == r.EndpointSize &&
-                      w.Cbus0 == r.Cbus0 && w.Cbus1 == r.Cbus1 && w.Cbus2 == r.Cbus2 &&
-                      w.Cbus3 == r.Cbus3 && w.Cbus4 == r.Cbus4;
-    const std::pair<unsigned, unsigned> flags[] = {
-        {w.SelfPowered, r.SelfPowered},
-        {w.RemoteWakeup, r.RemoteWakeup},
-        {w.UseExtOsc, r.UseExtOsc},
-        {w.HighDriveIOs, r.HighDriveIOs},
-        {w.PullDownEnableR, r.PullDownEnableR},
-        {w.SerNumEnableR, r.SerNumEnableR},
-        {w.InvertTXD, r.InvertTXD},
-        {w.InvertRXD, r.InvertRXD},
-        {w.InvertRTS, r.InvertRTS},
-        {w.InvertCTS, r.InvertCTS},
-        {w.InvertDTR, r.InvertDTR},
-        {w.InvertDSR, r.InvertDSR},
-        {w.InvertDCD, r.InvertDCD},
-        {w.InvertRI, r.InvertRI},
-        {w.RIsD2XX, r.RIsD2XX},
-    };
-    return same && std::all_of(std::begin(flags), std::end(flags),
-                               [](const auto& f) { return SameFlag(f.first, f.second); });
 }
 
 // `putBack` tells whether the backend could leave the device as it found

@@ -158,12 +158,15 @@ std::uint16_t Ft232rChecksum(const Ft232rImage& image) {
     return checksum;
 }
 
+bool Ft232rChecksumHolds(const Ft232rImage& image) {
+    return Word(image, Ft232rChecksumOffset) == Ft232rChecksum(image);
+}
+
 Ft232rEepromError DecodeFt232rImage(const Ft232rImage& image, DeviceConfig& config,
                                     Ft232rChecksumRule rule) {
     if (IsBlank(image))
         return Ft232rEepromError::Blank;
-    if (rule == Ft232rChecksumRule::Require &&
-        Word(image, Ft232rChecksumOffset) != Ft232rChecksum(image))
+    if (rule == Ft232rChecksumRule::Require && !Ft232rChecksumHolds(image))
         return Ft232rEepromError::BadChecksum;
 
     DeviceConfig c;

@@ -57,6 +57,9 @@ enum class Ft232rFields { All, CommonOnly };
 // The checksum the image should hold at Ft232rChecksumOffset.
 std::uint16_t Ft232rChecksum(const Ft232rImage& image);
 
+// Whether the image holds the checksum its contents call for.
+bool Ft232rChecksumHolds(const Ft232rImage& image);
+
 // Whether a decoding insists on the checksum.  A write that stops half-way
 // leaves an image whose checksum fails although its identity is whole;
 // reading such an image is what lets the device be rewritten again.

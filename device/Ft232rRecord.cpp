@@ -56,8 +56,7 @@ FT_STATUS ReadProgramData(const Ft232rImage& image, FT_PROGRAM_DATA& data) {
     DeviceConfig stored;
     // A bad checksum alone does not stop the read: a device whose rewrite
     // stopped half-way must still be listed so that it can be rewritten.
-    const bool damaged = (image[Ft232rChecksumOffset] | image[Ft232rChecksumOffset + 1] << 8) !=
-                         Ft232rChecksum(image);
+    const bool damaged = !Ft232rChecksumHolds(image);
     switch (DecodeFt232rImage(image, stored, Ft232rChecksumRule::Ignore)) {
     case Ft232rEepromError::None:
         break;

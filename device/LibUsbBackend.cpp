@@ -110,6 +110,18 @@ bool ClaimedThroughUsbfs(const std::string& sysfs, const UsbPortPath& path) {
            });
 }
 
+// The serial driver's ports under the device's interfaces ("ttyUSB0"), in
+// name order.
+std::vector<std::string> TtyNodes(const std::string& sysfs, const UsbPortPath& path) {
+    std::vector<std::string> nodes;
+    for (const std::string& interface : InterfaceFolders(sysfs, path))
+        for (const std::string& child : DirectoryEntries(interface))
+            if (child.rfind("ttyUSB", 0) == 0)
+                nodes.push_back(child);
+    std::sort(nodes.begin(), nodes.end());
+    return nodes;
+}
+
 bool AllDigits(const std::string& text) {
     return !text.empty() && std::all_of(text.begin(), text.end(),
                                         [](unsigned char c) { return std::isdigit(c) != 0; });
@@ -219,6 +231,7 @@ struct LibUsbBackend::OpenDevice {
     libusb_device_handle* Handle = nullptr; // null: a device this backend never touches
     DeviceKey Key;
     bool StringsWhole = false; // of the last FT_EE_Read on the handle
+    bool ChecksumBad = false;  // likewise
     bool Claimed = false;      // by a write, until the close
     bool PutBack = true;       // false: a write could not set the latency timer back
 };
@@ -261,6 +274,11 @@ std::string LibUsbBackend::PlaceOf(FT_HANDLE ftHandle) const {
     return device != nullptr
                ? SysfsName(device->Key.Path) + "@" + std::to_string(device->Key.Address)
                : std::string();
+}
+
+std::string LibUsbBackend::UsbPortOf(FT_HANDLE ftHandle) const {
+    const OpenDevice* device = Find(ftHandle);
+    return device != nullptr ? SysfsName(device->Key.Path) : std::string();
 }
 
 FT_STATUS LibUsbBackend::FT_ListDevices(void* pArg1, void* pArg2, DWORD Flags) {
@@ -341,10 +359,8 @@ bool LibUsbBackend::HeldElsewhere(libusb_device_handle* handle, const UsbPortPat
 // into, and the vendor's driver could not tell either.
 bool LibUsbBackend::TtyOpenElsewhere(const UsbPortPath& path) const {
     std::set<std::string> nodes;
-    for (const std::string& interface : InterfaceFolders(roots_.Sysfs, path))
-        for (const std::string& child : DirectoryEntries(interface))
-            if (child.rfind("ttyUSB", 0) == 0)
-                nodes.insert("/dev/" + child);
+    for (const std::string& node : TtyNodes(roots_.Sysfs, path))
+        nodes.insert("/dev/" + node);
     if (nodes.empty())
         return false;
     const std::string self = std::to_string(::getpid());
@@ -381,12 +397,26 @@ FT_STATUS LibUsbBackend::FT_EE_Read(FT_HANDLE ftHandle, PFT_PROGRAM_DATA pData) 
     }
     lastRead_.emplace(device->Key, image);
     device->StringsWhole = StringsFitProgramData(image);
+    device->ChecksumBad = !Ft232rChecksumHolds(image);
     return ReadProgramData(image, *pData);
 }
 
 bool LibUsbBackend::ReadStringsWhole(FT_HANDLE ftHandle) {
     const OpenDevice* device = Find(ftHandle);
     return device != nullptr && device->StringsWhole;
+}
+
+bool LibUsbBackend::ReadChecksumBad(FT_HANDLE ftHandle) {
+    const OpenDevice* device = Find(ftHandle);
+    return device != nullptr && device->ChecksumBad;
+}
+
+std::string LibUsbBackend::SerialPortOf(FT_HANDLE ftHandle) {
+    const OpenDevice* device = Find(ftHandle);
+    if (device == nullptr)
+        return {};
+    const std::vector<std::string> nodes = TtyNodes(roots_.Sysfs, device->Key.Path);
+    return nodes.empty() ? std::string() : nodes.front();
 }
 
 FT_STATUS LibUsbBackend::FT_GetDeviceInfo(FT_HANDLE ftHandle, FT_DEVICE* lpftDevice, DWORD* lpdwID,

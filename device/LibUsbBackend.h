@@ -59,6 +59,9 @@ struct UsbPortPath {
 // latency timer could not be put back: the chip keeps the write's value
 // until it is plugged in again.
 //
+// The device's serial port is the ttyUSB node that the kernel's serial
+// driver created under its interface in sysfs: none where no driver is bound.
+//
 // FT_GetDeviceInfo answers without a request, from the image the last
 // FT_EE_Read read, when that was of the same device since it was plugged
 // in; otherwise FT_NOT_SUPPORTED.
@@ -87,11 +90,16 @@ public:
     FT_STATUS FT_GetDeviceInfo(FT_HANDLE ftHandle, FT_DEVICE* lpftDevice, DWORD* lpdwID,
                                char* SerialNumber, char* Description, void* Dummy) override;
     bool ReadStringsWhole(FT_HANDLE ftHandle) override;
+    bool ReadChecksumBad(FT_HANDLE ftHandle) override;
+    // "ttyUSB0", from sysfs.
+    std::string SerialPortOf(FT_HANDLE ftHandle) override;
 
     std::uint32_t DevicesWithoutAccess() const override;
     // The port path and bus address: "1-2.4@7".
     std::string PlaceOf(FT_HANDLE ftHandle) const override;
     const DevicePlaces* Places() const override { return this; }
+    // The port path alone: "1-2.4", the kernel's name for the device.
+    std::string UsbPortOf(FT_HANDLE ftHandle) const override;
 
     // A device as long as it stays attached: its place and the address the
     // bus gave it, which changes when it is plugged in again.

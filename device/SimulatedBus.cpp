@@ -110,14 +110,25 @@ FT_STATUS SimulatedBus::FT_EE_Read(FT_HANDLE ftHandle, PFT_PROGRAM_DATA pData) {
     const SimulatedDevice& device = *open->Device;
     if (device.ReadStatus != FT_OK)
         return Log("FT_EE_Read", open->Index, device.ReadStatus);
-    handles_.at(reinterpret_cast<std::uintptr_t>(ftHandle)).StringsWhole =
-        StringsFitProgramData(device.Eeprom);
+    OpenDevice& reading = handles_.at(reinterpret_cast<std::uintptr_t>(ftHandle));
+    reading.StringsWhole = StringsFitProgramData(device.Eeprom);
+    reading.ChecksumBad = !Ft232rChecksumHolds(device.Eeprom);
     return Log("FT_EE_Read", open->Index, ReadProgramData(device.Eeprom, *pData));
 }
 
 bool SimulatedBus::ReadStringsWhole(FT_HANDLE ftHandle) {
     const OpenDevice* open = Find(ftHandle);
     return open != nullptr && open->StringsWhole;
+}
+
+bool SimulatedBus::ReadChecksumBad(FT_HANDLE ftHandle) {
+    const OpenDevice* open = Find(ftHandle);
+    return open != nullptr && open->ChecksumBad;
+}
+
+std::string SimulatedBus::SerialPortOf(FT_HANDLE ftHandle) {
+    const OpenDevice* open = Find(ftHandle);
+    return open != nullptr && Attached(open->Device) ? open->Device->SerialPort : std::string();
 }
 
 FT_STATUS SimulatedBus::FT_GetDeviceInfo(FT_HANDLE ftHandle, FT_DEVICE* lpftDevice, DWORD* lpdwID,
@@ -162,6 +173,11 @@ std::string SimulatedBus::PlaceOf(FT_HANDLE ftHandle) const {
         return {};
     auto it = places_.find(open->Device.get());
     return it != places_.end() ? "simulated-" + std::to_string(it->second) : std::string();
+}
+
+std::string SimulatedBus::UsbPortOf(FT_HANDLE ftHandle) const {
+    const OpenDevice* open = Find(ftHandle);
+    return open != nullptr && Attached(open->Device) ? open->Device->UsbPort : std::string();
 }
 
 FT_STATUS SimulatedBus::FT_Close(FT_HANDLE ftHandle) {

@@ -65,17 +65,23 @@ public:
     FT_STATUS FT_GetDeviceInfo(FT_HANDLE ftHandle, FT_DEVICE* lpftDevice, DWORD* lpdwID,
                                char* SerialNumber, char* Description, void* Dummy) override;
     bool ReadStringsWhole(FT_HANDLE ftHandle) override;
+    bool ReadChecksumBad(FT_HANDLE ftHandle) override;
+    // The device's SerialPort.
+    std::string SerialPortOf(FT_HANDLE ftHandle) override;
 
     // A number per device put on the bus, never given twice: a device
     // removed and put back is at another place.
     std::string PlaceOf(FT_HANDLE ftHandle) const override;
     const DevicePlaces* Places() const override { return this; }
+    // The device's UsbPort.
+    std::string UsbPortOf(FT_HANDLE ftHandle) const override;
 
 private:
     struct OpenDevice {
         std::shared_ptr<SimulatedDevice> Device;
         std::int32_t Index;
         bool StringsWhole = false; // of the last FT_EE_Read on the handle
+        bool ChecksumBad = false;  // likewise
     };
 
     FT_STATUS Log(const char* name, std::int32_t index, FT_STATUS status);

@@ -2,6 +2,7 @@
 #include "device/Ft232rEeprom.h"
 
 #include <functional>
+#include <string>
 
 // One device on the simulated bus: its FT232R EEPROM image, read and
 // written through the same codec as a real chip's, and the status each call
@@ -15,4 +16,8 @@ struct SimulatedDevice {
     // keeps nothing, or one that keeps the image changed by AfterWrite.
     bool KeepsWrites = true;
     std::function<void(Ft232rImage&)> AfterWrite;
+    // What the system would tell of it: its serial port ("COM5", "ttyUSB0")
+    // and the USB port it is plugged into ("1-2.4"); empty: none known.
+    std::string SerialPort;
+    std::string UsbPort;
 };

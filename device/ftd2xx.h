@@ -19,6 +19,12 @@ using DWORD = std::uint32_t;
 #endif
 static_assert(sizeof(DWORD) == 4);
 using WORD = std::uint16_t;
+#ifdef _WIN32
+using LONG = long; // as <windows.h> declares it
+#else
+using LONG = std::int32_t;
+#endif
+static_assert(sizeof(LONG) == 4);
 using UCHAR = unsigned char;
 
 // The vendor library on 32-bit Windows uses the stdcall convention.

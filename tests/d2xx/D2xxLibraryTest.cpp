@@ -171,7 +171,13 @@ TEST_F(D2xxLibraryTest, AWriteTheChipDidNotKeepIsReported) {
         const char* message;
     };
     const Case cases[] = {
-        {"keeps nothing", [](SimulatedBus& b) { b.Device(2).KeepsWrites = false; },
+        {"keeps nothing",
+         [](SimulatedBus& b) {
+             // The demo's device 2 is already as a rewrite leaves it: the
+             // write must change something for its loss to show.
+             SetImageByte(b.Device(2).Eeprom, 0x09, 45);
+             b.Device(2).KeepsWrites = false;
+         },
          ProgramMessages::VerifyMismatch},
         {"keeps the power wrong",
          [](SimulatedBus& b) {

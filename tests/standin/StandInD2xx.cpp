@@ -3,7 +3,9 @@
 // the real loader, the record and the calling convention can be tested
 // without the vendor's library or a device.  Built again without
 // FT_EE_Program, as a library that lacks a function it needs, and without
-// FT_GetDeviceInfo, as a library of a version that does not have it.
+// FT_GetDeviceInfo and FT_GetComPortNumber, as a library of a version that
+// does not have them.  FT_GetComPortNumber answers the number of the
+// bus's port for the device when that is a COM port, else -1.
 //
 // On Linux it starts on the demo bus and exports two test hooks besides.
 // On Windows its export table holds the D2XX functions alone, undecorated,
@@ -19,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <type_traits>
 
 #ifdef _WIN32
@@ -98,6 +101,20 @@ STANDIN_EXPORT FT_STATUS KV_D2XX_API FT_GetDeviceInfo(FT_HANDLE ftHandle, FT_DEV
                                                               SerialNumber, Description, Dummy));
 }
 static_assert(std::is_same_v<decltype(&FT_GetDeviceInfo), D2xxLibrary::GetDeviceInfoFn>);
+#endif
+
+#ifndef STANDIN_WITHOUT_COM_PORT
+STANDIN_EXPORT FT_STATUS KV_D2XX_API FT_GetComPortNumber(FT_HANDLE ftHandle,
+                                                         LONG* lpdwComPortNumber) {
+    if (lpdwComPortNumber == nullptr)
+        return Traced("FT_GetComPortNumber", FT_INVALID_PARAMETER);
+    const std::string port = Bus()->SerialPortOf(ftHandle);
+    *lpdwComPortNumber = port.rfind("COM", 0) == 0 && port.size() > 3
+                             ? static_cast<LONG>(std::strtol(port.c_str() + 3, nullptr, 10))
+                             : -1;
+    return Traced("FT_GetComPortNumber", FT_OK);
+}
+static_assert(std::is_same_v<decltype(&FT_GetComPortNumber), D2xxLibrary::GetComPortNumberFn>);
 #endif
 
 // The library is called through the loader's pointer types: a function that
