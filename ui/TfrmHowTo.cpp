@@ -12,7 +12,9 @@ TfrmHowTo* frmHowTo = nullptr;
 namespace {
 
 constexpr int DesignedWidth = 564;
-constexpr int DesignedHeight = 303;
+// The three explanations, then the paragraph on the list's columns.
+constexpr int DesignedHeight = 363;
+constexpr int ButtonTop = 320;
 
 // The main window's hot images; their magenta background, if any, is drawn
 // transparent.  A missing image leaves the button blank.
@@ -87,6 +89,15 @@ TfrmHowTo::TfrmHowTo(QWidget* parent)
     lblHelpClose = MakeHelpLabel(
         this, "lblHelpClose",
         QStringLiteral("Нажатие на данную кнопку приведет к закрытию приложения."), 198, 39);
+    lblHelpColumns = MakeHelpLabel(
+        this, "lblHelpColumns",
+        QStringLiteral(
+            "Столбец «Состояние» показывает, нужна ли устройству перепрошивка: «В норме» "
+            "— его настройки уже те, что записывает перепрошивка, «Требует "
+            "перепрошивки» — какие-то отличаются; подсказка над строкой перечисляет "
+            "их. Столбец «Порт» показывает последовательный порт устройства (COM-порт "
+            "или ttyUSB), если система его назначила."),
+        245, 58);
 
     BitBtn1 = new QPushButton(QStringLiteral("Выход"), this);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
@@ -105,7 +116,7 @@ void TfrmHowTo::PlaceAnchored() {
     // Panel1 runs down the whole left edge; BitBtn1 keeps its distance from
     // the right and bottom edges.
     Panel1->setGeometry(0, 0, 65, height());
-    BitBtn1->move(width() - (DesignedWidth - 466), height() - (DesignedHeight - 260));
+    BitBtn1->move(width() - (DesignedWidth - 466), height() - (DesignedHeight - ButtonTop));
 }
 
 bool TfrmHowTo::eventFilter(QObject* watched, QEvent* event) {

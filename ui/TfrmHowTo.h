@@ -12,6 +12,7 @@ class QToolButton;
 // Explains the main window's three commands.  Each explanation stands beside
 // a button bearing its command's image; holding the button down, with any
 // mouse button, sets the explanation in bold.  The buttons run no command.
+// Below them, a paragraph on the list's state and port columns.
 class TfrmHowTo : public QDialog {
     Q_OBJECT
 
@@ -26,6 +27,7 @@ public:
     QLabel* lblHelpRefresh;
     QLabel* lblHelpProgram;
     QLabel* lblHelpClose;
+    QLabel* lblHelpColumns;
     QPushButton* BitBtn1;
 
     void SpeedButton1MouseDown(QMouseEvent* event);

@@ -17,6 +17,7 @@
 #include <QMessageBox>
 #include <QShowEvent>
 #include <QStatusBar>
+#include <QStringList>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -34,6 +35,13 @@ constexpr int SerialNumberRole = Qt::UserRole + 3;
 // Where the backend saw the device, when it can tell: two devices may carry
 // the same ids and serial number, never the same place.
 constexpr int PlaceRole = Qt::UserRole + 4;
+
+// The list's columns: the two the family's tool always had, then whether
+// the device needs the rewrite and its serial port.
+constexpr int StateColumn = 2;
+constexpr int PortColumn = 3;
+constexpr int ColumnCount = 4;
+constexpr int PortColumnWidth = 70;
 
 // How long the bus stays quiet after a plug-in before the list is
 // refreshed: a device needs that long to be announced, bound to its driver
@@ -66,6 +74,42 @@ QIcon LoadImages(const QString& name) {
     icon.addFile(QStringLiteral(":/images/disabled/%1.png").arg(name), QSize(16, 16),
                  QIcon::Disabled);
     return icon;
+}
+
+// Whether the device needs the rewrite, and what differs and where it is
+// plugged in: the row's tooltip, and its description for screen readers.
+QString RowDetails(const DeviceEntry& entry) {
+    QStringList lines;
+    if (!entry.State.NeedsRewrite()) {
+        lines << QStringLiteral("В норме: настройки устройства те, что записывает перепрошивка.");
+    } else {
+        lines << QStringLiteral("Требует перепрошивки:");
+        if (entry.State.ChecksumBad)
+            lines << QStringLiteral("контрольная сумма неверна");
+        for (const SettingDifference& d : entry.State.Differences)
+            lines << QStringLiteral("%1: сейчас %2, нужно %3")
+                         .arg(QString::fromStdString(d.Setting), QString::fromStdString(d.Current),
+                              QString::fromStdString(d.Required));
+    }
+    if (!entry.UsbPort.empty())
+        lines << QStringLiteral("Подключено к USB-порту %1")
+                     .arg(QString::fromStdString(entry.UsbPort));
+    return lines.join(QLatin1Char('\n'));
+}
+
+// The state and port columns and the row's details.
+void ShowStateAndPort(QTreeWidgetItem& row, const DeviceEntry& entry) {
+    const bool needsRewrite = entry.State.NeedsRewrite();
+    row.setText(StateColumn,
+                needsRewrite ? QStringLiteral("Требует перепрошивки") : QStringLiteral("В норме"));
+    row.setIcon(StateColumn, QIcon(needsRewrite ? QStringLiteral(":/images/state/warning.png")
+                                                : QStringLiteral(":/images/state/ok.png")));
+    row.setText(PortColumn, QString::fromStdString(entry.Port));
+    const QString details = RowDetails(entry);
+    for (int column = 0; column < ColumnCount; ++column) {
+        row.setToolTip(column, details);
+        row.setData(column, Qt::AccessibleDescriptionRole, details);
+    }
 }
 
 // Shows the hourglass for as long as it lives, and puts back the cursor
@@ -160,8 +204,10 @@ TfrmMain::TfrmMain(D2xxApi& d2xx, QWidget* parent) : QMainWindow(parent), FD2xx(
     tmrRefreshLimit->setInterval(LongestWaitMs);
     connect(tmrRefreshLimit, &QTimer::timeout, this, &TfrmMain::RefreshWhenQuiet);
 
-    // The designed client area lies below the menu bar.
-    resize(355, 317 + menuBar()->sizeHint().height());
+    // The designed client area lies below the menu bar, widened by the
+    // state and port columns so that all four show without scrolling.
+    resize(355 + lvDevices->columnWidth(StateColumn) + PortColumnWidth,
+           317 + menuBar()->sizeHint().height());
     move(200, 50);
 }
 
@@ -270,10 +316,16 @@ void TfrmMain::CreateToolBar() {
 void TfrmMain::CreateList() {
     lvDevices = new QTreeWidget;
     lvDevices->setObjectName(QStringLiteral("lvDevices"));
-    lvDevices->setColumnCount(2);
-    lvDevices->setHeaderLabels({QStringLiteral("Устройство"), QStringLiteral("Серийный номер")});
+    lvDevices->setAccessibleName(QStringLiteral("Список устройств"));
+    lvDevices->setColumnCount(ColumnCount);
+    lvDevices->setHeaderLabels({QStringLiteral("Устройство"), QStringLiteral("Серийный номер"),
+                                QStringLiteral("Состояние"), QStringLiteral("Порт")});
     lvDevices->setColumnWidth(0, 190);
     lvDevices->setColumnWidth(1, 150);
+    // The longer state in full, beside its icon, in the window's font.
+    const QString longest = QStringLiteral("Требует перепрошивки");
+    lvDevices->setColumnWidth(StateColumn, fontMetrics().horizontalAdvance(longest) + 40);
+    lvDevices->setColumnWidth(PortColumn, PortColumnWidth);
     lvDevices->header()->setStretchLastSection(false);
     lvDevices->header()->setSectionsMovable(false);
     lvDevices->setRootIsDecorated(false);
@@ -411,6 +463,7 @@ void TfrmMain::RefreshList(bool keepUnchanged) {
         row->setData(0, ProductIdRole, entry.ProductId);
         row->setData(0, SerialNumberRole, Bytes(entry.SerialNumber));
         row->setData(0, PlaceRole, Bytes(entry.Place));
+        ShowStateAndPort(*row, entry);
         if (lvDevices->topLevelItemCount() - 1 == chosenRow)
             keep = row;
     }

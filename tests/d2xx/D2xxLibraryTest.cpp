@@ -277,6 +277,41 @@ TEST_P(D2xxLibraryVersionsTest, ATwinWithAnotherDescriptionIsNotWritten) {
     EXPECT_EQ(bus->Device(read).Eeprom, twin);
 }
 
+// The state from the library's record agrees with what the rewrite writes
+// through it, at either power figure; and the ports the library tells: COM
+// ports on Windows where it has FT_GetComPortNumber, none elsewhere.
+TEST_P(D2xxLibraryVersionsTest, StateAndPortThroughTheLibrary) {
+    bus->Device(0).SerialPort = "COM7";
+    bus->Device(2).SerialPort = "";
+    bus->Device(3).OpenStatus = FT_OK; // 250 mA, as the adapter at index 2
+    ScanResult r = ScanDevices(*library);
+    ASSERT_EQ(r.Entries.size(), 3u);
+#ifdef _WIN32
+    EXPECT_EQ(r.Entries[0].Port, HasDeviceInfo() ? "COM7" : "");
+#else
+    EXPECT_EQ(r.Entries[0].Port, "") << "a COM number means nothing here";
+#endif
+    EXPECT_EQ(r.Entries[1].Port, "");
+    EXPECT_TRUE(r.Entries[0].State.NeedsRewrite());
+    EXPECT_FALSE(r.Entries[1].State.NeedsRewrite()) << "the demo's rewritten device";
+    EXPECT_TRUE(r.Entries[2].State.NeedsRewrite());
+
+    RecordingSink sink;
+    for (const DeviceEntry& e : {r.Entries[0], r.Entries[2]})
+        ASSERT_EQ(ProgramDevice(*library, sink, e), FT_OK) << e.Description;
+    r = ScanDevices(*library);
+    ASSERT_EQ(r.Entries.size(), 3u);
+    for (const DeviceEntry& e : r.Entries)
+        EXPECT_FALSE(e.State.NeedsRewrite()) << e.Description;
+
+    // The library does not say that a checksum failed; the record it fills
+    // then carries the identity alone, which is no configuration in order.
+    bus->Device(2).Eeprom[Ft232rChecksumOffset] ^= 0x01;
+    r = ScanDevices(*library);
+    ASSERT_EQ(r.Entries.size(), 3u);
+    EXPECT_TRUE(r.Entries[1].State.NeedsRewrite());
+}
+
 INSTANTIATE_TEST_SUITE_P(Libraries, D2xxLibraryVersionsTest,
                          ::testing::Values(D2xxLibrary::DefaultName, NoDeviceInfoLibrary),
                          [](const auto& info) {

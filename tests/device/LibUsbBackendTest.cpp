@@ -259,6 +259,9 @@ TEST_F(LibUsbBackendTest, ScanReadsEachFreeFt232rOnceAndDisturbsNothing) {
         EXPECT_EQ(r.Entries[1].Description, "Korvel B");
         EXPECT_EQ(r.Entries[1].DeviceIndex, 1);
         EXPECT_EQ(r.Entries[1].SerialText, FormatSerialNumber(KLinkSerial, 918));
+        // The serial driver's node from sysfs; none where no driver is bound.
+        EXPECT_EQ(r.Entries[0].Port, "ttyUSB0");
+        EXPECT_EQ(r.Entries[1].Port, "");
 
         for (const StandInUsb::Device* d : {&withDriver, &noDriver}) {
             ASSERT_EQ(d->Transfers.size(), 64u) << d->ProductId;
@@ -283,6 +286,20 @@ TEST_F(LibUsbBackendTest, ScanReadsEachFreeFt232rOnceAndDisturbsNothing) {
     EXPECT_TRUE(withDriver.DriverBound);
     EXPECT_TRUE(terminal.DriverBound) << "the terminal's session stays up";
     EXPECT_EQ(usb_->DevicesWithoutAccess(), 0u);
+
+    // A driver bound since: the refresh after a plug-in reads no EEPROM it
+    // read before, and shows the port all the same.
+    const ScanResult first = ScanDevices(*usb_, usb_.get());
+    ASSERT_EQ(first.Entries.size(), 2u);
+    EXPECT_EQ(first.Entries[0].UsbPort, "1-1");
+    EXPECT_EQ(first.Entries[1].UsbPort, "1-2");
+    noDriver.DriverBound = true;
+    GiveTty(noDriver, "ttyUSB2");
+    ClearTransfers();
+    const ScanResult refreshed = ScanDevices(*usb_, *usb_, first);
+    ASSERT_EQ(refreshed.Entries.size(), 2u);
+    EXPECT_EQ(refreshed.Entries[1].Port, "ttyUSB2");
+    EXPECT_TRUE(noDriver.Transfers.empty());
 }
 
 class LibUsbRewriteTest : public LibUsbBackendTest, public ::testing::WithParamInterface<Chip> {};
@@ -327,6 +344,23 @@ TEST_P(LibUsbRewriteTest, WritesAscendingPairsAndOnlyTheChosenDevice) {
     EXPECT_EQ(target.Claims + target.Disturbances, 0);
 }
 
+// The scan's state from the chip's own words agrees with what the rewrite
+// writes, for every product: each needs the rewrite before and is in order
+// after it, on the refresh that follows.
+TEST_P(LibUsbRewriteTest, ARewriteAlwaysReadsBackInOrder) {
+    std::uint8_t port = 1;
+    for (const std::uint16_t pid : SupportedProductIds)
+        Add(Family(port++, pid, "Korvel", GetParam()));
+    const ScanResult before = ScanDevices(*usb_);
+    ASSERT_EQ(before.Entries.size(), SupportedProductIds.size());
+    for (const DeviceEntry& e : before.Entries) {
+        EXPECT_TRUE(e.State.NeedsRewrite()) << std::hex << e.ProductId;
+        ASSERT_EQ(ProgramDevice(*usb_, sink_, e), FT_OK) << std::hex << e.ProductId;
+    }
+    for (const DeviceEntry& e : ScanDevices(*usb_).Entries)
+        EXPECT_FALSE(e.State.NeedsRewrite()) << std::hex << e.ProductId;
+}
+
 INSTANTIATE_TEST_SUITE_P(Chips, LibUsbRewriteTest,
                          ::testing::Values(Chip::Genuine, Chip::Counterfeit), [](const auto& info) {
                              return info.param == Chip::Genuine ? "Genuine" : "Counterfeit";
@@ -365,12 +399,16 @@ TEST_F(LibUsbBackendTest, HalfWrittenDeviceIsListedAndRepaired) {
     ScanResult r = ScanDevices(*usb_);
     ASSERT_EQ(r.Entries.size(), 1u) << "a damaged device stays in the list";
     EXPECT_EQ(r.Entries[0].Description, "Korvel K-Term USB");
+    EXPECT_TRUE(r.Entries[0].State.ChecksumBad);
 
     d.FailWriteAt = -1;
     sink_.Messages.clear();
     ASSERT_EQ(ProgramDevice(*usb_, sink_, 0), FT_OK);
     ExpectFieldByField(ImageOf(d),
                        ExpectedRewrite(before, "Korvel", "Korvel K-Term USB", KLinkSerial, 250));
+    r = ScanDevices(*usb_);
+    ASSERT_EQ(r.Entries.size(), 1u);
+    EXPECT_FALSE(r.Entries[0].State.NeedsRewrite());
 }
 
 // A device another program holds is counted, not listed and never sent a

@@ -89,7 +89,7 @@ private slots:
         const TfrmHowTo window;
         QCOMPARE(window.objectName(), QStringLiteral("frmHowTo"));
         QCOMPARE(window.windowTitle(), QStringLiteral("Как перепрошить устройства FTDI"));
-        QCOMPARE(window.size(), QSize(564, 303));
+        QCOMPARE(window.size(), QSize(564, 363));
         QCOMPARE(window.findChild<QLabel*>(QStringLiteral("lblHelpRefresh"))->text(),
                  QStringLiteral(
                      "Если в момент запуска программы устройства не были подключены к компьютеру, "
@@ -102,6 +102,9 @@ private slots:
                                 "перепрошивки отобразится в правой части строки статуса."));
         QCOMPARE(window.findChild<QLabel*>(QStringLiteral("lblHelpClose"))->text(),
                  QStringLiteral("Нажатие на данную кнопку приведет к закрытию приложения."));
+        const QString columns = window.findChild<QLabel*>(QStringLiteral("lblHelpColumns"))->text();
+        for (const char* name : {"«Состояние»", "«В норме»", "«Требует перепрошивки»", "«Порт»"})
+            QVERIFY2(columns.contains(QString::fromUtf8(name)), name);
 #ifdef KORVEL_HAVE_IMAGES
         for (const char* name : {"SpeedButton1", "SpeedButton2", "SpeedButton3"})
             QVERIFY2(!window.findChild<QToolButton*>(QLatin1String(name))->icon().isNull(), name);

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -319,6 +320,57 @@ private slots:
         // The outcome stays through later refreshes.
         Press(Qt::Key_F5);
         QCOMPARE(panel1->text(), QStringLiteral("Перепрошито успешно"));
+    }
+
+    // Whether the device needs the rewrite, what differs and where it is,
+    // before F9 and after it; the first two columns as they always were,
+    // all four in sight.
+    void EachRowTellsItsStateAndPort() {
+        SimulatedDevice device = Family(0xE378, "Korvel K-Link USB"); // as it leaves production
+        device.SerialPort = "COM5";
+        device.UsbPort = "1-2.4";
+        bus.Add(device);
+        Create();
+        Show();
+
+        const QTreeWidgetItem* header = list->headerItem();
+        QCOMPARE(header->text(2), QStringLiteral("Состояние"));
+        QCOMPARE(header->text(3), QStringLiteral("Порт"));
+        QCOMPARE(list->columnWidth(0), 190);
+        QCOMPARE(list->columnWidth(1), 150);
+        QVERIFY(list->header()->length() <= list->viewport()->width());
+        QCOMPARE(list->accessibleName(), QStringLiteral("Список устройств"));
+
+        auto expectRow = [this](const QString& state, const QString& icon, const QString& details) {
+            const QTreeWidgetItem* row = list->topLevelItem(0);
+            QVERIFY(row != nullptr);
+            QCOMPARE(row->text(2), state);
+            QCOMPARE(row->icon(2).pixmap(16, 16).toImage(),
+                     QImage(icon).convertToFormat(QImage::Format_ARGB32_Premultiplied));
+            QCOMPARE(row->text(3), QStringLiteral("COM5"));
+            for (int column = 0; column < 4; ++column) {
+                QCOMPARE(row->toolTip(column), details);
+                QCOMPARE(row->data(column, Qt::AccessibleDescriptionRole).toString(), details);
+            }
+        };
+        expectRow(QStringLiteral("Требует перепрошивки"),
+                  QStringLiteral(":/images/state/warning.png"),
+                  QStringLiteral("Требует перепрошивки:\n"
+                                 "Потребляемый ток: сейчас 90 мА, нужно 100 мА\n"
+                                 "Пробуждение по USB: сейчас нет, нужно да\n"
+                                 "CBUS0: сейчас TXRXLED, нужно TXLED\n"
+                                 "CBUS1: сейчас PWRON, нужно RXLED\n"
+                                 "CBUS3: сейчас IOMODE, нужно PWRON\n"
+                                 "CBUS4: сейчас CLK12, нужно SLEEP\n"
+                                 "Драйвер: сейчас D2XX, нужно VCP\n"
+                                 "Подключено к USB-порту 1-2.4"));
+
+        ModalCloser closer(panel1);
+        Press(Qt::Key_F9);
+        QVERIFY(closer.Seen.empty());
+        expectRow(QStringLiteral("В норме"), QStringLiteral(":/images/state/ok.png"),
+                  QStringLiteral("В норме: настройки устройства те, что записывает перепрошивка.\n"
+                                 "Подключено к USB-порту 1-2.4"));
     }
 
     void FailedRewriteShowsOneMessage_data() {
@@ -854,6 +906,9 @@ private slots:
             QTest::newRow(qPrintable("disabled/" + n))
                 << ":/images/disabled/" + n + ".png" << QSize(16, 16);
         }
+        for (const QString n : {"ok", "warning"})
+            QTest::newRow(qPrintable("state/" + n))
+                << ":/images/state/" + n + ".png" << QSize(16, 16);
     }
 
     void ImagesAreBundledInEveryState() {

@@ -1,5 +1,7 @@
 #!/usr/bin/env python3
-"""Draws the toolbar images into normal/, hot/ and disabled/ beside this file.
+"""Draws the toolbar images into normal/, hot/ and disabled/ beside this file,
+and the device list's two state images (a green tick, an amber warning) into
+state/, 16 x 16, in the toolbar's colours.
 
 Each image is made of simple shapes, sampled 8 x 8 times per pixel and laid
 one over another, so the edges stay smooth at 16 px.  Normal images are
@@ -137,6 +139,24 @@ def exit_(c):
     ]
 
 
+def state_ok(c):
+    tick = union(segment(3.2, 8.4, 6.4, 11.6, 2.6), segment(6.4, 11.6, 12.8, 4.2, 2.6))
+    return [
+        (c["green_edge"], grown(tick, 0.7)),
+        (c["green"], tick),
+    ]
+
+
+def state_warning(c):
+    sign = polygon([(8.0, 0.8), (15.4, 14.6), (0.6, 14.6)])
+    mark = union(segment(8.0, 5.4, 8.0, 9.4, 1.9), disc(8.0, 12.2, 1.1))
+    return [
+        (c["amber_edge"], sign),
+        (c["amber"], polygon([(8.0, 2.6), (14.0, 13.8), (2.0, 13.8)])),
+        (c["mark"], mark),
+    ]
+
+
 NORMAL = {
     "page": (255, 255, 255, 255), "page_edge": (120, 120, 120, 255),
     "text": (170, 170, 170, 255),
@@ -145,6 +165,8 @@ NORMAL = {
     "spark": (255, 210, 0, 255), "spark_edge": (190, 110, 0, 255),
     "red": (215, 30, 30, 255), "red_edge": (130, 10, 10, 255),
     "red_shine": (240, 90, 90, 255), "cross": (255, 255, 255, 255),
+    "amber": (255, 190, 20, 255), "amber_edge": (180, 110, 0, 255),
+    "mark": (40, 30, 10, 255),
 }
 
 # Hot: the same drawing, its colours livelier.
@@ -220,6 +242,9 @@ def main():
         for name, draw in drawings.items():
             write_png(os.path.join(HERE, state, name + ".png"),
                       render(draw(colours(name)), width, height))
+    os.makedirs(os.path.join(HERE, "state"), exist_ok=True)
+    for name, draw in {"ok": state_ok, "warning": state_warning}.items():
+        write_png(os.path.join(HERE, "state", name + ".png"), render(draw(NORMAL), 16, 16))
 
 
 if __name__ == "__main__":
