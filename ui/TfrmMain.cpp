@@ -36,8 +36,8 @@ constexpr int SerialNumberRole = Qt::UserRole + 3;
 // the same ids and serial number, never the same place.
 constexpr int PlaceRole = Qt::UserRole + 4;
 
-// The list's columns: the two the family's tool always had, then whether
-// the device needs the rewrite and its serial port.
+// The list's columns after the description and the serial number: whether
+// the device needs the rewrite, and its serial port.
 constexpr int StateColumn = 2;
 constexpr int PortColumn = 3;
 constexpr int ColumnCount = 4;
