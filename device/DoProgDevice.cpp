@@ -126,7 +126,8 @@ bool RefusedBeforeWriting(FT_STATUS status) {
 // put back into the routine's own buffers.
 void BuildProgramData(const DeviceIdentity& identity, FT_PROGRAM_DATA& data,
                       ProgramDataBuffers& buffers) {
-    data = DefaultProgramData;
+    // The settings the list checks a device against, so the two agree.
+    data = RequiredSettings(identity.ProductId);
     buffers = ProgramDataBuffers{};
     data.Manufacturer = buffers.Manufacturer;
     data.ManufacturerId = buffers.ManufacturerId;
@@ -139,10 +140,6 @@ void BuildProgramData(const DeviceIdentity& identity, FT_PROGRAM_DATA& data,
     CopyToBuffer(buffers.ManufacturerId, ManufacturerIdCode);
     CopyToBuffer(buffers.Description, identity.Description);
     CopyToBuffer(buffers.SerialNumber, identity.SerialNumber);
-    data.MaxPower = MaxPowerFor(identity.ProductId);
-    data.PnP = 1;
-    data.SelfPowered = 0;
-    data.RemoteWakeup = 1;
 }
 
 // `putBack` tells whether the backend could leave the device as it found
