@@ -1,0 +1,144 @@
+// A batch of rewrites through the libusb backend's own code, on the stand-in
+// libusb's emulated FT232R chips, which index devices by port.
+
+#include "device/BatchRewrite.h"
+#include "device/DeviceScan.h"
+#include "device/DoProgDevice.h"
+#include "device/LibUsbBackend.h"
+#include "tests/usbstandin/FamilyChip.h"
+#include "tests/usbstandin/StandInUsb.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Names = std::vector<std::string>;
+using Result = BatchOutcome::Result;
+
+class CancellingSink : public BatchSink {
+public:
+    bool CancelRequested() override { return Cancel; }
+    void DeviceStarting(std::size_t, std::size_t, const DeviceEntry&) override {}
+    void DeviceDone(std::size_t, std::size_t, const BatchOutcome&) override {}
+    bool Cancel = false;
+};
+
+// Four family chips on ports 1 to 4, A to D, which nothing holds.
+class BatchRewriteLibUsbTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        StandInUsb::Reset();
+        char pattern[] = "/tmp/korvel-batch-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        root_ = pattern;
+        fs::create_directories(root_ / "proc");
+        const std::string names = "ABCD";
+        for (std::uint8_t port = 1; port <= 4; ++port) {
+            const char name = names[port - 1];
+            StandInUsb::Devices().push_back(FamilyChip(port, 0xE378, std::string(1, name),
+                                                       std::string("KV0000") + name + name));
+            fs::create_directories(root_ / "sys/bus/usb/devices" /
+                                   ("1-" + std::to_string(port) + ":1.0"));
+        }
+        std::string error;
+        usb_ = LibUsbBackend::Start(error, {(root_ / "sys").string(), (root_ / "proc").string()});
+        ASSERT_NE(usb_, nullptr) << error;
+        listed_ = ScanDevices(*usb_, usb_.get()).Entries;
+        ASSERT_EQ(listed_.size(), 4u);
+        for (auto& d : StandInUsb::Devices())
+            d.Transfers.clear();
+    }
+    void TearDown() override {
+        StandInUsb::SetCloseHook(nullptr);
+        EXPECT_EQ(StandInUsb::OpenHandles(), 0) << "a device was left open";
+        usb_.reset();
+        StandInUsb::Reset();
+        fs::remove_all(root_);
+    }
+
+    // Runs `change` after the n-th device close from now on.
+    static void AfterClose(int n, std::function<void()> change) {
+        StandInUsb::SetCloseHook([n, change, closes = 0]() mutable {
+            if (++closes == n)
+                change();
+        });
+    }
+    static StandInUsb::Device& Chip(char name) {
+        for (auto& d : StandInUsb::Devices()) {
+            Ft232rImage image{};
+            for (std::size_t w = 0; w < d.Words.size(); ++w) {
+                image[2 * w] = static_cast<std::uint8_t>(d.Words[w]);
+                image[2 * w + 1] = static_cast<std::uint8_t>(d.Words[w] >> 8);
+            }
+            DeviceConfig config;
+            if (DecodeFt232rImage(image, config) == Ft232rEepromError::None &&
+                config.Description == std::string(1, name))
+                return d;
+        }
+        throw std::runtime_error(std::string(1, name) + " is not on the bus");
+    }
+    // Whether the chip holds the rewrite's CBUS0 and CBUS1 (TXLED, RXLED).
+    static bool Rewritten(char name) { return (Chip(name).Words[0x14 / 2] & 0xFF) == 0x23; }
+    static std::vector<Result> Results(const BatchReport& report) {
+        std::vector<Result> results;
+        for (const BatchOutcome& o : report.Outcomes)
+            results.push_back(o.Outcome);
+        return results;
+    }
+
+    fs::path root_;
+    std::unique_ptr<LibUsbBackend> usb_;
+    std::vector<DeviceEntry> listed_;
+    CancellingSink sink_;
+};
+
+TEST_F(BatchRewriteLibUsbTest, ACounterfeitThatKeepsNothingFailsAloneAndTheBatchGoesOn) {
+    Chip('B').Kind = StandInUsb::Chip::KeepsNothing;
+    const BatchReport report = BatchRewrite(*usb_, usb_.get(), listed_).Run(sink_);
+
+    EXPECT_EQ(Results(report), (std::vector{Result::Rewritten, Result::Failed, Result::Rewritten,
+                                            Result::Rewritten}));
+    EXPECT_EQ(report.Outcomes[1].Messages, Names{ProgramMessages::VerifyMismatch});
+    for (const char name : {'A', 'C', 'D'})
+        EXPECT_TRUE(Rewritten(name)) << name;
+    EXPECT_FALSE(Rewritten('B'));
+}
+
+// The second device's write closes (its fifth close) with the cancel asked:
+// it is read back whole, and the later chips get no transfer at all.
+TEST_F(BatchRewriteLibUsbTest, ACancelDuringTheSecondDeviceLeavesItWholeAndTheRestUntouched) {
+    AfterClose(5, [this] { sink_.Cancel = true; });
+    const BatchReport report = BatchRewrite(*usb_, usb_.get(), listed_).Run(sink_);
+
+    EXPECT_TRUE(report.Cancelled);
+    EXPECT_EQ(Results(report),
+              (std::vector{Result::Rewritten, Result::Rewritten, Result::NotRun, Result::NotRun}));
+    EXPECT_TRUE(Rewritten('B'));
+    EXPECT_TRUE(Chip('C').Transfers.empty());
+    EXPECT_TRUE(Chip('D').Transfers.empty());
+}
+
+// B is unplugged while A is written; C and D move down a place in the
+// index, are found again by their ports and rewritten.
+TEST_F(BatchRewriteLibUsbTest, AnUnplugInTheMiddleFailsThatDeviceAlone) {
+    AfterClose(2, [] { StandInUsb::Devices().erase(StandInUsb::Devices().begin() + 1); });
+    const BatchReport report = BatchRewrite(*usb_, usb_.get(), listed_).Run(sink_);
+
+    EXPECT_EQ(Results(report), (std::vector{Result::Rewritten, Result::Failed, Result::Rewritten,
+                                            Result::Rewritten}));
+    EXPECT_EQ(report.Outcomes[1].Device.Description, "B");
+    EXPECT_EQ(report.Outcomes[1].Messages, Names{ProgramMessages::StaleList});
+    for (const char name : {'A', 'C', 'D'})
+        EXPECT_TRUE(Rewritten(name)) << name;
+}
+
+} // namespace
