@@ -1,0 +1,113 @@
+#include "ui/TfrmBatchProgress.h"
+#include "device/BatchRewrite.h"
+#include "device/DemoBus.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+#include <utility>
+
+namespace {
+
+using Result = BatchOutcome::Result;
+
+void AddThreeDevices(SimulatedBus& bus) {
+    for (const char* name : {"Korvel A", "Korvel B", "Korvel \xC0"})
+        bus.Add(MakeSimulatedDevice(0x0403, 0xE378, "Korvel", name,
+                                    std::string("KV0000") + name[7] + "1"));
+}
+
+} // namespace
+
+class TfrmBatchProgressTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    // The batch runs the real core on the simulated bus, with the window as
+    // its sink; each device's first open notes what the window shows then.
+    void showsEachDeviceUnderWayUnderTheHourglass() {
+        SimulatedBus bus;
+        AddThreeDevices(bus);
+        const std::vector<DeviceEntry> listed = ScanDevices(bus).Entries;
+        TfrmBatchProgress window;
+        window.Start(listed.size());
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(QApplication::activeModalWidget(), &window);
+
+        QStringList seen;
+        int opens = 0;
+        bus.SetOpenHook([&](SimulatedBus&, int) {
+            if (opens++ % 3 != 0) // each rewrite opens its device three times
+                return;
+            const QCursor* cursor = QApplication::overrideCursor();
+            seen << QStringLiteral("%1 | %2 | %3/%4 | %5")
+                        .arg(window.lblCount->text(), window.lblDevice->text())
+                        .arg(window.pbProgress->value())
+                        .arg(window.pbProgress->maximum())
+                        .arg(cursor != nullptr && cursor->shape() == Qt::WaitCursor ? "hourglass"
+                                                                                    : "arrow");
+        });
+        const BatchReport report = BatchRewrite(bus, &bus, listed).Run(window);
+
+        QCOMPARE(report.Count(Result::Rewritten), std::size_t{3});
+        const QStringList expected = {
+            QStringLiteral("1 из 3 | Korvel A (%1) | 0/3 | hourglass")
+                .arg(listed[0].SerialText.c_str()),
+            QStringLiteral("2 из 3 | Korvel B (%1) | 1/3 | hourglass")
+                .arg(listed[1].SerialText.c_str()),
+            QStringLiteral("3 из 3 | Korvel А (%1) | 2/3 | hourglass")
+                .arg(listed[2].SerialText.c_str()),
+        };
+        QCOMPARE(seen, expected);
+        QCOMPARE(window.pbProgress->value(), 3);
+        QVERIFY(QApplication::overrideCursor() == nullptr);
+    }
+
+    // However the user asks, during the first device: it is finished, and
+    // the batch stops before the second.  The window stays for its caller
+    // to hide.
+    void aCancelStopsTheBatchBeforeTheNextDevice_data() {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("Отмена") << "button";
+        QTest::newRow("Escape") << "escape";
+        QTest::newRow("closing the window") << "close";
+    }
+    void aCancelStopsTheBatchBeforeTheNextDevice() {
+        QFETCH(QString, way);
+        SimulatedBus bus;
+        AddThreeDevices(bus);
+        const std::vector<DeviceEntry> listed = ScanDevices(bus).Entries;
+        TfrmBatchProgress window;
+        window.Start(listed.size());
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        // Queued in the first device, it reaches the window when the batch
+        // next lets it handle events.
+        bool queued = false;
+        bus.SetOpenHook([&](SimulatedBus&, int) {
+            if (std::exchange(queued, true))
+                return;
+            QTimer::singleShot(0, &window, [&] {
+                if (way == "button")
+                    QTest::mouseClick(window.btnCancel, Qt::LeftButton);
+                else if (way == "escape")
+                    QTest::keyClick(&window, Qt::Key_Escape);
+                else
+                    window.close();
+            });
+        });
+        const BatchReport report = BatchRewrite(bus, &bus, listed).Run(window);
+
+        QVERIFY(report.Cancelled);
+        QCOMPARE(report.Count(Result::Rewritten), std::size_t{1});
+        QCOMPARE(report.Count(Result::NotRun), std::size_t{2});
+        QVERIFY(window.isVisible());
+        QVERIFY(!window.btnCancel->isEnabled());
+        QCOMPARE(bus.OpenHandles(), 0);
+    }
+};
+
+QTEST_MAIN(TfrmBatchProgressTest)
+#include "TfrmBatchProgressTest.moc"

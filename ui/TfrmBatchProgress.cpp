@@ -1,0 +1,93 @@
+#include "ui/TfrmBatchProgress.h"
+
+#include "ui/DeviceText.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TfrmBatchProgress::TfrmBatchProgress(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+    setObjectName(QStringLiteral("frmBatchProgress"));
+    setWindowTitle(QStringLiteral("Перепрошивка устройств"));
+    setWindowModality(Qt::ApplicationModal);
+
+    lblCount = new QLabel(this);
+    lblCount->setObjectName(QStringLiteral("lblCount"));
+    lblDevice = new QLabel(this);
+    lblDevice->setObjectName(QStringLiteral("lblDevice"));
+    pbProgress = new QProgressBar(this);
+    pbProgress->setObjectName(QStringLiteral("pbProgress"));
+    btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    connect(btnCancel, &QPushButton::clicked, this, &TfrmBatchProgress::AskToCancel);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btnCancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(lblCount);
+    layout->addWidget(lblDevice);
+    layout->addWidget(pbProgress);
+    layout->addLayout(buttons);
+    resize(380, sizeHint().height());
+}
+
+TfrmBatchProgress::~TfrmBatchProgress() {
+    if (FHourglass)
+        QApplication::restoreOverrideCursor();
+}
+
+void TfrmBatchProgress::Start(std::size_t count) {
+    FCancelAsked = false;
+    btnCancel->setEnabled(true);
+    pbProgress->setRange(0, static_cast<int>(count));
+    pbProgress->setValue(0);
+    show();
+}
+
+bool TfrmBatchProgress::CancelRequested() {
+    // Between devices: paint, and take the user's click or key.
+    QApplication::processEvents();
+    return FCancelAsked;
+}
+
+void TfrmBatchProgress::DeviceStarting(std::size_t position, std::size_t count,
+                                       const DeviceEntry& device) {
+    lblCount->setText(QStringLiteral("%1 из %2").arg(position + 1).arg(count));
+    lblDevice->setText(DeviceCaption(device));
+    pbProgress->setValue(static_cast<int>(position));
+    // The device calls block the event loop: paint the new texts now.
+    repaint();
+    if (!FHourglass)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    FHourglass = true;
+}
+
+void TfrmBatchProgress::DeviceDone(std::size_t position, std::size_t, const BatchOutcome&) {
+    pbProgress->setValue(static_cast<int>(position + 1));
+    if (FHourglass)
+        QApplication::restoreOverrideCursor();
+    FHourglass = false;
+}
+
+void TfrmBatchProgress::reject() {
+    // Escape: a request, like the button; the window closes with the batch.
+    AskToCancel();
+}
+
+void TfrmBatchProgress::closeEvent(QCloseEvent* event) {
+    // The window stays until the batch ends, so that nothing else can be
+    // started meanwhile; its caller hides it then.
+    AskToCancel();
+    event->ignore();
+}
+
+void TfrmBatchProgress::AskToCancel() {
+    FCancelAsked = true;
+    btnCancel->setEnabled(false);
+}

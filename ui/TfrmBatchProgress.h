@@ -1,0 +1,48 @@
+#pragma once
+#include "device/BatchSink.h"
+
+#include <QDialog>
+
+class QCloseEvent;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+// Shows a batch of rewrites under way: "N из M", the device being
+// rewritten and a progress bar.  "Отмена", Escape or closing the window
+// asks the batch to stop before its next device; the caller hides the
+// window when the batch has ended.  The window is modal but
+// runs no event loop of its own: the batch runs in the caller, and the
+// window handles its events between devices, when the batch asks whether
+// to go on.  The hourglass shows while a device is being rewritten.
+class TfrmBatchProgress : public QDialog, public BatchSink {
+    Q_OBJECT
+
+public:
+    explicit TfrmBatchProgress(QWidget* parent = nullptr);
+    ~TfrmBatchProgress() override;
+
+    // Shows the window for a batch of `count` devices.
+    void Start(std::size_t count);
+
+    bool CancelRequested() override;
+    void DeviceStarting(std::size_t position, std::size_t count,
+                        const DeviceEntry& device) override;
+    void DeviceDone(std::size_t position, std::size_t count, const BatchOutcome& outcome) override;
+
+    void reject() override;
+
+    QLabel* lblCount;
+    QLabel* lblDevice;
+    QProgressBar* pbProgress;
+    QPushButton* btnCancel;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void AskToCancel();
+
+    bool FCancelAsked = false;
+    bool FHourglass = false;
+};

@@ -1,0 +1,71 @@
+#include "ui/TfrmBatchReport.h"
+
+#include "ui/DeviceText.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TfrmBatchReport::TfrmBatchReport(const BatchReport& report, QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("frmBatchReport"));
+    setWindowTitle(QStringLiteral("Результат перепрошивки"));
+
+    lblSummary = new QLabel(SummaryText(report), this);
+    lblSummary->setObjectName(QStringLiteral("lblSummary"));
+
+    QStringList lines;
+    int number = 0;
+    for (const BatchOutcome& outcome : report.Outcomes)
+        lines << QStringLiteral("%1. %2: %3")
+                     .arg(++number)
+                     .arg(DeviceCaption(outcome.Device), OutcomeText(outcome));
+    memReport = new QPlainTextEdit(this);
+    memReport->setObjectName(QStringLiteral("memReport"));
+    memReport->setReadOnly(true);
+    memReport->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    memReport->setPlainText(lines.join(QLatin1Char('\n')));
+
+    btnClose = new QPushButton(QStringLiteral("Закрыть"), this);
+    btnClose->setObjectName(QStringLiteral("btnClose"));
+    btnClose->setDefault(true);
+    connect(btnClose, &QPushButton::clicked, this, &QDialog::accept);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btnClose);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(lblSummary);
+    layout->addWidget(memReport, 1);
+    layout->addLayout(buttons);
+    resize(520, 320);
+    memReport->setFocus();
+}
+
+QString TfrmBatchReport::SummaryText(const BatchReport& report) {
+    const auto all = report.Outcomes.size();
+    const auto failed = report.Count(BatchOutcome::Result::Failed);
+    if (failed == 0)
+        return QStringLiteral("Перепрошито успешно: %1 из %2")
+            .arg(report.Count(BatchOutcome::Result::Rewritten))
+            .arg(all);
+    return QStringLiteral("ОШИБКА перепрошивки: %1 из %2").arg(failed).arg(all);
+}
+
+QString TfrmBatchReport::OutcomeText(const BatchOutcome& outcome) {
+    QStringList messages;
+    for (const std::string& message : outcome.Messages)
+        messages << QString::fromStdString(message);
+    switch (outcome.Outcome) {
+    case BatchOutcome::Result::Rewritten:
+        // A rewrite that succeeded can still ask for the device to be replugged.
+        messages.prepend(QStringLiteral("Перепрошито успешно"));
+        return messages.join(QStringLiteral(". "));
+    case BatchOutcome::Result::Failed:
+        return messages.isEmpty() ? QStringLiteral("ОШИБКА перепрошивки") : messages.join(' ');
+    case BatchOutcome::Result::NotRun:
+        break;
+    }
+    return QStringLiteral("Не выполнялось (отменено)");
+}
