@@ -1,0 +1,192 @@
+// What a batch of rewrites costs on the libusb backend, against the same
+// devices rewritten one at a time: the real scan, rewrite and batch on the
+// stand-in libusb's emulated FT232R chips, which record every transfer.
+// A single rewrite is followed by the window's refresh, a full scan; the
+// batch by one.
+//
+//   batch_bench [rounds]
+
+#include "device/BatchRewrite.h"
+#include "device/DoProgDevice.h"
+#include "device/LibUsbBackend.h"
+#include "tests/usbstandin/FamilyChip.h"
+#include "tests/usbstandin/StandInUsb.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int Devices = 16;
+
+double MsSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+class Silent : public MessageSink {
+public:
+    void ShowMessage(const std::string& text) override {
+        std::fprintf(stderr, "message: %s\n", text.c_str());
+        Failed = true;
+    }
+    bool Failed = false;
+};
+
+class GoOn : public BatchSink {
+public:
+    bool CancelRequested() override { return false; }
+    void DeviceStarting(std::size_t, std::size_t, const DeviceEntry&) override {}
+    void DeviceDone(std::size_t, std::size_t, const BatchOutcome&) override {}
+};
+
+struct Tally {
+    std::size_t Reads = 0, Writes = 0, Others = 0;
+    std::size_t Total() const { return Reads + Writes + Others; }
+};
+
+Tally TallyOf(const StandInUsb::Device& d) {
+    Tally t;
+    for (const auto& transfer : d.Transfers) {
+        if (transfer.Request == 0x90)
+            ++t.Reads;
+        else if (transfer.Request == 0x91)
+            ++t.Writes;
+        else
+            ++t.Others;
+    }
+    return t;
+}
+
+std::size_t AllTransfers() {
+    std::size_t n = 0;
+    for (const auto& d : StandInUsb::Devices())
+        n += d.Transfers.size();
+    return n;
+}
+
+void ClearTransfers() {
+    for (auto& d : StandInUsb::Devices())
+        d.Transfers.clear();
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    // Stand-ins for sysfs and /proc: the devices' interfaces, which nothing holds.
+    const std::filesystem::path root =
+        std::filesystem::temp_directory_path() / "korvel-batch-bench";
+    std::filesystem::create_directories(root / "proc");
+    for (int port = 1; port <= Devices; ++port) {
+        const char serial[] = {'K',  'V',  0x12, 0x34,
+                               0x41, 0x23, 0x45, static_cast<char>(0x40 + port)};
+        StandInUsb::Devices().push_back(FamilyChip(static_cast<std::uint8_t>(port), 0xE378,
+                                                   "Korvel K-Link USB",
+                                                   std::string(serial, sizeof serial)));
+        std::filesystem::create_directories(root / "sys/bus/usb/devices" /
+                                            ("1-" + std::to_string(port) + ":1.0"));
+    }
+    std::string error;
+    auto usb = LibUsbBackend::Start(error, {(root / "sys").string(), (root / "proc").string()});
+    if (usb == nullptr) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
+    const std::vector<DeviceEntry> listed = ScanDevices(*usb, usb.get()).Entries;
+    if (listed.size() != Devices) {
+        std::fprintf(stderr, "the scan did not list the %d devices\n", Devices);
+        return 1;
+    }
+
+    Silent messages;
+    GoOn goOn;
+    std::vector<double> singles, batches, singleRewrites, batchRewrites;
+    std::vector<Tally> single(Devices), batched(Devices);
+    std::size_t singleTotal = 0, batchTotal = 0;
+    int singleScans = 0, batchScans = 0;
+    for (int round = 0; round < rounds; ++round) {
+        // One at a time, as F9 does it: the rewrite, then the refresh.
+        ClearTransfers();
+        singleScans = 0;
+        double rewriting = 0;
+        auto start = Clock::now();
+        for (const DeviceEntry& device : listed) {
+            const auto rewrite = Clock::now();
+            if (ProgramDevice(*usb, messages, device) != FT_OK)
+                return 1;
+            rewriting += MsSince(rewrite);
+            ScanDevices(*usb, usb.get());
+            ++singleScans;
+        }
+        singles.push_back(MsSince(start));
+        singleRewrites.push_back(rewriting);
+        singleTotal = AllTransfers();
+        // Each device's own rewrite: every refresh read it as well.
+        for (int i = 0; i < Devices; ++i) {
+            single[i] = TallyOf(StandInUsb::Devices()[i]);
+            single[i].Reads -= static_cast<std::size_t>(singleScans) * 64;
+        }
+
+        ClearTransfers();
+        start = Clock::now();
+        const BatchReport report = BatchRewrite(*usb, usb.get(), listed).Run(goOn);
+        batchRewrites.push_back(MsSince(start));
+        ScanDevices(*usb, usb.get());
+        batchScans = 1;
+        batches.push_back(MsSince(start));
+        if (report.Count(BatchOutcome::Result::Rewritten) != Devices)
+            return 1;
+        batchTotal = AllTransfers();
+        for (int i = 0; i < Devices; ++i) {
+            batched[i] = TallyOf(StandInUsb::Devices()[i]);
+            batched[i].Reads -= 64;
+        }
+    }
+    if (messages.Failed)
+        return 1;
+
+    const auto minmax = [](const std::vector<Tally>& t) {
+        const auto [lo, hi] =
+            std::minmax_element(t.begin(), t.end(), [](const Tally& a, const Tally& b) {
+                return a.Total() < b.Total();
+            });
+        return std::pair(lo->Total(), hi->Total());
+    };
+    const auto [singleLo, singleHi] = minmax(single);
+    const auto [batchLo, batchHi] = minmax(batched);
+    std::printf("\nA batch of %d devices on the libusb backend, on the stand-in libusb's "
+                "emulated FT232R chips (median of %d):\n",
+                Devices, rounds);
+    std::printf("  %-40s %8s %8s %12s %10s\n", "", "scans", "time", "transfers", "per device");
+    std::printf("  %-40s %8d %6.1f ms %12zu %4zu..%zu\n", "16 single rewrites, each refreshed",
+                singleScans, Median(singles), singleTotal, singleLo, singleHi);
+    std::printf("  %-40s %8d %6.1f ms %12zu %4zu..%zu\n", "the batch, then one refresh", batchScans,
+                Median(batches), batchTotal, batchLo, batchHi);
+    std::printf("  batch against single rewrites: time %.2f, transfers %.2f; the rewrites alone, "
+                "without the refreshes: %.1f ms against %.1f ms (%.2f)\n",
+                Median(batches) / Median(singles),
+                static_cast<double>(batchTotal) / static_cast<double>(singleTotal),
+                Median(batchRewrites), Median(singleRewrites),
+                Median(batchRewrites) / Median(singleRewrites));
+    std::printf("  at about 1 ms per control transfer on real USB: %.1f s against %.1f s\n",
+                static_cast<double>(batchTotal) / 1000, static_cast<double>(singleTotal) / 1000);
+    std::printf("  each device's rewrite in the batch: %zu reads, %zu writes, %zu other "
+                "(alone: %zu, %zu, %zu)\n",
+                batched[0].Reads, batched[0].Writes, batched[0].Others, single[0].Reads,
+                single[0].Writes, single[0].Others);
+
+    usb.reset();
+    std::filesystem::remove_all(root);
+    return 0;
+}
