@@ -12,9 +12,12 @@ TfrmHowTo* frmHowTo = nullptr;
 namespace {
 
 constexpr int DesignedWidth = 564;
-// The three explanations, then the paragraph on the list's columns.
-constexpr int DesignedHeight = 363;
-constexpr int ButtonTop = 320;
+// Room below the rewrite's explanation for that of a batch.
+constexpr int BatchHeight = 112;
+// The three explanations, the batch's, then the paragraph on the list's
+// columns.
+constexpr int DesignedHeight = 363 + BatchHeight;
+constexpr int ButtonTop = 320 + BatchHeight;
 
 // The main window's hot images; their magenta background, if any, is drawn
 // transparent.  A missing image leaves the button blank.
@@ -69,7 +72,8 @@ TfrmHowTo::TfrmHowTo(QWidget* parent)
     Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
     SpeedButton1 = MakeSpeedButton(Panel1, "SpeedButton1", QStringLiteral("refresh"), 48);
     SpeedButton2 = MakeSpeedButton(Panel1, "SpeedButton2", QStringLiteral("reburn"), 123);
-    SpeedButton3 = MakeSpeedButton(Panel1, "SpeedButton3", QStringLiteral("exit"), 198);
+    SpeedButton3 =
+        MakeSpeedButton(Panel1, "SpeedButton3", QStringLiteral("exit"), 198 + BatchHeight);
     for (QToolButton* button : {SpeedButton1, SpeedButton2, SpeedButton3})
         button->installEventFilter(this);
 
@@ -86,16 +90,28 @@ TfrmHowTo::TfrmHowTo(QWidget* parent)
                        "перепрошито без изменения имени и серийного номера. Результат "
                        "перепрошивки отобразится в правой части строки статуса."),
         123, 69);
-    lblHelpClose = MakeHelpLabel(
-        this, "lblHelpClose",
-        QStringLiteral("Нажатие на данную кнопку приведет к закрытию приложения."), 198, 39);
+    lblHelpBatch = MakeHelpLabel(
+        this, "lblHelpBatch",
+        QStringLiteral(
+            "Чтобы перепрошить несколько устройств за один раз, выделите их в списке "
+            "(Ctrl+щелчок, Shift+щелчок, Shift+стрелки, Ctrl+A или «Выделить требующие "
+            "перепрошивки» в меню «Устройства») и нажмите эту кнопку. После подтверждения "
+            "устройства перепрошиваются по очереди; «Отмена» останавливает работу после "
+            "текущего устройства. В конце откроется отчёт по каждому устройству, а в строке "
+            "статуса — «Перепрошито успешно: K из M» или «ОШИБКА перепрошивки: F из M», где F — "
+            "число неудачных."),
+        123 + 56, BatchHeight);
+    lblHelpClose =
+        MakeHelpLabel(this, "lblHelpClose",
+                      QStringLiteral("Нажатие на данную кнопку приведет к закрытию приложения."),
+                      198 + BatchHeight, 39);
     lblHelpColumns = MakeHelpLabel(
         this, "lblHelpColumns",
         QStringLiteral("Столбец «Состояние»: «В норме» — настройки устройства уже те, что "
                        "записывает перепрошивка; «Требует перепрошивки» — какие-то отличаются, их "
                        "перечисляет подсказка строки. Столбец «Порт» — последовательный порт "
                        "устройства (COM-порт или ttyUSB), если система его назначила."),
-        245, 66);
+        245 + BatchHeight, 66);
 
     BitBtn1 = new QPushButton(QStringLiteral("Выход"), this);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
@@ -141,11 +157,14 @@ void TfrmHowTo::SpeedButton1MouseDown(QMouseEvent*) {
 void TfrmHowTo::SpeedButton1MouseUp(QMouseEvent*) {
     SetBold(lblHelpRefresh, false);
 }
+// The batch is the same command, given with several rows selected.
 void TfrmHowTo::SpeedButton2MouseDown(QMouseEvent*) {
     SetBold(lblHelpProgram, true);
+    SetBold(lblHelpBatch, true);
 }
 void TfrmHowTo::SpeedButton2MouseUp(QMouseEvent*) {
     SetBold(lblHelpProgram, false);
+    SetBold(lblHelpBatch, false);
 }
 void TfrmHowTo::SpeedButton3MouseDown(QMouseEvent*) {
     SetBold(lblHelpClose, true);

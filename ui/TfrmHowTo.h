@@ -26,6 +26,7 @@ public:
     QToolButton* SpeedButton3;
     QLabel* lblHelpRefresh;
     QLabel* lblHelpProgram;
+    QLabel* lblHelpBatch; // the rewrite of several selected devices
     QLabel* lblHelpClose;
     QLabel* lblHelpColumns;
     QPushButton* BitBtn1;

@@ -7,7 +7,9 @@
 
 namespace {
 
-const char* const LabelNames[] = {"lblHelpRefresh", "lblHelpProgram", "lblHelpClose"};
+// The batch's explanation goes with the rewrite's.
+const char* const LabelNames[] = {"lblHelpRefresh", "lblHelpProgram", "lblHelpClose",
+                                  "lblHelpBatch"};
 
 QList<bool> BoldLabels(const TfrmHowTo& window) {
     QList<bool> bold;
@@ -61,16 +63,17 @@ private slots:
         styled.setUnderline(true);
         own->setFont(styled);
 
-        QList<bool> expected{false, false, false};
-        QCOMPARE(BoldLabels(window), expected);
+        const QList<bool> normal{false, false, false, false};
+        QList<bool> bold = normal;
+        bold[label] = true;
+        bold[3] = label == 1;
+        QCOMPARE(BoldLabels(window), normal);
         QTest::mousePress(pressed, mouseButton, modifiers, position);
-        expected[label] = true;
-        QCOMPARE(BoldLabels(window), expected);
+        QCOMPARE(BoldLabels(window), bold);
         QVERIFY(own->font().italic() && own->font().underline());
 
         QTest::mouseRelease(pressed, mouseButton, modifiers, position);
-        expected[label] = false;
-        QCOMPARE(BoldLabels(window), expected);
+        QCOMPARE(BoldLabels(window), normal);
         QVERIFY(own->font().italic() && own->font().underline());
 
         // The second press of a double click comes as a double-click event.
@@ -78,18 +81,17 @@ private slots:
         QMouseEvent secondPress(QEvent::MouseButtonDblClick, at, pressed->mapToGlobal(at),
                                 mouseButton, mouseButton, modifiers);
         QApplication::sendEvent(pressed, &secondPress);
-        expected[label] = true;
-        QCOMPARE(BoldLabels(window), expected);
+        QCOMPARE(BoldLabels(window), bold);
         QTest::mouseRelease(pressed, mouseButton, modifiers, position);
-        expected[label] = false;
-        QCOMPARE(BoldLabels(window), expected);
+        QCOMPARE(BoldLabels(window), normal);
     }
 
     void showsTheThreeExplanations() {
         const TfrmHowTo window;
         QCOMPARE(window.objectName(), QStringLiteral("frmHowTo"));
         QCOMPARE(window.windowTitle(), QStringLiteral("Как перепрошить устройства FTDI"));
-        QCOMPARE(window.size(), QSize(564, 363));
+        // Taller than the explanations above need, for the batch's.
+        QCOMPARE(window.size(), QSize(564, 475));
         QCOMPARE(window.findChild<QLabel*>(QStringLiteral("lblHelpRefresh"))->text(),
                  QStringLiteral(
                      "Если в момент запуска программы устройства не были подключены к компьютеру, "
@@ -100,6 +102,12 @@ private slots:
                  QStringLiteral("При нажатии на эту кнопку выбранное в списке устройство будет "
                                 "перепрошито без изменения имени и серийного номера. Результат "
                                 "перепрошивки отобразится в правой части строки статуса."));
+        const QString batch = window.findChild<QLabel*>(QStringLiteral("lblHelpBatch"))->text();
+        for (const QString& part :
+             {QStringLiteral("Ctrl+A"), QStringLiteral("«Выделить требующие перепрошивки»"),
+              QStringLiteral("«Перепрошито успешно: K из M»"),
+              QStringLiteral("«ОШИБКА перепрошивки: F из M»"), QStringLiteral("отчёт")})
+            QVERIFY2(batch.contains(part), qPrintable(part));
         QCOMPARE(window.findChild<QLabel*>(QStringLiteral("lblHelpClose"))->text(),
                  QStringLiteral("Нажатие на данную кнопку приведет к закрытию приложения."));
         const QString columns = window.findChild<QLabel*>(QStringLiteral("lblHelpColumns"))->text();
