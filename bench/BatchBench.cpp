@@ -140,7 +140,7 @@ int main(int argc, char* argv[]) {
 
         ClearTransfers();
         start = Clock::now();
-        const BatchReport report = BatchRewrite(*usb, usb.get(), listed).Run(goOn);
+        const BatchReport report = BatchRewrite(*usb, listed).Run(goOn);
         batchRewrites.push_back(MsSince(start));
         ScanDevices(*usb, usb.get());
         batchScans = 1;

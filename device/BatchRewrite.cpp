@@ -1,5 +1,6 @@
 #include "device/BatchRewrite.h"
 
+#include "device/DevicePlaces.h"
 #include "device/DoProgDevice.h"
 #include "device/MessageSink.h"
 
@@ -33,19 +34,15 @@ bool SameIdentity(const DeviceEntry& a, const DeviceEntry& b) {
            a.SerialNumber == b.SerialNumber;
 }
 
-// Where `device` is in `scan`: at its place, where both are known, else the
-// one entry with its ids and serial number; none when that is ambiguous.
-std::optional<std::int32_t> IndexIn(const ScanResult& scan, const DeviceEntry& device) {
-    const auto& entries = scan.Entries;
-    if (!device.Place.empty()) {
-        const auto at = std::find_if(entries.begin(), entries.end(),
-                                     [&](const DeviceEntry& e) { return e.Place == device.Place; });
-        if (at != entries.end())
-            return SameIdentity(*at, device) ? std::optional(at->DeviceIndex) : std::nullopt;
-    }
+// Where `device` is in `scan`: the one entry with its ids and serial
+// number, and its place where the backend tells places (as the rewrite
+// holds it to its place); none when two entries fit, as twins do where
+// places are unknown.
+std::optional<std::int32_t> IndexIn(const ScanResult& scan, const DeviceEntry& device,
+                                    bool byPlace) {
     std::optional<std::int32_t> found;
-    for (const DeviceEntry& e : entries) {
-        if (!SameIdentity(e, device))
+    for (const DeviceEntry& e : scan.Entries) {
+        if (!SameIdentity(e, device) || (byPlace && e.Place != device.Place))
             continue;
         if (found)
             return std::nullopt;
@@ -62,9 +59,8 @@ std::size_t BatchReport::Count(BatchOutcome::Result result) const {
                       [result](const BatchOutcome& o) { return o.Outcome == result; }));
 }
 
-BatchRewrite::BatchRewrite(D2xxApi& d2xx, const DevicePlaces* places,
-                           std::vector<DeviceEntry> devices)
-    : d2xx_(d2xx), places_(places), devices_(std::move(devices)) {
+BatchRewrite::BatchRewrite(D2xxApi& d2xx, std::vector<DeviceEntry> devices)
+    : d2xx_(d2xx), devices_(std::move(devices)) {
     for (const DeviceEntry& device : devices_)
         indices_.push_back(device.DeviceIndex);
 }
@@ -115,11 +111,12 @@ BatchOutcome BatchRewrite::RewriteOne(std::size_t position) {
 void BatchRewrite::Relocate(std::size_t from) {
     ScanResult known;
     known.Entries = devices_;
+    const DevicePlaces* places = d2xx_.Places();
     const ScanResult now =
-        places_ != nullptr ? ScanDevices(d2xx_, *places_, known) : ScanDevices(d2xx_);
+        places != nullptr ? ScanDevices(d2xx_, *places, known) : ScanDevices(d2xx_);
     if (!now.Success)
         return;
     for (std::size_t i = from; i < devices_.size(); ++i)
-        if (const auto index = IndexIn(now, devices_[i]))
+        if (const auto index = IndexIn(now, devices_[i], places != nullptr))
             indices_[i] = *index;
 }

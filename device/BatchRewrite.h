@@ -1,7 +1,6 @@
 #pragma once
 #include "device/BatchSink.h"
 #include "device/D2xxApi.h"
-#include "device/DevicePlaces.h"
 #include "device/DeviceScan.h"
 
 #include <cstddef>
@@ -41,8 +40,7 @@ struct BatchReport {
 // keeps the ordinary message of its failed step.
 class BatchRewrite {
 public:
-    // `places` may be null: the devices are then found again by a full scan.
-    BatchRewrite(D2xxApi& d2xx, const DevicePlaces* places, std::vector<DeviceEntry> devices);
+    BatchRewrite(D2xxApi& d2xx, std::vector<DeviceEntry> devices);
 
     BatchReport Run(BatchSink& sink);
 
@@ -51,7 +49,6 @@ private:
     void Relocate(std::size_t from);
 
     D2xxApi& d2xx_;
-    const DevicePlaces* places_;
     std::vector<DeviceEntry> devices_;  // as the caller listed them
     std::vector<std::int32_t> indices_; // where each one is now, as far as known
 };

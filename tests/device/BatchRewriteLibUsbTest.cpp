@@ -103,7 +103,7 @@ protected:
 
 TEST_F(BatchRewriteLibUsbTest, ACounterfeitThatKeepsNothingFailsAloneAndTheBatchGoesOn) {
     Chip('B').Kind = StandInUsb::Chip::KeepsNothing;
-    const BatchReport report = BatchRewrite(*usb_, usb_.get(), listed_).Run(sink_);
+    const BatchReport report = BatchRewrite(*usb_, listed_).Run(sink_);
 
     EXPECT_EQ(Results(report), (std::vector{Result::Rewritten, Result::Failed, Result::Rewritten,
                                             Result::Rewritten}));
@@ -117,7 +117,7 @@ TEST_F(BatchRewriteLibUsbTest, ACounterfeitThatKeepsNothingFailsAloneAndTheBatch
 // it is read back whole, and the later chips get no transfer at all.
 TEST_F(BatchRewriteLibUsbTest, ACancelDuringTheSecondDeviceLeavesItWholeAndTheRestUntouched) {
     AfterClose(5, [this] { sink_.Cancel = true; });
-    const BatchReport report = BatchRewrite(*usb_, usb_.get(), listed_).Run(sink_);
+    const BatchReport report = BatchRewrite(*usb_, listed_).Run(sink_);
 
     EXPECT_TRUE(report.Cancelled);
     EXPECT_EQ(Results(report),
@@ -131,7 +131,7 @@ TEST_F(BatchRewriteLibUsbTest, ACancelDuringTheSecondDeviceLeavesItWholeAndTheRe
 // index, are found again by their ports and rewritten.
 TEST_F(BatchRewriteLibUsbTest, AnUnplugInTheMiddleFailsThatDeviceAlone) {
     AfterClose(2, [] { StandInUsb::Devices().erase(StandInUsb::Devices().begin() + 1); });
-    const BatchReport report = BatchRewrite(*usb_, usb_.get(), listed_).Run(sink_);
+    const BatchReport report = BatchRewrite(*usb_, listed_).Run(sink_);
 
     EXPECT_EQ(Results(report), (std::vector{Result::Rewritten, Result::Failed, Result::Rewritten,
                                             Result::Rewritten}));

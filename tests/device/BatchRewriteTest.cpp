@@ -35,6 +35,13 @@ public:
     Names Events;
 };
 
+// A bus that can keep its places to itself, as the vendor's library does.
+class PlacesBus : public SimulatedBus {
+public:
+    const DevicePlaces* Places() const override { return TellsPlaces ? this : nullptr; }
+    bool TellsPlaces = true;
+};
+
 SimulatedDevice Family(const std::string& description, const std::string& serial) {
     return MakeSimulatedDevice(0x0403, 0xE378, "Korvel", description, serial);
 }
@@ -50,7 +57,7 @@ protected:
         EXPECT_EQ(bus.UnknownCloses(), 0);
     }
     std::vector<DeviceEntry> Listed() {
-        const ScanResult scan = ScanDevices(bus, &bus);
+        const ScanResult scan = ScanDevices(bus, bus.Places());
         bus.ClearCalls();
         return scan.Entries;
     }
@@ -83,7 +90,7 @@ protected:
         return serials;
     }
 
-    SimulatedBus bus;
+    PlacesBus bus;
     RecordingBatchSink sink;
 };
 
@@ -92,7 +99,7 @@ protected:
 TEST_F(BatchRewriteTest, ACounterfeitThatKeepsNothingFailsAloneAndTheBatchGoesOn) {
     bus.Remove(3);
     bus.Device(1).KeepsWrites = false;
-    BatchRewrite batch(bus, &bus, Listed());
+    BatchRewrite batch(bus, Listed());
     const BatchReport report = batch.Run(sink);
 
     EXPECT_EQ(Results(report), (std::vector{Result::Rewritten, Result::Failed, Result::Rewritten}));
@@ -124,7 +131,7 @@ TEST_F(BatchRewriteTest, ACancelTakesEffectOnlyBetweenDevices) {
     const Ft232rImage fourthBefore = bus.Device(3).Eeprom;
     // Opens 1-3 are the first device's; 5 is the second one's write.
     BeforeOpen(5, [this](SimulatedBus&) { sink.Cancel = true; });
-    const BatchReport report = BatchRewrite(bus, &bus, listed).Run(sink);
+    const BatchReport report = BatchRewrite(bus, listed).Run(sink);
 
     EXPECT_TRUE(report.Cancelled);
     EXPECT_EQ(Results(report),
@@ -168,7 +175,7 @@ TEST_F(BatchRewriteTest, DevicesPluggedInOrOutMidwayLeaveTheOthersToBeFound) {
          [](SimulatedBus& b) { b.Remove(1); },
          {Result::Rewritten, Result::Failed, Result::Rewritten, Result::Rewritten},
          {"A", "C", "D"},
-         8},
+         7},
         // Another family device at the first place: A, read at index 0, is
         // at index 1 by its write, and is tried again there.
         {"a device plugged in ahead of all",
@@ -176,17 +183,17 @@ TEST_F(BatchRewriteTest, DevicesPluggedInOrOutMidwayLeaveTheOthersToBeFound) {
          [](SimulatedBus& b) { b.Insert(0, Family("New", "KV0000NN")); },
          {Result::Rewritten, Result::Rewritten, Result::Rewritten, Result::Rewritten},
          {"A", "B", "C", "D"},
-         11},
+         10},
     };
     for (const bool withPlaces : {true, false}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.name) + (withPlaces ? ", with places" : ", without"));
-            bus = SimulatedBus();
+            bus = PlacesBus();
+            bus.TellsPlaces = withPlaces;
             SetUp();
             const std::vector<DeviceEntry> listed = Listed();
             BeforeOpen(c.atOpen, c.change);
-            const BatchReport report =
-                BatchRewrite(bus, withPlaces ? &bus : nullptr, listed).Run(sink);
+            const BatchReport report = BatchRewrite(bus, listed).Run(sink);
 
             EXPECT_EQ(Results(report), c.results);
             EXPECT_EQ(Programmed(), c.programmed);

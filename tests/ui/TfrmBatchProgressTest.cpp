@@ -50,7 +50,7 @@ private slots:
                         .arg(cursor != nullptr && cursor->shape() == Qt::WaitCursor ? "hourglass"
                                                                                     : "arrow");
         });
-        const BatchReport report = BatchRewrite(bus, &bus, listed).Run(window);
+        const BatchReport report = BatchRewrite(bus, listed).Run(window);
 
         QCOMPARE(report.Count(Result::Rewritten), std::size_t{3});
         const QStringList expected = {
@@ -98,7 +98,7 @@ private slots:
                     window.close();
             });
         });
-        const BatchReport report = BatchRewrite(bus, &bus, listed).Run(window);
+        const BatchReport report = BatchRewrite(bus, listed).Run(window);
 
         QVERIFY(report.Cancelled);
         QCOMPARE(report.Count(Result::Rewritten), std::size_t{1});
