@@ -1,9 +1,13 @@
 #include "ui/TfrmMain.h"
 
+#include "device/BatchRewrite.h"
 #include "device/DeviceScan.h"
 #include "device/DoProgDevice.h"
+#include "ui/DeviceText.h"
 #include "ui/THotToolButton.h"
-#include "util/Cp1251.h"
+#include "ui/TfrmBatchConfirm.h"
+#include "ui/TfrmBatchProgress.h"
+#include "ui/TfrmBatchReport.h"
 
 #include <QAction>
 #include <QApplication>
@@ -35,6 +39,10 @@ constexpr int SerialNumberRole = Qt::UserRole + 3;
 // Where the backend saw the device, when it can tell: two devices may carry
 // the same ids and serial number, never the same place.
 constexpr int PlaceRole = Qt::UserRole + 4;
+// What the batch's windows name the device by, and whether its stored
+// configuration is not the one a rewrite writes.
+constexpr int DescriptionRole = Qt::UserRole + 5;
+constexpr int NeedsRewriteRole = Qt::UserRole + 6;
 
 // The list's columns after the description and the serial number: whether
 // the device needs the rewrite, and its serial port.
@@ -51,17 +59,6 @@ constexpr int QuietBusMs = 1000;
 // off and coming back (a bad cable) would otherwise keep the bus from ever
 // being quiet, and a device plugged in for good from being listed.
 constexpr int LongestWaitMs = 3000;
-
-// Device strings are stored in the Windows-1251 code page.  Our own table,
-// not Qt's codec, which needs ICU and gives empty text where Qt was built
-// without it.
-QString FromDeviceText(const std::string& bytes) {
-    QString text;
-    text.reserve(static_cast<qsizetype>(bytes.size()));
-    for (const char byte : bytes)
-        text.append(QChar(Cp1251ToUtf16(static_cast<unsigned char>(byte))));
-    return text;
-}
 
 QByteArray Bytes(const std::string& text) {
     return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
@@ -130,6 +127,8 @@ DeviceEntry ListedDevice(const QTreeWidgetItem& row) {
     listed.ProductId = static_cast<std::uint16_t>(row.data(0, ProductIdRole).toUInt());
     listed.SerialNumber = row.data(0, SerialNumberRole).toByteArray().toStdString();
     listed.Place = row.data(0, PlaceRole).toByteArray().toStdString();
+    listed.Description = row.data(0, DescriptionRole).toByteArray().toStdString();
+    listed.SerialText = row.text(1).toStdString();
     return listed;
 }
 
@@ -230,6 +229,9 @@ void TfrmMain::CreateActions() {
         {actReburnDevice, "actReburnDevice", QStringLiteral("Перепрошить устройство..."),
          QStringLiteral("Перепрошить выбранное в списке устройство"), QStringLiteral("reburn"),
          QKeySequence(Qt::Key_F9), &TfrmMain::actReburnDeviceExecute},
+        {actSelectNeedingRewrite, "actSelectNeedingRewrite",
+         QStringLiteral("Выделить требующие перепрошивки"), QString(), QString(), QKeySequence(),
+         &TfrmMain::actSelectNeedingRewriteExecute},
         {actStop, "actStop", QStringLiteral("Выход"),
          QStringLiteral("Закончить работу с программой"), QStringLiteral("exit"), QKeySequence(),
          &TfrmMain::actStopExecute},
@@ -265,6 +267,7 @@ void TfrmMain::CreateMenu() {
     miDevices->setObjectName(QStringLiteral("miDevices"));
     miDevices->addAction(actRefresh);
     miDevices->addAction(actReburnDevice);
+    miDevices->addAction(actSelectNeedingRewrite);
     miDevices->addSeparator()->setObjectName(QStringLiteral("N8"));
     miDevices->addAction(actStop);
 
@@ -331,7 +334,8 @@ void TfrmMain::CreateList() {
     lvDevices->setRootIsDecorated(false);
     lvDevices->setItemsExpandable(false);
     lvDevices->setUniformRowHeights(true);
-    lvDevices->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Several rows for a batch: Ctrl+click, Shift+click, Shift+arrows, Ctrl+A.
+    lvDevices->setSelectionMode(QAbstractItemView::ExtendedSelection);
     lvDevices->setSelectionBehavior(QAbstractItemView::SelectRows);
     lvDevices->setEditTriggers(QAbstractItemView::NoEditTriggers);
     // Any choice of the user's, a cleared selection too, ends the wait for one.
@@ -443,16 +447,24 @@ void TfrmMain::RefreshList(bool keepUnchanged) {
         return;
     }
 
-    std::optional<DeviceEntry> chosen;
-    if (const QTreeWidgetItem* row = lvDevices->currentItem(); row != nullptr && row->isSelected())
-        chosen = ListedDevice(*row);
+    // The devices of the selected rows, the current row's first, so that
+    // it stays the current one.
+    std::vector<DeviceEntry> chosen;
+    const QTreeWidgetItem* current = lvDevices->currentItem();
+    if (current != nullptr && current->isSelected())
+        chosen.push_back(ListedDevice(*current));
+    for (const QTreeWidgetItem* row : SelectedRows())
+        if (row != current)
+            chosen.push_back(ListedDevice(*row));
 
     // The count is kept as the signed value the status bar shows.
     FDeviceCount = static_cast<std::int32_t>(result.DeviceCount);
     FFilling = true;
     lvDevices->clear();
-    const int chosenRow = chosen ? RowOfChosen(result.Entries, *chosen) : -1;
-    QTreeWidgetItem* keep = nullptr;
+    std::vector<int> chosenRows;
+    for (const DeviceEntry& device : chosen)
+        if (const int row = RowOfChosen(result.Entries, device); row >= 0)
+            chosenRows.push_back(row);
     for (const DeviceEntry& entry : result.Entries) {
         auto* row = new QTreeWidgetItem(lvDevices);
         row->setText(0, FromDeviceText(entry.Description));
@@ -464,20 +476,25 @@ void TfrmMain::RefreshList(bool keepUnchanged) {
         row->setData(0, SerialNumberRole, Bytes(entry.SerialNumber));
         row->setData(0, PlaceRole, Bytes(entry.Place));
         ShowStateAndPort(*row, entry);
-        if (lvDevices->topLevelItemCount() - 1 == chosenRow)
-            keep = row;
+        row->setData(0, DescriptionRole, Bytes(entry.Description));
+        row->setData(0, NeedsRewriteRole, entry.State.NeedsRewrite());
     }
+    QList<QTreeWidgetItem*> keep;
+    for (const int row : chosenRows)
+        keep << lvDevices->topLevelItem(row);
     // The first row only when nothing was chosen; a chosen device that has
     // gone leaves no row selected, so that F9 cannot rewrite another one,
     // until the user picks one or the list has emptied.
-    if (chosen)
-        FSelectionDropped = keep == nullptr;
-    else if (!FSelectionDropped)
-        keep = lvDevices->topLevelItem(0);
+    if (!chosen.empty())
+        FSelectionDropped = keep.isEmpty();
+    else if (!FSelectionDropped && lvDevices->topLevelItemCount() > 0)
+        keep << lvDevices->topLevelItem(0);
     if (lvDevices->topLevelItemCount() == 0)
         FSelectionDropped = false;
-    if (keep != nullptr)
-        lvDevices->setCurrentItem(keep);
+    if (!keep.isEmpty())
+        lvDevices->setCurrentItem(keep.front());
+    for (QTreeWidgetItem* row : keep)
+        row->setSelected(true);
     FFilling = false;
     FLastScan = std::move(result);
 
@@ -491,12 +508,28 @@ void TfrmMain::actUpdateControlsExecute() {
     pnlStatus0->setText(QStringLiteral("Устройств: %1").arg(FDeviceCount));
 }
 
+QList<QTreeWidgetItem*> TfrmMain::SelectedRows() const {
+    QList<QTreeWidgetItem*> rows;
+    for (int i = 0; i < lvDevices->topLevelItemCount(); ++i)
+        if (QTreeWidgetItem* row = lvDevices->topLevelItem(i); row->isSelected())
+            rows << row;
+    return rows;
+}
+
 void TfrmMain::actReburnDeviceExecute() {
-    // The command promises the device selected in the list: a focused row
+    // The command promises the devices selected in the list: a focused row
     // whose selection the user cleared is not a choice.
-    QTreeWidgetItem* row = lvDevices->currentItem();
-    if (row == nullptr || !row->isSelected())
+    const QList<QTreeWidgetItem*> selected = SelectedRows();
+    if (selected.size() > 1) {
+        std::vector<DeviceEntry> devices;
+        for (const QTreeWidgetItem* row : selected)
+            devices.push_back(ListedDevice(*row));
+        ReburnDevices(devices);
         return;
+    }
+    if (selected.isEmpty())
+        return;
+    QTreeWidgetItem* row = selected.front();
 
     const Busy busy(*this);
     WaitCursor hourglass;
@@ -507,6 +540,48 @@ void TfrmMain::actReburnDeviceExecute() {
     pnlStatus1->setText(status != FT_OK ? QStringLiteral("ОШИБКА перепрошивки")
                                         : QStringLiteral("Перепрошито успешно"));
     actRefresh->trigger();
+}
+
+// Several devices: asked once, rewritten one after another with no message
+// in between, summed up in a report and in the status bar, then one refresh.
+void TfrmMain::ReburnDevices(const std::vector<DeviceEntry>& devices) {
+    // No refresh from a watcher in the confirmation, the batch or the report.
+    const Busy busy(*this);
+    TfrmBatchConfirm confirm(devices, this);
+    if (confirm.exec() != QDialog::Accepted)
+        return;
+
+    // Nothing read before the writes is kept for a later refresh.
+    FLastScan.reset();
+    BatchReport report;
+    {
+        TfrmBatchProgress progress(this);
+        progress.Start(devices.size());
+        report = BatchRewrite(FD2xx, devices).Run(progress);
+    }
+    pnlStatus1->setText(TfrmBatchReport::SummaryText(report));
+    TfrmBatchReport(report, this).exec();
+
+    const WaitCursor hourglass;
+    actRefresh->trigger();
+}
+
+// Exactly the rows whose device's stored configuration is not the one a
+// rewrite writes; none selected when no device needs it.
+void TfrmMain::actSelectNeedingRewriteExecute() {
+    lvDevices->clearSelection();
+    QTreeWidgetItem* first = nullptr;
+    for (int i = 0; i < lvDevices->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* row = lvDevices->topLevelItem(i);
+        if (!row->data(0, NeedsRewriteRole).toBool())
+            continue;
+        row->setSelected(true);
+        if (first == nullptr)
+            first = row;
+    }
+    if (first != nullptr)
+        lvDevices->selectionModel()->setCurrentIndex(lvDevices->indexFromItem(first),
+                                                     QItemSelectionModel::NoUpdate);
 }
 
 void TfrmMain::actStopExecute() {

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QAction;
 class QDialog;
@@ -25,16 +26,18 @@ class QShowEvent;
 class QStatusBar;
 class QTimer;
 class QTreeWidget;
+class QTreeWidgetItem;
 
-// The program's window: lists the family's devices, rewrites the focused
-// one and sums up the last rewrite in the status bar.  Everything runs on
-// the GUI thread; the device calls block the window while they run.
+// The program's window: lists the family's devices, rewrites the selected
+// one, or after asking the selected ones as a batch, and sums up the last
+// rewrite in the status bar.  Everything runs on the GUI thread; the device
+// calls block the window while they run.
 //
 // Device watchers tell it when devices may have been plugged in or out;
 // once the bus has been quiet for tmrRefresh's interval, or at the latest
 // tmrRefreshLimit's interval after the first event, it refreshes the list,
-// never in the middle of a rewrite.  Every refresh keeps the row of the
-// device that was selected, where it can tell that row.
+// never in the middle of a rewrite or a batch.  Every refresh keeps the
+// rows of the devices that were selected, where it can tell those rows.
 class TfrmMain : public QMainWindow, public DeviceChangeSink, private MessageSink {
     Q_OBJECT
 
@@ -60,6 +63,7 @@ public:
 
     QAction* actRefresh;
     QAction* actReburnDevice;
+    QAction* actSelectNeedingRewrite;
     QAction* actStop;
     QAction* actHelpAbout;
     QAction* actHelpHowTo;
@@ -79,6 +83,7 @@ public:
 public slots:
     void actRefreshExecute();
     void actReburnDeviceExecute();
+    void actSelectNeedingRewriteExecute();
     void actStopExecute();
     void actHelpAboutExecute();
     void actHelpHowToExecute();
@@ -101,6 +106,9 @@ private:
     // place where the last scan read them are not read again.
     void RefreshList(bool keepUnchanged);
     void RefreshWhenQuiet();
+    // The selected rows, in list order.
+    QList<QTreeWidgetItem*> SelectedRows() const;
+    void ReburnDevices(const std::vector<DeviceEntry>& devices);
     void CreateActions();
     void CreateMenu();
     void CreateToolBar();
