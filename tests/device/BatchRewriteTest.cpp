@@ -200,17 +200,17 @@ TEST_F(BatchRewriteTest, DevicesPluggedInOrOutMidwayLeaveTheOthersToBeFound) {
             for (const std::string& name : c.programmed)
                 EXPECT_TRUE(Rewritten(name)) << name;
             for (const BatchOutcome& o : report.Outcomes) {
-                if (o.Outcome == Result::Failed)
-                    EXPECT_EQ(o.Messages, Names{ProgramMessages::StaleList});
-                else
-                    EXPECT_TRUE(o.Messages.empty()) << o.Device.Description;
+                const Names expected =
+                    o.Outcome == Result::Failed ? Names{ProgramMessages::StaleList} : Names{};
+                EXPECT_EQ(o.Messages, expected) << o.Device.Description;
             }
             // One scan finds every later device; with places it reads none
             // of the listed devices again, only a newcomer.
             const Names calls = bus.CallNames();
             EXPECT_EQ(std::count(calls.begin(), calls.end(), "FT_ListDevices"), 1);
-            if (withPlaces)
+            if (withPlaces) {
                 EXPECT_EQ(std::count(calls.begin(), calls.end(), "FT_EE_Read"), c.readsWithPlaces);
+            }
             EXPECT_EQ(bus.OpenHandles(), 0);
         }
     }
