@@ -2,7 +2,9 @@
 // devices rewritten one at a time: the real scan, rewrite and batch on the
 // stand-in libusb's emulated FT232R chips, which record every transfer.
 // A single rewrite is followed by the window's refresh, a full scan; the
-// batch by one.
+// batch by one.  Where the windows are built, the batch also runs with its
+// progress window as the sink (Qt's offscreen platform), which paints and
+// takes events between devices.
 //
 //   batch_bench [rounds]
 
@@ -11,6 +13,12 @@
 #include "device/LibUsbBackend.h"
 #include "tests/usbstandin/FamilyChip.h"
 #include "tests/usbstandin/StandInUsb.h"
+
+#ifdef KORVEL_BATCH_BENCH_WINDOW
+#include "ui/TfrmBatchProgress.h"
+
+#include <QApplication>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -84,6 +92,12 @@ void ClearTransfers() {
 
 int main(int argc, char* argv[]) {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+#ifdef KORVEL_BATCH_BENCH_WINDOW
+    // The offscreen platform warns at each resize of the window's layout.
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    QApplication application(argc, argv);
+    std::vector<double> windowed;
+#endif
     // Stand-ins for sysfs and /proc: the devices' interfaces, which nothing holds.
     const std::filesystem::path root =
         std::filesystem::temp_directory_path() / "korvel-batch-bench";
@@ -152,6 +166,18 @@ int main(int argc, char* argv[]) {
             batched[i] = TallyOf(StandInUsb::Devices()[i]);
             batched[i].Reads -= 64;
         }
+#ifdef KORVEL_BATCH_BENCH_WINDOW
+        {
+            TfrmBatchProgress progress;
+            progress.Start(listed.size());
+            QApplication::processEvents();
+            start = Clock::now();
+            if (BatchRewrite(*usb, listed).Run(progress).Count(BatchOutcome::Result::Rewritten) !=
+                Devices)
+                return 1;
+            windowed.push_back(MsSince(start));
+        }
+#endif
     }
     if (messages.Failed)
         return 1;
@@ -179,6 +205,11 @@ int main(int argc, char* argv[]) {
                 static_cast<double>(batchTotal) / static_cast<double>(singleTotal),
                 Median(batchRewrites), Median(singleRewrites),
                 Median(batchRewrites) / Median(singleRewrites));
+#ifdef KORVEL_BATCH_BENCH_WINDOW
+    std::printf("  the batch with its progress window, without the refresh: %.1f ms (%.2f ms a "
+                "device more than without)\n",
+                Median(windowed), (Median(windowed) - Median(batchRewrites)) / Devices);
+#endif
     std::printf("  at about 1 ms per control transfer on real USB: %.1f s against %.1f s\n",
                 static_cast<double>(batchTotal) / 1000, static_cast<double>(singleTotal) / 1000);
     std::printf("  each device's rewrite in the batch: %zu reads, %zu writes, %zu other "
