@@ -1110,6 +1110,45 @@ private slots:
         QCOMPARE(Scans(after), 0);
     }
 
+    // The Devices menu's command selects exactly the rows whose device's
+    // stored configuration is not the one a rewrite writes; after the
+    // batch on them, none.
+    void SelectingTheDevicesThatNeedTheRewrite() {
+        const char* names[] = {"Korvel A", "Korvel B", "Korvel C", "Korvel D"};
+        for (int i = 0; i < 4; ++i)
+            bus.Add(Family(0xE378, names[i], std::string("ABCDEFG") + char('1' + i)));
+        Create();
+        Show();
+        QTest::keyClick(list, Qt::Key_Down);
+        {
+            ModalCloser closer(panel1);
+            Press(Qt::Key_F9);
+            QVERIFY(closer.Seen.empty());
+        }
+        QAction* select = Action("actSelectNeedingRewrite");
+        QVERIFY(select != nullptr);
+        QCOMPARE(select->text(), QStringLiteral("Выделить требующие перепрошивки"));
+        auto* menu = window->findChild<QMenu*>(QStringLiteral("miDevices"));
+        QVERIFY(menu != nullptr && menu->actions().contains(select));
+
+        select->trigger();
+        QStringList selected;
+        for (const QTreeWidgetItem* row : list->selectedItems())
+            selected << row->text(0);
+        selected.sort();
+        QCOMPARE(selected, (QStringList{"Korvel A", "Korvel C", "Korvel D"}));
+        QCOMPARE(CurrentRow(), 0);
+
+        BatchUser user(true, bus);
+        Press(Qt::Key_F9);
+        QCOMPARE(user.Summary, QStringLiteral("Перепрошито успешно: 3 из 3"));
+        select->trigger();
+        QVERIFY(list->selectedItems().isEmpty());
+        const std::size_t before = bus.Calls().size();
+        Press(Qt::Key_F9);
+        QCOMPARE(bus.Calls().size(), before);
+    }
+
     void ImagesAreBundledInEveryState_data() {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QSize>("size");
