@@ -8,6 +8,7 @@
 //
 //   batch_bench [rounds]
 
+#include "bench/TransferTally.h"
 #include "device/BatchRewrite.h"
 #include "device/DoProgDevice.h"
 #include "device/LibUsbBackend.h"
@@ -58,23 +59,7 @@ public:
     void DeviceDone(std::size_t, std::size_t, const BatchOutcome&) override {}
 };
 
-struct Tally {
-    std::size_t Reads = 0, Writes = 0, Others = 0;
-    std::size_t Total() const { return Reads + Writes + Others; }
-};
-
-Tally TallyOf(const StandInUsb::Device& d) {
-    Tally t;
-    for (const auto& transfer : d.Transfers) {
-        if (transfer.Request == 0x90)
-            ++t.Reads;
-        else if (transfer.Request == 0x91)
-            ++t.Writes;
-        else
-            ++t.Others;
-    }
-    return t;
-}
+using Tally = TransferTally;
 
 std::size_t AllTransfers() {
     std::size_t n = 0;

@@ -2,6 +2,7 @@
 // for a rewrite, beside the least the chip needs.  Runs the real scan and
 // rewrite on the stand-in libusb, which records every transfer.
 
+#include "bench/TransferTally.h"
 #include "device/DemoBus.h"
 #include "device/DeviceScan.h"
 #include "device/DoProgDevice.h"
@@ -46,25 +47,7 @@ private:
     D2xxApi& inner_;
 };
 
-struct Tally {
-    int Reads = 0;
-    int Writes = 0;
-    int Others = 0;
-    int Total() const { return Reads + Writes + Others; }
-};
-
-Tally TallyOf(const StandInUsb::Device& d) {
-    Tally t;
-    for (const auto& transfer : d.Transfers) {
-        if (transfer.Request == 0x90)
-            ++t.Reads;
-        else if (transfer.Request == 0x91)
-            ++t.Writes;
-        else
-            ++t.Others;
-    }
-    return t;
-}
+using Tally = TransferTally;
 
 // Each with a serial number of its own, as devices of the family have.
 StandInUsb::Device FamilyChip(std::uint8_t port, bool driverBound) {
@@ -156,14 +139,14 @@ int main() {
 
     std::printf("\nControl transfers per device, libusb backend on the stand-in libusb:\n");
     std::printf("  %-34s %6s %6s %6s %6s   %s\n", "", "reads", "writes", "other", "total", "floor");
-    std::printf("  %-34s %6d %6d %6d %6d   %d reads\n", "scan, per FT232R", scanned.Reads,
+    std::printf("  %-34s %6zu %6zu %6zu %6zu   %d reads\n", "scan, per FT232R", scanned.Reads,
                 scanned.Writes, scanned.Others, scanned.Total(), ImageWords);
-    std::printf("  %-34s %6d %6d %6d %6d   %d reads + %d writes\n", "rewrite of one device",
+    std::printf("  %-34s %6zu %6zu %6zu %6zu   %d reads + %d writes\n", "rewrite of one device",
                 rewritten.Reads, rewritten.Writes, rewritten.Others, rewritten.Total(), floorReads,
                 ImageWords);
-    std::printf("  %-34s %6d %6d %6d %6d   0\n", "rewrite, every other device", bystander.Reads,
+    std::printf("  %-34s %6zu %6zu %6zu %6zu   0\n", "rewrite, every other device", bystander.Reads,
                 bystander.Writes, bystander.Others, bystander.Total());
-    std::printf("  %-34s %6d %6d %6d %6d   0\n", "rewrite, device taking its index",
+    std::printf("  %-34s %6zu %6zu %6zu %6zu   0\n", "rewrite, device taking its index",
                 successor.Reads, successor.Writes, successor.Others, successor.Total());
     std::printf("  (the rewrite reads the device %d time(s) through FT_EE_Read)\n", counting.Reads);
 
