@@ -30,19 +30,9 @@ TfrmMain* frmMain = nullptr;
 
 namespace {
 
-// Roles under which a list row keeps its D2XX device index and the
-// identity the scan read there, which a rewrite checks the device against.
+// The role under which a list row keeps its D2XX device index.  The rest
+// of what the scan read of the row's device is in FListed.
 constexpr int DeviceIndexRole = Qt::UserRole;
-constexpr int VendorIdRole = Qt::UserRole + 1;
-constexpr int ProductIdRole = Qt::UserRole + 2;
-constexpr int SerialNumberRole = Qt::UserRole + 3;
-// Where the backend saw the device, when it can tell: two devices may carry
-// the same ids and serial number, never the same place.
-constexpr int PlaceRole = Qt::UserRole + 4;
-// What the batch's windows name the device by, and whether its stored
-// configuration is not the one a rewrite writes.
-constexpr int DescriptionRole = Qt::UserRole + 5;
-constexpr int NeedsRewriteRole = Qt::UserRole + 6;
 
 // The list's columns after the description and the serial number: whether
 // the device needs the rewrite, and its serial port.
@@ -59,10 +49,6 @@ constexpr int QuietBusMs = 1000;
 // off and coming back (a bad cable) would otherwise keep the bus from ever
 // being quiet, and a device plugged in for good from being listed.
 constexpr int LongestWaitMs = 3000;
-
-QByteArray Bytes(const std::string& text) {
-    return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 QIcon LoadImages(const QString& name) {
     QIcon icon;
@@ -118,19 +104,6 @@ public:
     WaitCursor(const WaitCursor&) = delete;
     WaitCursor& operator=(const WaitCursor&) = delete;
 };
-
-// The device a row was listed from, as a rewrite checks it.
-DeviceEntry ListedDevice(const QTreeWidgetItem& row) {
-    DeviceEntry listed;
-    listed.DeviceIndex = static_cast<std::int32_t>(row.data(0, DeviceIndexRole).toInt());
-    listed.VendorId = static_cast<std::uint16_t>(row.data(0, VendorIdRole).toUInt());
-    listed.ProductId = static_cast<std::uint16_t>(row.data(0, ProductIdRole).toUInt());
-    listed.SerialNumber = row.data(0, SerialNumberRole).toByteArray().toStdString();
-    listed.Place = row.data(0, PlaceRole).toByteArray().toStdString();
-    listed.Description = row.data(0, DescriptionRole).toByteArray().toStdString();
-    listed.SerialText = row.text(1).toStdString();
-    return listed;
-}
 
 bool SameIdentity(const DeviceEntry& a, const DeviceEntry& b) {
     return a.VendorId == b.VendorId && a.ProductId == b.ProductId &&
@@ -450,10 +423,10 @@ void TfrmMain::RefreshList(bool keepUnchanged) {
     // The devices of the selected rows, the current row's first, so that
     // it stays the current one.
     std::vector<DeviceEntry> chosen;
-    const QTreeWidgetItem* current = lvDevices->currentItem();
+    QTreeWidgetItem* current = lvDevices->currentItem();
     if (current != nullptr && current->isSelected())
         chosen.push_back(ListedDevice(*current));
-    for (const QTreeWidgetItem* row : SelectedRows())
+    for (QTreeWidgetItem* row : SelectedRows())
         if (row != current)
             chosen.push_back(ListedDevice(*row));
 
@@ -471,14 +444,9 @@ void TfrmMain::RefreshList(bool keepUnchanged) {
         row->setText(1, QString::fromLatin1(entry.SerialText.data(),
                                             static_cast<qsizetype>(entry.SerialText.size())));
         row->setData(0, DeviceIndexRole, entry.DeviceIndex);
-        row->setData(0, VendorIdRole, entry.VendorId);
-        row->setData(0, ProductIdRole, entry.ProductId);
-        row->setData(0, SerialNumberRole, Bytes(entry.SerialNumber));
-        row->setData(0, PlaceRole, Bytes(entry.Place));
         ShowStateAndPort(*row, entry);
-        row->setData(0, DescriptionRole, Bytes(entry.Description));
-        row->setData(0, NeedsRewriteRole, entry.State.NeedsRewrite());
     }
+    FListed = result.Entries;
     QList<QTreeWidgetItem*> keep;
     for (const int row : chosenRows)
         keep << lvDevices->topLevelItem(row);
@@ -508,6 +476,10 @@ void TfrmMain::actUpdateControlsExecute() {
     pnlStatus0->setText(QStringLiteral("Устройств: %1").arg(FDeviceCount));
 }
 
+const DeviceEntry& TfrmMain::ListedDevice(QTreeWidgetItem& row) const {
+    return FListed.at(static_cast<std::size_t>(lvDevices->indexOfTopLevelItem(&row)));
+}
+
 QList<QTreeWidgetItem*> TfrmMain::SelectedRows() const {
     QList<QTreeWidgetItem*> rows;
     for (int i = 0; i < lvDevices->topLevelItemCount(); ++i)
@@ -522,7 +494,7 @@ void TfrmMain::actReburnDeviceExecute() {
     const QList<QTreeWidgetItem*> selected = SelectedRows();
     if (selected.size() > 1) {
         std::vector<DeviceEntry> devices;
-        for (const QTreeWidgetItem* row : selected)
+        for (QTreeWidgetItem* row : selected)
             devices.push_back(ListedDevice(*row));
         ReburnDevices(devices);
         return;
@@ -573,7 +545,7 @@ void TfrmMain::actSelectNeedingRewriteExecute() {
     QTreeWidgetItem* first = nullptr;
     for (int i = 0; i < lvDevices->topLevelItemCount(); ++i) {
         QTreeWidgetItem* row = lvDevices->topLevelItem(i);
-        if (!row->data(0, NeedsRewriteRole).toBool())
+        if (!ListedDevice(*row).State.NeedsRewrite())
             continue;
         row->setSelected(true);
         if (first == nullptr)

@@ -108,6 +108,8 @@ private:
     void RefreshWhenQuiet();
     // The selected rows, in list order.
     QList<QTreeWidgetItem*> SelectedRows() const;
+    // The device a row was listed from, as a rewrite checks it.
+    const DeviceEntry& ListedDevice(QTreeWidgetItem& row) const;
     void ReburnDevices(const std::vector<DeviceEntry>& devices);
     void CreateActions();
     void CreateMenu();
@@ -129,6 +131,9 @@ private:
     bool FAccessNoticeShown = false;
     const DevicePlaces* FDevicePlaces = nullptr;
     std::optional<ScanResult> FLastScan;
+    // What the scan read of each row's device, row for row: kept while a
+    // rewrite drops FLastScan, as the rows stay in sight.
+    std::vector<DeviceEntry> FListed;
     int FBusy = 0;
     bool FRefreshDue = false;
     // The selected device left the list and the user has not chosen since:
