@@ -29,28 +29,6 @@ bool FailedBeforeTheWrite(const std::vector<std::string>& messages) {
                                              messages.front()) != std::end(beforeWrite);
 }
 
-bool SameIdentity(const DeviceEntry& a, const DeviceEntry& b) {
-    return a.VendorId == b.VendorId && a.ProductId == b.ProductId &&
-           a.SerialNumber == b.SerialNumber;
-}
-
-// Where `device` is in `scan`: the one entry with its ids and serial
-// number, and its place where the backend tells places (as the rewrite
-// holds it to its place); none when two entries fit, as twins do where
-// places are unknown.
-std::optional<std::int32_t> IndexIn(const ScanResult& scan, const DeviceEntry& device,
-                                    bool byPlace) {
-    std::optional<std::int32_t> found;
-    for (const DeviceEntry& e : scan.Entries) {
-        if (!SameIdentity(e, device) || (byPlace && e.Place != device.Place))
-            continue;
-        if (found)
-            return std::nullopt;
-        found = e.DeviceIndex;
-    }
-    return found;
-}
-
 } // namespace
 
 std::size_t BatchReport::Count(BatchOutcome::Result result) const {
@@ -116,7 +94,9 @@ void BatchRewrite::Relocate(std::size_t from) {
         places != nullptr ? ScanDevices(d2xx_, *places, known) : ScanDevices(d2xx_);
     if (!now.Success)
         return;
+    // By place where the backend tells places, as the rewrite holds each
+    // device to its place.
     for (std::size_t i = from; i < devices_.size(); ++i)
-        if (const auto index = IndexIn(now, devices_[i], places != nullptr))
-            indices_[i] = *index;
+        if (const auto found = FindEntry(now.Entries, devices_[i], places != nullptr))
+            indices_[i] = now.Entries[*found].DeviceIndex;
 }

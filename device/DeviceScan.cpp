@@ -86,3 +86,18 @@ ScanResult ScanDevices(D2xxApi& d2xx, const DevicePlaces* places) {
 ScanResult ScanDevices(D2xxApi& d2xx, const DevicePlaces& places, const ScanResult& previous) {
     return Scan(d2xx, &places, &previous);
 }
+
+std::optional<std::size_t> FindEntry(const std::vector<DeviceEntry>& entries,
+                                     const DeviceEntry& device, bool byPlace) {
+    std::optional<std::size_t> found;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const DeviceEntry& e = entries[i];
+        if (e.VendorId != device.VendorId || e.ProductId != device.ProductId ||
+            e.SerialNumber != device.SerialNumber || (byPlace && e.Place != device.Place))
+            continue;
+        if (found)
+            return std::nullopt;
+        found = i;
+    }
+    return found;
+}

@@ -3,7 +3,9 @@
 #include "device/DevicePlaces.h"
 #include "device/DeviceState.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,6 +40,12 @@ struct ScanResult {
 // family's.  A device that cannot be opened or read is passed over.  With
 // `places`, each entry records where its device was found.
 ScanResult ScanDevices(D2xxApi& d2xx, const DevicePlaces* places = nullptr);
+
+// Where a listed device is among `entries`: the one entry with its ids and
+// serial number, and with its place too when `byPlace`.  None when no
+// entry fits, or when two do: twins with no place to tell them apart.
+std::optional<std::size_t> FindEntry(const std::vector<DeviceEntry>& entries,
+                                     const DeviceEntry& device, bool byPlace);
 
 // The same, for a refresh after devices were plugged in or out: a device
 // still at the place where `previous` read it keeps what was read there,

@@ -105,28 +105,6 @@ public:
     WaitCursor& operator=(const WaitCursor&) = delete;
 };
 
-bool SameIdentity(const DeviceEntry& a, const DeviceEntry& b) {
-    return a.VendorId == b.VendorId && a.ProductId == b.ProductId &&
-           a.SerialNumber == b.SerialNumber;
-}
-
-// The row of a new scan that shows the chosen device, if one surely does:
-// the one at the same place with the same identity where places are known;
-// else the one row with the same ids and serial number.  Two rows alike,
-// with no place to tell them apart, leave the choice to the user.
-int RowOfChosen(const std::vector<DeviceEntry>& entries, const DeviceEntry& chosen) {
-    int found = -1;
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        const DeviceEntry& entry = entries[i];
-        if (!SameIdentity(entry, chosen) || entry.Place != chosen.Place)
-            continue;
-        if (found >= 0)
-            return -1;
-        found = static_cast<int>(i);
-    }
-    return found;
-}
-
 } // namespace
 
 class TfrmMain::Busy {
@@ -436,8 +414,10 @@ void TfrmMain::RefreshList(bool keepUnchanged) {
     lvDevices->clear();
     std::vector<int> chosenRows;
     for (const DeviceEntry& device : chosen)
-        if (const int row = RowOfChosen(result.Entries, device); row >= 0)
-            chosenRows.push_back(row);
+        // Where places are known the rows carry them; where not, they are
+        // all empty and the ids and serial number decide alone.
+        if (const auto row = FindEntry(result.Entries, device, true))
+            chosenRows.push_back(static_cast<int>(*row));
     for (const DeviceEntry& entry : result.Entries) {
         auto* row = new QTreeWidgetItem(lvDevices);
         row->setText(0, FromDeviceText(entry.Description));
