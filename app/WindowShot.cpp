@@ -4,7 +4,7 @@
 //
 //   korvel-window-shot <file.png>
 
-#include "device/Backend.h"
+#include "device/backends/Backend.h"
 #include "ui/TfrmMain.h"
 
 #include <QApplication>

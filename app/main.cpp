@@ -1,5 +1,5 @@
-#include "device/Backend.h"
-#include "device/DemoBus.h"
+#include "device/backends/Backend.h"
+#include "device/backends/DemoBus.h"
 #include "ui/TfrmAbout.h"
 #include "ui/TfrmHowTo.h"
 #include "ui/TfrmMain.h"

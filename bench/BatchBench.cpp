@@ -11,7 +11,7 @@
 #include "bench/TransferTally.h"
 #include "device/BatchRewrite.h"
 #include "device/DoProgDevice.h"
-#include "device/LibUsbBackend.h"
+#include "device/backends/LibUsbBackend.h"
 #include "tests/usbstandin/FamilyChip.h"
 #include "tests/usbstandin/StandInUsb.h"
 

@@ -7,7 +7,7 @@
 //
 //   hotplug_bench [rounds]
 
-#include "device/LibUsbBackend.h"
+#include "device/backends/LibUsbBackend.h"
 #include "tests/usbstandin/FamilyChip.h"
 #include "tests/usbstandin/StandInUsb.h"
 #include "ui/THotplugNotifier.h"

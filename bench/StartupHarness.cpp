@@ -3,7 +3,7 @@
 // same first scan, ending as soon as the main window is on screen with its
 // list filled.  Writes "ready" to stdout at that moment.
 
-#include "device/DemoBus.h"
+#include "device/backends/DemoBus.h"
 #include "ui/TfrmAbout.h"
 #include "ui/TfrmHowTo.h"
 #include "ui/TfrmMain.h"

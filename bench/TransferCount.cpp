@@ -3,10 +3,10 @@
 // rewrite on the stand-in libusb, which records every transfer.
 
 #include "bench/TransferTally.h"
-#include "device/DemoBus.h"
+#include "device/backends/DemoBus.h"
 #include "device/DeviceScan.h"
 #include "device/DoProgDevice.h"
-#include "device/LibUsbBackend.h"
+#include "device/backends/LibUsbBackend.h"
 #include "tests/usbstandin/StandInUsb.h"
 
 #include <cstdio>

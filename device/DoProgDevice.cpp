@@ -2,7 +2,7 @@
 
 #include "device/DevicePlaces.h"
 #include "device/DeviceState.h"
-#include "device/Ft232rEeprom.h"
+#include "device/eeprom/Ft232rEeprom.h"
 #include "device/HandleGuard.h"
 #include "device/SerNumUSB.h"
 

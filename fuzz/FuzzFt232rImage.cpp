@@ -1,4 +1,4 @@
-#include "device/Ft232rEeprom.h"
+#include "device/eeprom/Ft232rEeprom.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,5 +1,5 @@
 #pragma once
-#include "device/UsbHotplugWatcher.h"
+#include "device/watch/UsbHotplugWatcher.h"
 
 #include <QObject>
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "device/AccessAudit.h"
+#include "device/backends/AccessAudit.h"
 #include "device/D2xxApi.h"
 #include "device/DeviceChangeSink.h"
 #include "device/DevicePlaces.h"
@@ -9,7 +9,7 @@
 #include <QMainWindow>
 // Q_OS_WIN comes with the Qt header above.
 #ifdef Q_OS_WIN
-#include "device/UsbDeviceNotification.h"
+#include "device/watch/UsbDeviceNotification.h"
 #endif
 
 #include <cstdint>

@@ -3,12 +3,12 @@
 // on Windows ftd2xx.dll beside this program, which ctest starts from
 // another folder.
 
-#include "device/D2xxLibrary.h"
-#include "device/Backend.h"
-#include "device/DemoBus.h"
+#include "device/backends/D2xxLibrary.h"
+#include "device/backends/Backend.h"
+#include "device/backends/DemoBus.h"
 #include "device/DeviceScan.h"
 #include "device/DoProgDevice.h"
-#include "device/SimulatedBus.h"
+#include "device/backends/SimulatedBus.h"
 #include "tests/common/ScopedEnvironmentVariable.h"
 #include "tests/device/ImageEdits.h"
 #include "tests/device/RecordingSink.h"

@@ -1,9 +1,9 @@
-#include "device/Backend.h"
-#include "device/DemoBus.h"
+#include "device/backends/Backend.h"
+#include "device/backends/DemoBus.h"
 #include "device/DeviceScan.h"
 #include "tests/common/ScopedEnvironmentVariable.h"
 #ifdef KORVEL_HAVE_LIBUSB
-#include "device/LibUsbBackend.h"
+#include "device/backends/LibUsbBackend.h"
 #endif
 
 #include <gtest/gtest.h>

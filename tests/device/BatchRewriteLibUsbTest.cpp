@@ -4,7 +4,7 @@
 #include "device/BatchRewrite.h"
 #include "device/DeviceScan.h"
 #include "device/DoProgDevice.h"
-#include "device/LibUsbBackend.h"
+#include "device/backends/LibUsbBackend.h"
 #include "tests/usbstandin/FamilyChip.h"
 #include "tests/usbstandin/StandInUsb.h"
 

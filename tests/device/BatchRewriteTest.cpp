@@ -1,5 +1,5 @@
 #include "device/BatchRewrite.h"
-#include "device/DemoBus.h"
+#include "device/backends/DemoBus.h"
 #include "device/DoProgDevice.h"
 
 #include <gtest/gtest.h>

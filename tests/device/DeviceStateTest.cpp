@@ -1,5 +1,5 @@
 #include "device/DeviceState.h"
-#include "device/DemoBus.h"
+#include "device/backends/DemoBus.h"
 #include "device/DeviceScan.h"
 #include "device/DoProgDevice.h"
 #include "device/SerNumUSB.h"

@@ -1,5 +1,5 @@
-#include "device/Ft232rEeprom.h"
-#include "device/DemoBus.h"
+#include "device/eeprom/Ft232rEeprom.h"
+#include "device/backends/DemoBus.h"
 #include "device/DoProgDevice.h"
 #include "tests/device/ImageEdits.h"
 #include "tests/device/RecordingSink.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "device/Ft232rEeprom.h"
+#include "device/eeprom/Ft232rEeprom.h"
 
 #include <cstddef>
 #include <cstdint>

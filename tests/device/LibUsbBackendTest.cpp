@@ -1,8 +1,8 @@
 // The libusb backend's own code on a stand-in libusb (tests/usbstandin),
 // through the real scan and rewrite.
 
-#include "device/LibUsbBackend.h"
-#include "device/DemoBus.h"
+#include "device/backends/LibUsbBackend.h"
+#include "device/backends/DemoBus.h"
 #include "device/DeviceScan.h"
 #include "device/DoProgDevice.h"
 #include "device/SerNumUSB.h"

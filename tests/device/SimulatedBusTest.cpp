@@ -1,5 +1,5 @@
-#include "device/SimulatedBus.h"
-#include "device/DemoBus.h"
+#include "device/backends/SimulatedBus.h"
+#include "device/backends/DemoBus.h"
 
 #include <gtest/gtest.h>
 

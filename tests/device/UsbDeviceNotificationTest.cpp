@@ -1,7 +1,7 @@
 // Windows: the window's USB device notifications, registered for a real
 // window and fed synthetic WM_DEVICECHANGE messages.
 
-#include "device/UsbDeviceNotification.h"
+#include "device/watch/UsbDeviceNotification.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The Linux device watcher on the stand-in libusb (tests/usbstandin), and
 // the refresh it leads to on the libusb backend.
 
-#include "device/UsbHotplugWatcher.h"
+#include "device/watch/UsbHotplugWatcher.h"
 #include "device/DeviceScan.h"
-#include "device/LibUsbBackend.h"
+#include "device/backends/LibUsbBackend.h"
 #include "tests/usbstandin/FamilyChip.h"
 #include "tests/usbstandin/StandInUsb.h"
 

@@ -15,8 +15,8 @@
 // call is appended to it, a line each ("FT_Open ok", "FT_Open failed 3"),
 // so that a check can follow a whole program's calls from outside.
 
-#include "device/D2xxLibrary.h"
-#include "device/DemoBus.h"
+#include "device/backends/D2xxLibrary.h"
+#include "device/backends/DemoBus.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -3,7 +3,7 @@
 // libusb (tests/usbstandin).
 
 #include "ui/THotplugNotifier.h"
-#include "device/LibUsbBackend.h"
+#include "device/backends/LibUsbBackend.h"
 #include "tests/usbstandin/FamilyChip.h"
 #include "tests/usbstandin/StandInUsb.h"
 #include "ui/TfrmMain.h"

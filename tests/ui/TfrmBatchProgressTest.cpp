@@ -1,6 +1,6 @@
 #include "ui/TfrmBatchProgress.h"
 #include "device/BatchRewrite.h"
-#include "device/DemoBus.h"
+#include "device/backends/DemoBus.h"
 
 #include <QLabel>
 #include <QProgressBar>

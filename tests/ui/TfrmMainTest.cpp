@@ -1,5 +1,5 @@
 #include "ui/TfrmMain.h"
-#include "device/DemoBus.h"
+#include "device/backends/DemoBus.h"
 #include "device/DoProgDevice.h"
 #include "ui/TfrmBatchConfirm.h"
 #include "ui/TfrmBatchProgress.h"
@@ -25,7 +25,7 @@
 #include <vector>
 
 #ifdef _WIN32
-#include "device/D2xxLibrary.h"
+#include "device/backends/D2xxLibrary.h"
 
 // On Windows the window runs on the vendor library's calls, as the program
 // does: the stand-in ftd2xx.dll beside this program answers them from the

@@ -1,5 +1,5 @@
 #pragma once
-#include "device/DemoBus.h"
+#include "device/backends/DemoBus.h"
 #include "tests/usbstandin/StandInUsb.h"
 
 #include <cstdint>

@@ -1,8 +1,8 @@
 #pragma once
-#include "device/AccessAudit.h"
+#include "device/backends/AccessAudit.h"
 #include "device/D2xxApi.h"
 #include "device/DevicePlaces.h"
-#include "device/SimulatedBus.h"
+#include "device/backends/SimulatedBus.h"
 
 #include <memory>
 #include <string>

@@ -1,4 +1,4 @@
-#include "device/DemoBus.h"
+#include "device/backends/DemoBus.h"
 
 #include "device/DeviceState.h"
 

@@ -1,6 +1,6 @@
-#include "device/SimulatedBus.h"
+#include "device/backends/SimulatedBus.h"
 
-#include "device/Ft232rRecord.h"
+#include "device/eeprom/Ft232rRecord.h"
 
 #include <algorithm>
 #include <stdexcept>

@@ -1,4 +1,4 @@
-#include "device/Ft232rRecord.h"
+#include "device/eeprom/Ft232rRecord.h"
 
 #include <algorithm>
 #include <cstring>

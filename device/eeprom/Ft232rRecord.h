@@ -1,5 +1,5 @@
 #pragma once
-#include "device/Ft232rEeprom.h"
+#include "device/eeprom/Ft232rEeprom.h"
 
 // The D2XX record's view of an FT232R EEPROM image: what FT_EE_Read answers
 // for a device holding an image, and what FT_EE_Program makes of a record.

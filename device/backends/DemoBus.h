@@ -1,5 +1,5 @@
 #pragma once
-#include "device/SimulatedBus.h"
+#include "device/backends/SimulatedBus.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,6 +1,6 @@
-#include "device/LibUsbBackend.h"
+#include "device/backends/LibUsbBackend.h"
 
-#include "device/Ft232rRecord.h"
+#include "device/eeprom/Ft232rRecord.h"
 #include "device/SerNumUSB.h"
 
 #include <libusb.h>

@@ -1,4 +1,4 @@
-#include "device/D2xxLibrary.h"
+#include "device/backends/D2xxLibrary.h"
 
 #ifdef _WIN32
 #define WIN32_LEAN_AND_MEAN

@@ -1,4 +1,4 @@
-#include "device/UsbDeviceNotification.h"
+#include "device/watch/UsbDeviceNotification.h"
 
 #include <windows.h>
 

@@ -2,7 +2,7 @@
 #include "device/D2xxApi.h"
 #include "device/DeviceChangeSink.h"
 #include "device/DevicePlaces.h"
-#include "device/SimulatedDevice.h"
+#include "device/backends/SimulatedDevice.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,9 +1,9 @@
-#include "device/Backend.h"
+#include "device/backends/Backend.h"
 
-#include "device/D2xxLibrary.h"
-#include "device/DemoBus.h"
+#include "device/backends/D2xxLibrary.h"
+#include "device/backends/DemoBus.h"
 #ifdef KORVEL_HAVE_LIBUSB
-#include "device/LibUsbBackend.h"
+#include "device/backends/LibUsbBackend.h"
 #endif
 
 #include <cstdlib>

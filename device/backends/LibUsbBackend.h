@@ -1,8 +1,8 @@
 #pragma once
-#include "device/AccessAudit.h"
+#include "device/backends/AccessAudit.h"
 #include "device/D2xxApi.h"
 #include "device/DevicePlaces.h"
-#include "device/Ft232rEeprom.h"
+#include "device/eeprom/Ft232rEeprom.h"
 
 #include <compare>
 #include <cstdint>

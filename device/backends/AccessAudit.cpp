@@ -1,4 +1,4 @@
-#include "device/AccessAudit.h"
+#include "device/backends/AccessAudit.h"
 
 std::string AccessNoticeText(std::uint32_t count) {
     return "Устройств, которые не удалось открыть из-за нехватки прав доступа: " +

@@ -1,5 +1,5 @@
 #pragma once
-#include "device/DeviceConfig.h"
+#include "device/eeprom/DeviceConfig.h"
 
 #include <array>
 #include <cstddef>

@@ -1,4 +1,4 @@
-#include "device/UsbHotplugWatcher.h"
+#include "device/watch/UsbHotplugWatcher.h"
 
 #include <libusb.h>
 
