@@ -3,9 +3,9 @@
 // rewrite on the stand-in libusb, which records every transfer.
 
 #include "bench/TransferTally.h"
-#include "device/backends/DemoBus.h"
 #include "device/DeviceScan.h"
 #include "device/DoProgDevice.h"
+#include "device/backends/DemoBus.h"
 #include "device/backends/LibUsbBackend.h"
 #include "tests/usbstandin/StandInUsb.h"
 

@@ -2,9 +2,9 @@
 
 #include "device/DevicePlaces.h"
 #include "device/DeviceState.h"
-#include "device/eeprom/Ft232rEeprom.h"
 #include "device/HandleGuard.h"
 #include "device/SerNumUSB.h"
+#include "device/eeprom/Ft232rEeprom.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 #pragma once
-#include "device/backends/AccessAudit.h"
 #include "device/D2xxApi.h"
 #include "device/DeviceChangeSink.h"
 #include "device/DevicePlaces.h"
 #include "device/DeviceScan.h"
 #include "device/MessageSink.h"
+#include "device/backends/AccessAudit.h"
 
 #include <QMainWindow>
 // Q_OS_WIN comes with the Qt header above.

@@ -1,7 +1,7 @@
 #include "device/backends/LibUsbBackend.h"
 
-#include "device/eeprom/Ft232rRecord.h"
 #include "device/SerNumUSB.h"
+#include "device/eeprom/Ft232rRecord.h"
 
 #include <libusb.h>
 

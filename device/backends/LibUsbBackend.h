@@ -1,7 +1,7 @@
 #pragma once
-#include "device/backends/AccessAudit.h"
 #include "device/D2xxApi.h"
 #include "device/DevicePlaces.h"
+#include "device/backends/AccessAudit.h"
 #include "device/eeprom/Ft232rEeprom.h"
 
 #include <compare>

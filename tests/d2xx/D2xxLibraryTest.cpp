@@ -4,10 +4,10 @@
 // another folder.
 
 #include "device/backends/D2xxLibrary.h"
-#include "device/backends/Backend.h"
-#include "device/backends/DemoBus.h"
 #include "device/DeviceScan.h"
 #include "device/DoProgDevice.h"
+#include "device/backends/Backend.h"
+#include "device/backends/DemoBus.h"
 #include "device/backends/SimulatedBus.h"
 #include "tests/common/ScopedEnvironmentVariable.h"
 #include "tests/device/ImageEdits.h"

@@ -1,6 +1,6 @@
 #include "device/backends/Backend.h"
-#include "device/backends/DemoBus.h"
 #include "device/DeviceScan.h"
+#include "device/backends/DemoBus.h"
 #include "tests/common/ScopedEnvironmentVariable.h"
 #ifdef KORVEL_HAVE_LIBUSB
 #include "device/backends/LibUsbBackend.h"

@@ -1,6 +1,6 @@
 #include "device/BatchRewrite.h"
-#include "device/backends/DemoBus.h"
 #include "device/DoProgDevice.h"
+#include "device/backends/DemoBus.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "device/DeviceState.h"
-#include "device/backends/DemoBus.h"
 #include "device/DeviceScan.h"
 #include "device/DoProgDevice.h"
 #include "device/SerNumUSB.h"
+#include "device/backends/DemoBus.h"
 #include "tests/device/ImageEdits.h"
 #include "tests/device/RecordingSink.h"
 

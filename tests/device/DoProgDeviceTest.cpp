@@ -1,7 +1,7 @@
 #include "device/DoProgDevice.h"
-#include "device/backends/DemoBus.h"
 #include "device/DeviceScan.h"
 #include "device/SerNumUSB.h"
+#include "device/backends/DemoBus.h"
 #include "tests/device/ImageEdits.h"
 #include "tests/device/RecordingSink.h"
 

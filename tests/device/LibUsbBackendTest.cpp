@@ -2,10 +2,10 @@
 // through the real scan and rewrite.
 
 #include "device/backends/LibUsbBackend.h"
-#include "device/backends/DemoBus.h"
 #include "device/DeviceScan.h"
 #include "device/DoProgDevice.h"
 #include "device/SerNumUSB.h"
+#include "device/backends/DemoBus.h"
 #include "tests/device/RecordingSink.h"
 #include "tests/usbstandin/StandInUsb.h"
 

@@ -1,6 +1,6 @@
 #include "ui/TfrmMain.h"
-#include "device/backends/DemoBus.h"
 #include "device/DoProgDevice.h"
+#include "device/backends/DemoBus.h"
 #include "ui/TfrmBatchConfirm.h"
 #include "ui/TfrmBatchProgress.h"
 #include "ui/TfrmBatchReport.h"
