@@ -1,0 +1,199 @@
+#include "tests/ui/MainWindowFixture.h"
+#include "ui/TfrmBatchConfirm.h"
+#include "ui/TfrmBatchReport.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QtTest>
+
+#ifdef _WIN32
+// On Windows the window runs on the vendor library's calls, as the program
+// does: the stand-in ftd2xx.dll beside the test program answers them from
+// the bus that this function lends it.  It is linked into every main window
+// test program, so each of them exports it.
+namespace {
+SimulatedBus* lentBus = nullptr;
+}
+extern "C" __declspec(dllexport) D2xxApi* KorvelStandInHostBus() {
+    return lentBus;
+}
+#endif
+
+SimulatedDevice Family(std::uint16_t productId, std::string description, std::string serial) {
+    return MakeSimulatedDevice(0x0403, productId, "Korvel", std::move(description),
+                               std::move(serial));
+}
+
+SimulatedDevice Foreign() {
+    return MakeSimulatedDevice(0x0403, 0x6001, "FTDI", "FT232R USB UART", "A50285BI");
+}
+
+ModalCloser::ModalCloser(QLabel* panel1) : panel1_(panel1) {
+    connect(&timer_, &QTimer::timeout, this, &ModalCloser::CloseActive);
+    timer_.start(1);
+}
+
+void ModalCloser::CloseActive() {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal == nullptr)
+        return;
+    SeenBox seen;
+    seen.Title = modal->windowTitle();
+    seen.Parent = modal->parentWidget();
+    seen.Panel1 = panel1_->text();
+    if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+        seen.IsMessageBox = true;
+        seen.Text = box->text();
+        seen.Icon = box->icon();
+        seen.ButtonCount = static_cast<int>(box->buttons().size());
+        QAbstractButton* ok = box->button(QMessageBox::Ok);
+        seen.HasOk = ok != nullptr;
+        Seen.push_back(seen);
+        if (ok != nullptr)
+            ok->click();
+        else
+            box->reject();
+    } else if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+        Seen.push_back(seen);
+        dialog->reject();
+    }
+}
+
+OnFirstModal::OnFirstModal(std::function<void(QWidget*)> handle) : handle_(std::move(handle)) {
+    connect(&timer_, &QTimer::timeout, this, [this] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal == nullptr || handled_)
+            return;
+        handled_ = true;
+        handle_(modal);
+    });
+    timer_.start(1);
+}
+
+BatchUser::BatchUser(bool confirm, const SimulatedBus& bus, std::function<void()> atReport)
+    : confirm_(confirm), bus_(bus), atReport_(std::move(atReport)) {
+    connect(&timer_, &QTimer::timeout, this, &BatchUser::Act);
+    timer_.start(1);
+}
+
+void BatchUser::Act() {
+    if (acting_)
+        return;
+    acting_ = true;
+    QWidget* modal = QApplication::activeModalWidget();
+    if (auto* confirmation = qobject_cast<TfrmBatchConfirm*>(modal)) {
+        Question = confirmation->lblQuestion->text();
+        for (int i = 0; i < confirmation->lvDevices->topLevelItemCount(); ++i) {
+            const QTreeWidgetItem* row = confirmation->lvDevices->topLevelItem(i);
+            Listed << row->text(0) + " | " + row->text(1);
+        }
+        CallsAtConfirmation = bus_.Calls().size();
+        (confirm_ ? confirmation->btnReburn : confirmation->btnCancel)->click();
+    } else if (auto* report = qobject_cast<TfrmBatchReport*>(modal)) {
+        if (atReport_)
+            atReport_();
+        Summary = report->lblSummary->text();
+        Report = report->memReport->toPlainText().split('\n');
+        report->btnClose->click();
+    } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+        Boxes << box->text();
+        box->button(QMessageBox::Ok)->click();
+    }
+    acting_ = false;
+}
+
+void MainWindowFixture::Create() {
+#ifdef _WIN32
+    lentBus = &bus;
+    std::string error;
+    library = D2xxLibrary::Load(D2xxLibrary::DefaultName, error);
+    QVERIFY2(library != nullptr, error.c_str());
+    window = std::make_unique<TfrmMain>(*library);
+#else
+    window = std::make_unique<TfrmMain>(bus);
+#endif
+    window->SetDevicePlaces(&bus);
+    bus.SetChangeSink(window.get());
+    list = window->findChild<QTreeWidget*>(QStringLiteral("lvDevices"));
+    panel0 = window->findChild<QLabel*>(QStringLiteral("pnlStatus0"));
+    panel1 = window->findChild<QLabel*>(QStringLiteral("pnlStatus1"));
+    QVERIFY(list && panel0 && panel1);
+}
+
+void MainWindowFixture::Show() {
+    window->show();
+    Activate();
+}
+
+void MainWindowFixture::Activate() {
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+}
+
+void MainWindowFixture::Press(Qt::Key key) {
+    Activate();
+    QTest::keyClick(window.get(), key);
+}
+
+void MainWindowFixture::F9DoesNothing() {
+    const std::size_t before = bus.Calls().size();
+    ModalCloser closer(panel1);
+    Press(Qt::Key_F9);
+    QCOMPARE(bus.Calls().size(), before);
+    QVERIFY(closer.Seen.empty());
+    QCOMPARE(panel1->text(), QStringLiteral("Прошивок не производилось"));
+}
+
+QAction* MainWindowFixture::Action(const char* name) {
+    return window->findChild<QAction*>(QLatin1String(name));
+}
+
+QStringList MainWindowFixture::Rows() const {
+    QStringList rows;
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* row = list->topLevelItem(i);
+        rows << row->text(0) + " | " + row->text(1) + " | " + row->data(0, Qt::UserRole).toString();
+    }
+    return rows;
+}
+
+int MainWindowFixture::CurrentRow() const {
+    return list->currentItem() ? list->indexOfTopLevelItem(list->currentItem()) : -1;
+}
+
+QStringList MainWindowFixture::Descriptions() const {
+    QStringList texts;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        texts << list->topLevelItem(i)->text(0);
+    return texts;
+}
+
+QString MainWindowFixture::SelectedDescription() const {
+    const QList<QTreeWidgetItem*> selected = list->selectedItems();
+    return selected.size() == 1 ? selected[0]->text(0) : QString();
+}
+
+int MainWindowFixture::Scans(std::size_t from) const {
+    return CallsSince(from).count("FT_ListDevices");
+}
+
+QStringList MainWindowFixture::CallsSince(std::size_t from) const {
+    QStringList names;
+    for (std::size_t i = from; i < bus.Calls().size(); ++i)
+        names << QString::fromStdString(bus.Calls()[i].Name);
+    return names;
+}
+
+void MainWindowFixture::init() {
+    bus = SimulatedBus();
+}
+
+void MainWindowFixture::cleanup() {
+    bus.SetChangeSink(nullptr);
+    window.reset();
+    QCOMPARE(bus.OpenHandles(), 0);
+    QCOMPARE(bus.UnknownCloses(), 0);
+}

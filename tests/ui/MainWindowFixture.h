@@ -1,0 +1,147 @@
+#pragma once
+#include "device/DoProgDevice.h"
+#include "device/backends/DemoBus.h"
+#include "ui/TfrmMain.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMessageBox>
+#include <QObject>
+#include <QStringList>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#ifdef _WIN32
+#include "device/backends/D2xxLibrary.h"
+#endif
+
+// What the main window's test programs share: the devices they plug in, the
+// stand-ins for the user at the modal windows, and the window itself on a
+// simulated bus.
+
+inline const QString CountWarningText = QStringLiteral(
+    "Ошибка получения количества устройств. Проверьте правильность установки дрйверов.");
+
+SimulatedDevice Family(std::uint16_t productId, std::string description,
+                       std::string serial = "12345678");
+SimulatedDevice Foreign();
+
+// What the user saw of one modal window, and what the main window's
+// status showed at that moment.
+struct SeenBox {
+    QString Title;
+    QString Text;
+    QMessageBox::Icon Icon = QMessageBox::NoIcon;
+    int ButtonCount = 0;
+    bool HasOk = false;
+    QWidget* Parent = nullptr;
+    QString Panel1;
+    bool IsMessageBox = false;
+};
+
+// Closes every modal window that comes up while it lives, the way a user
+// presses OK, and remembers each one.
+class ModalCloser : public QObject {
+public:
+    explicit ModalCloser(QLabel* panel1);
+    std::vector<SeenBox> Seen;
+
+private:
+    void CloseActive();
+
+    QLabel* panel1_;
+    QTimer timer_;
+};
+
+// Runs `handle` once, inside the first modal window that comes up while it
+// lives, which stays open until `handle` closes it.
+class OnFirstModal : public QObject {
+public:
+    explicit OnFirstModal(std::function<void(QWidget*)> handle);
+    bool Handled() const { return handled_; }
+
+private:
+    std::function<void(QWidget*)> handle_;
+    QTimer timer_;
+    bool handled_ = false;
+};
+
+// Goes through a batch's windows as the user does: "Перепрошить" or
+// "Отмена" in the confirmation, reads the report and closes it, and notes
+// and closes any message box (there should be none).
+class BatchUser : public QObject {
+public:
+    BatchUser(bool confirm, const SimulatedBus& bus, std::function<void()> atReport = {});
+    QString Question;
+    QStringList Listed;
+    std::size_t CallsAtConfirmation = 0;
+    QString Summary;
+    QStringList Report;
+    QStringList Boxes;
+
+private:
+    void Act();
+
+    bool confirm_;
+    const SimulatedBus& bus_;
+    std::function<void()> atReport_;
+    QTimer timer_;
+    bool acting_ = false;
+};
+
+// A backend's word on devices the user may not open.
+class FixedAudit : public AccessAudit {
+public:
+    std::uint32_t DevicesWithoutAccess() const override { return Count; }
+    std::uint32_t Count = 0;
+};
+
+// The main window on a fresh simulated bus for each test function: a test
+// class derives from it, and QtTest runs its init() and cleanup() around
+// every test, which then checks that every device handle was closed.
+class MainWindowFixture : public QObject {
+    Q_OBJECT
+
+protected:
+    // The quiet time a test waits for, shortened from the program's second.
+    static constexpr int RefreshMs = 50;
+
+    SimulatedBus bus;
+#ifdef _WIN32
+    std::unique_ptr<D2xxLibrary> library;
+#endif
+    std::unique_ptr<TfrmMain> window;
+    QTreeWidget* list = nullptr;
+    QLabel* panel0 = nullptr;
+    QLabel* panel1 = nullptr;
+
+    void Create();
+    void Show();
+    void Activate();
+    // A key pressed on the window, as the user presses it.
+    void Press(Qt::Key key);
+    // F9 with nothing to rewrite: no device call, no message, no outcome.
+    void F9DoesNothing();
+    QAction* Action(const char* name);
+    QStringList Rows() const;
+    int CurrentRow() const;
+    QStringList Descriptions() const;
+    QString SelectedDescription() const;
+    int Scans(std::size_t from) const;
+    // The calls made since `from`, by name.
+    QStringList CallsSince(std::size_t from) const;
+
+    // QtTest finds these by name through the test class's meta-object, and
+    // only among private slots; the helpers above are not slots, or it
+    // would run them as tests.
+private slots:
+    void init();
+    void cleanup();
+};

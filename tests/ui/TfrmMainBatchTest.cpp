@@ -1,0 +1,179 @@
+#include "tests/ui/MainWindowFixture.h"
+#include "ui/TfrmBatchProgress.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QPushButton>
+#include <QtTest>
+
+#include <string>
+
+// F9 on several selected rows: the confirmation, the progress window, the
+// report, and the refresh held back until the report is closed.
+class TfrmMainBatchTest : public MainWindowFixture {
+    Q_OBJECT
+
+private slots:
+    // Ctrl+A, F9, "Перепрошить": every listed device rewritten under the
+    // hourglass, with the progress window up and no box in between; the
+    // report, the status, then one refresh with the rows still selected.
+    void CtrlAAndF9RewriteEverySelectedDevice() {
+        bus.Add(Family(0xE378, "Korvel K-Link USB", "ABCDEFG1"));
+        bus.Add(Foreign());
+        bus.Add(Family(0xE3B0, "Korvel K-Adapter", "ABCDEFG2"));
+        bus.Add(Family(0xE37D, "Korvel K-Port USB", "ABCDEFG3"));
+        Create();
+        Show();
+        const QStringList listed = {
+            list->topLevelItem(0)->text(0) + " | " + list->topLevelItem(0)->text(1),
+            list->topLevelItem(1)->text(0) + " | " + list->topLevelItem(1)->text(1),
+            list->topLevelItem(2)->text(0) + " | " + list->topLevelItem(2)->text(1),
+        };
+        QTest::keyClick(list, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(list->selectedItems().size(), 3);
+
+        // Each open: under the hourglass, and with the progress window up.
+        QStringList opens;
+        bus.SetOpenHook([&](SimulatedBus&, int) {
+            const QCursor* cursor = QApplication::overrideCursor();
+            const bool hourglass = cursor != nullptr && cursor->shape() == Qt::WaitCursor;
+            const bool progress =
+                qobject_cast<TfrmBatchProgress*>(QApplication::activeModalWidget()) != nullptr;
+            opens << QStringLiteral("%1%2").arg(hourglass ? "hourglass" : "arrow",
+                                                progress ? ", progress" : "");
+        });
+        const std::size_t before = bus.Calls().size();
+        int scansBeforeReport = -1;
+        BatchUser user(true, bus, [&] { scansBeforeReport = Scans(before); });
+        Press(Qt::Key_F9);
+
+        QCOMPARE(user.Question, QStringLiteral("Перепрошить выбранные устройства (3)?"));
+        QCOMPARE(user.Listed, listed);
+        QCOMPARE(user.CallsAtConfirmation, before);
+        QVERIFY(user.Boxes.isEmpty());
+        QCOMPARE(user.Summary, QStringLiteral("Перепрошито успешно: 3 из 3"));
+        QStringList report;
+        for (int i = 0; i < 3; ++i)
+            report << QStringLiteral("%1. %2 (%3): Перепрошито успешно")
+                          .arg(i + 1)
+                          .arg(list->topLevelItem(i)->text(0), list->topLevelItem(i)->text(1));
+        QCOMPARE(user.Report, report);
+        QCOMPARE(panel1->text(), QStringLiteral("Перепрошито успешно: 3 из 3"));
+        for (const std::size_t i : {0, 2, 3})
+            QCOMPARE(int(bus.Config(i).Data.Cbus0), int(FT_232R_CBUS_TXLED));
+        QCOMPARE(bus.Programmed().size(), std::size_t{3});
+
+        // Three opens per device, then the refresh's four, once the report
+        // is closed.
+        QCOMPARE(scansBeforeReport, 0);
+        QCOMPARE(Scans(before), 1);
+        QStringList expected(9, QStringLiteral("hourglass, progress"));
+        expected << QStringList(4, QStringLiteral("hourglass"));
+        QCOMPARE(opens, expected);
+        QVERIFY(QApplication::overrideCursor() == nullptr);
+        QCOMPARE(list->selectedItems().size(), 3);
+        QCOMPARE(window->focusWidget(), list);
+    }
+
+    // Shift+arrows select four; the second keeps nothing it is sent, and
+    // "Отмена" comes during the third.  No box: the report names the
+    // failure and the device left out, and the status counts the failure.
+    void ABatchReportsItsFailuresAndStopsAtACancel() {
+        const char* names[] = {"Korvel A", "Korvel B", "Korvel C", "Korvel D"};
+        for (int i = 0; i < 4; ++i)
+            bus.Add(Family(0xE378, names[i], std::string("ABCDEFG") + char('1' + i)));
+        bus.Device(1).KeepsWrites = false;
+        Create();
+        Show();
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(list, Qt::Key_Down, Qt::ShiftModifier);
+        QCOMPARE(list->selectedItems().size(), 4);
+        const Ft232rImage lastBefore = bus.Device(3).Eeprom;
+
+        int opens = 0;
+        bus.SetOpenHook([&](SimulatedBus&, int) {
+            if (++opens != 8) // the third device's write
+                return;
+            auto* progress = qobject_cast<TfrmBatchProgress*>(QApplication::activeModalWidget());
+            QVERIFY(progress != nullptr);
+            QCOMPARE(progress->lblCount->text(), QStringLiteral("3 из 4"));
+            progress->btnCancel->click();
+        });
+        BatchUser user(true, bus);
+        Press(Qt::Key_F9);
+
+        QVERIFY(user.Boxes.isEmpty());
+        QCOMPARE(user.Report.size(), 4);
+        QVERIFY(user.Report[0].endsWith(QStringLiteral("Перепрошито успешно")));
+        QVERIFY(user.Report[1].startsWith(QStringLiteral("2. Korvel B (")));
+        QVERIFY(user.Report[1].endsWith(QString(ProgramMessages::VerifyMismatch)));
+        QVERIFY(user.Report[2].endsWith(QStringLiteral("Перепрошито успешно")));
+        QVERIFY(user.Report[3].endsWith(QStringLiteral("Не выполнялось (отменено)")));
+        QCOMPARE(panel1->text(), QStringLiteral("ОШИБКА перепрошивки: 1 из 4"));
+        QCOMPARE(int(bus.Config(2).Data.Cbus0), int(FT_232R_CBUS_TXLED));
+        QVERIFY(bus.Device(3).Eeprom == lastBefore);
+        QCOMPARE(list->selectedItems().size(), 4);
+    }
+
+    // Ctrl+click picks a second row; "Отмена" in the confirmation leaves
+    // every device, the status and the selection as they were.
+    void CancellingTheConfirmationWritesNothing() {
+        bus.Add(Family(0xE378, "Korvel K-Link USB", "ABCDEFG1"));
+        bus.Add(Family(0xE3B0, "Korvel K-Adapter", "ABCDEFG2"));
+        bus.Add(Family(0xE37D, "Korvel K-Port USB", "ABCDEFG3"));
+        Create();
+        Show();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                          list->visualItemRect(list->topLevelItem(2)).center());
+        QCOMPARE(list->selectedItems().size(), 2);
+        const std::size_t before = bus.Calls().size();
+        BatchUser user(false, bus);
+        Press(Qt::Key_F9);
+
+        QCOMPARE(user.Question, QStringLiteral("Перепрошить выбранные устройства (2)?"));
+        QCOMPARE(bus.Calls().size(), before);
+        QVERIFY(user.Report.isEmpty());
+        QCOMPARE(panel1->text(), QStringLiteral("Прошивок не производилось"));
+        QVERIFY(list->topLevelItem(0)->isSelected() && list->topLevelItem(2)->isSelected());
+        QVERIFY(!list->topLevelItem(1)->isSelected());
+    }
+
+    // The second device is unplugged while the first is written: it fails
+    // with the ordinary message, the third is still rewritten, and the
+    // list stays as it was until the report is closed.
+    void AnUnplugDuringABatchWaitsForTheReport() {
+        bus.Add(Family(0xE378, "Korvel A", "ABCDEFG1"));
+        bus.Add(Family(0xE378, "Korvel B", "ABCDEFG2"));
+        bus.Add(Family(0xE378, "Korvel C", "ABCDEFG3"));
+        Create();
+        window->tmrRefresh->setInterval(RefreshMs);
+        Show();
+        QTest::keyClick(list, Qt::Key_A, Qt::ControlModifier);
+        int opens = 0;
+        bus.SetOpenHook([&](SimulatedBus& b, int) {
+            if (++opens == 2)
+                b.Unplug(1);
+        });
+        QStringList rowsAtReport;
+        BatchUser user(true, bus, [&] {
+            QTest::qWait(5 * RefreshMs);
+            rowsAtReport = Descriptions();
+        });
+        Press(Qt::Key_F9);
+
+        QCOMPARE(rowsAtReport, (QStringList{"Korvel A", "Korvel B", "Korvel C"}));
+        QVERIFY(user.Boxes.isEmpty());
+        QVERIFY(user.Report[1].endsWith(QString(ProgramMessages::StaleList)));
+        QVERIFY(user.Report[2].endsWith(QStringLiteral("Перепрошито успешно")));
+        QCOMPARE(panel1->text(), QStringLiteral("ОШИБКА перепрошивки: 1 из 3"));
+        QCOMPARE(Descriptions(), (QStringList{"Korvel A", "Korvel C"}));
+        QCOMPARE(list->selectedItems().size(), 2);
+        // The refresh that came due meanwhile was this one.
+        const std::size_t after = bus.Calls().size();
+        QTest::qWait(5 * RefreshMs);
+        QCOMPARE(Scans(after), 0);
+    }
+};
+
+QTEST_MAIN(TfrmMainBatchTest)
+#include "TfrmMainBatchTest.moc"

@@ -1,0 +1,338 @@
+#include "tests/ui/MainWindowFixture.h"
+
+#include <QAbstractButton>
+#include <QDialog>
+#include <QHeaderView>
+#include <QImage>
+#include <QMenu>
+#include <QStatusBar>
+#include <QToolButton>
+#include <QtTest>
+
+#include <string>
+
+// The main window's list: what a scan shows of each device and of the bus,
+// what F5 keeps, what stays on show when the count fails, the commands
+// beside it and the images they are drawn with.
+class TfrmMainListTest : public MainWindowFixture {
+    Q_OBJECT
+
+private slots:
+    void ShowingTheWindowListsTheFamilyDevices() {
+        bus.Add(Family(0xE378, "Korvel K-Link USB"));
+        bus.Add(Foreign());
+        // "Korvel Адаптер USB-232" in the device's own Windows-1251 bytes.
+        bus.Add(Family(0xE3B0, "Korvel \xC0\xE4\xE0\xEF\xF2\xE5\xF0 USB-232", "1234567"));
+        Create();
+
+        QCOMPARE(panel0->text(), QStringLiteral("Устройств:"));
+        QCOMPARE(panel1->text(), QStringLiteral("Прошивок не производилось"));
+        QCOMPARE(window->DeviceCount(), 0);
+        QVERIFY(bus.Calls().empty());
+
+        Show();
+        const QStringList expected = {
+            QStringLiteral("Korvel K-Link USB | 979-52-252627 | 0"),
+            QStringLiteral("Korvel Адаптер USB-232 | 000-00-0000 | 2"),
+        };
+        QCOMPARE(Rows(), expected);
+        QCOMPARE(CurrentRow(), 0);
+        QVERIFY(list->topLevelItem(0)->isSelected());
+        QCOMPARE(window->focusWidget(), list);
+        QCOMPARE(window->DeviceCount(), 3);
+        QCOMPARE(panel0->text(), QStringLiteral("Устройств: 3"));
+        QVERIFY(Action("actReburnDevice")->isEnabled());
+
+        // The same devices again: the same list, the chosen row kept.
+        QTest::keyClick(list, Qt::Key_Down);
+        QCOMPARE(CurrentRow(), 1);
+        Press(Qt::Key_F5);
+        QCOMPARE(Rows(), expected);
+        QCOMPARE(CurrentRow(), 1);
+        QVERIFY(list->topLevelItem(1)->isSelected());
+        QVERIFY(!list->topLevelItem(0)->isSelected());
+    }
+
+    // Whether the device needs the rewrite, what differs and where it is,
+    // before F9 and after it; the first two columns as they always were,
+    // all four in sight.
+    void EachRowTellsItsStateAndPort() {
+        SimulatedDevice device = Family(0xE378, "Korvel K-Link USB"); // as it leaves production
+        device.SerialPort = "COM5";
+        device.UsbPort = "1-2.4";
+        bus.Add(device);
+        Create();
+        Show();
+
+        const QTreeWidgetItem* header = list->headerItem();
+        QCOMPARE(header->text(2), QStringLiteral("Состояние"));
+        QCOMPARE(header->text(3), QStringLiteral("Порт"));
+        QCOMPARE(list->columnWidth(0), 190);
+        QCOMPARE(list->columnWidth(1), 150);
+        QVERIFY(list->header()->length() <= list->viewport()->width());
+        QCOMPARE(list->accessibleName(), QStringLiteral("Список устройств"));
+
+        auto expectRow = [this](const QString& state, const QString& icon, const QString& details) {
+            const QTreeWidgetItem* row = list->topLevelItem(0);
+            QVERIFY(row != nullptr);
+            QCOMPARE(row->text(2), state);
+            QCOMPARE(row->icon(2).pixmap(16, 16).toImage(),
+                     QImage(icon).convertToFormat(QImage::Format_ARGB32_Premultiplied));
+            QCOMPARE(row->text(3), QStringLiteral("COM5"));
+            for (int column = 0; column < 4; ++column) {
+                QCOMPARE(row->toolTip(column), details);
+                QCOMPARE(row->data(column, Qt::AccessibleDescriptionRole).toString(), details);
+            }
+        };
+        expectRow(QStringLiteral("Требует перепрошивки"),
+                  QStringLiteral(":/images/state/warning.png"),
+                  QStringLiteral("Требует перепрошивки:\n"
+                                 "Потребляемый ток: сейчас 90 мА, нужно 100 мА\n"
+                                 "Пробуждение по USB: сейчас нет, нужно да\n"
+                                 "CBUS0: сейчас TXRXLED, нужно TXLED\n"
+                                 "CBUS1: сейчас PWRON, нужно RXLED\n"
+                                 "CBUS3: сейчас IOMODE, нужно PWRON\n"
+                                 "CBUS4: сейчас CLK12, нужно SLEEP\n"
+                                 "Драйвер: сейчас D2XX, нужно VCP\n"
+                                 "Подключено к USB-порту 1-2.4"));
+
+        ModalCloser closer(panel1);
+        Press(Qt::Key_F9);
+        QVERIFY(closer.Seen.empty());
+        expectRow(QStringLiteral("В норме"), QStringLiteral(":/images/state/ok.png"),
+                  QStringLiteral("В норме: настройки устройства те, что записывает перепрошивка.\n"
+                                 "Подключено к USB-порту 1-2.4"));
+    }
+
+    void FailedCountQueryKeepsWhatWasShown() {
+        bus.Add(Family(0xE378, "Korvel K-Link USB"));
+        bus.SetListStatus(FT_OTHER_ERROR);
+        Create();
+        {
+            ModalCloser closer(panel1);
+            Show();
+            QCOMPARE(closer.Seen.size(), std::size_t{1});
+            const SeenBox& box = closer.Seen.front();
+            QCOMPARE(box.Icon, QMessageBox::Warning);
+            QCOMPARE(box.Title, QStringLiteral("Ошибка"));
+            QCOMPARE(box.Text, CountWarningText);
+            QCOMPARE(box.ButtonCount, 1);
+            QVERIFY(box.HasOk);
+            QCOMPARE(box.Parent, window.get());
+        }
+        // Nothing was scanned: the first state stands, the rewrite command
+        // stays enabled and, with no row, does nothing.
+        QCOMPARE(list->topLevelItemCount(), 0);
+        QCOMPARE(panel0->text(), QStringLiteral("Устройств:"));
+        QCOMPARE(window->DeviceCount(), 0);
+        QVERIFY(Action("actReburnDevice")->isEnabled());
+        std::size_t before = bus.Calls().size();
+        Press(Qt::Key_F9);
+        QCOMPARE(bus.Calls().size(), before);
+
+        bus.SetListStatus(FT_OK);
+        bus.Add(Foreign());
+        Press(Qt::Key_F5);
+        QCOMPARE(list->topLevelItemCount(), 1);
+        QCOMPARE(panel0->text(), QStringLiteral("Устройств: 2"));
+
+        // A later failure leaves the last good scan on show.
+        bus.SetListStatus(FT_OTHER_ERROR);
+        bus.Remove(1);
+        ModalCloser closer(panel1);
+        Press(Qt::Key_F5);
+        QCOMPARE(closer.Seen.size(), std::size_t{1});
+        QCOMPARE(closer.Seen.front().Text, CountWarningText);
+        QCOMPARE(list->topLevelItemCount(), 1);
+        QCOMPARE(window->DeviceCount(), 2);
+        QCOMPARE(panel0->text(), QStringLiteral("Устройств: 2"));
+    }
+
+    void HintsLeaveTheStatusPanelsAlone() {
+        bus.Add(Family(0xE378, "Korvel K-Link USB"));
+        Create();
+        Show();
+        Press(Qt::Key_F9);
+        QCOMPARE(panel1->text(), QStringLiteral("Перепрошито успешно"));
+        auto* status = window->findChild<QStatusBar*>(QStringLiteral("sbrStatus"));
+        QVERIFY(status != nullptr);
+        auto panelsShown = [&](const char* where) {
+            QVERIFY2(status->currentMessage().isEmpty(), where);
+            QVERIFY2(panel0->isVisible() && panel1->isVisible(), where);
+            QVERIFY2(panel0->text() == QStringLiteral("Устройств: 1"), where);
+            QVERIFY2(panel1->text() == QStringLiteral("Перепрошито успешно"), where);
+        };
+
+        auto* button = window->findChild<QToolButton*>(QStringLiteral("tbtBurn"));
+        QVERIFY(button != nullptr);
+        QTest::mouseMove(button);
+        QTRY_VERIFY(button->underMouse());
+        panelsShown("toolbar button");
+        // The hint is still there, as a tooltip.
+        QCOMPARE(button->toolTip(), QStringLiteral("Перепрошить выбранное в списке устройство"));
+
+        auto* menu = window->findChild<QMenu*>(QStringLiteral("miDevices"));
+        QVERIFY(menu != nullptr);
+        menu->popup(window->mapToGlobal(QPoint(20, 20)));
+        QVERIFY(QTest::qWaitForWindowExposed(menu));
+        QTest::mouseMove(menu, menu->actionGeometry(Action("actRefresh")).center());
+        QTRY_COMPARE(menu->activeAction(), Action("actRefresh"));
+        panelsShown("menu item");
+        menu->close();
+    }
+
+    // Device texts are Windows-1251 bytes; every letter of the code page's
+    // upper half must come out as itself, without help from Qt's codecs.
+    void DescriptionsShowEveryWindows1251Letter() {
+        std::string upperHalf;
+        for (int byte = 0x80; byte <= 0xFF; ++byte)
+            upperHalf += static_cast<char>(byte);
+        // An FT232R holds 46 characters in its three strings together.
+        for (std::size_t at = 0; at < upperHalf.size(); at += 32)
+            bus.Add(Family(0xE378, upperHalf.substr(at, 32)));
+        Create();
+        Show();
+
+        QString shown;
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            shown += list->topLevelItem(i)->text(0);
+        const QString expected = QString::fromUtf16(
+            u"ЂЃ‚ѓ„…†‡€‰Љ‹ЊЌЋЏђ‘’“”•–—\uFFFD™љ›њќћџ\u00A0ЎўЈ¤Ґ¦§Ё©Є«¬\u00AD®Ї°±Ііґµ¶·ё№є»јЅѕї"
+            u"АБВГДЕЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯабвгдежзийклмнопрстуфхцчшщъыьэюя");
+        QCOMPARE(shown, expected);
+    }
+
+    void HelpCommandsShowTheirWindowsModally() {
+        Create();
+        Show();
+        // Without the windows the commands do nothing.
+        Action("actHelpAbout")->trigger();
+        Action("actHelpHowTo")->trigger();
+
+        QDialog about(window.get());
+        about.setWindowTitle(QStringLiteral("About"));
+        QDialog howTo(window.get());
+        howTo.setWindowTitle(QStringLiteral("HowTo"));
+        window->SetAboutWindow(&about);
+        window->SetHowToWindow(&howTo);
+        ModalCloser closer(panel1);
+        Action("actHelpAbout")->trigger();
+        Action("actHelpHowTo")->trigger();
+        QCOMPARE(closer.Seen.size(), std::size_t{2});
+        QCOMPARE(closer.Seen[0].Title, QStringLiteral("About"));
+        QCOMPARE(closer.Seen[1].Title, QStringLiteral("HowTo"));
+    }
+
+    // Told once per run, after the scan that found them, without stopping
+    // it; the count's tooltip says it for as long as it holds.
+    void DevicesWithoutRightsAreNoticedOnce() {
+        bus.Add(Family(0xE378, "Korvel K-Link USB"));
+        bus.Add(Family(0xE3B0, "Korvel K-Adapter")); // stands for one without rights
+        bus.Device(1).OpenStatus = FT_DEVICE_NOT_OPENED;
+        FixedAudit audit;
+        audit.Count = 1;
+        Create();
+        window->SetAccessAudit(&audit);
+        auto notices = [this] {
+            QList<QMessageBox*> shown;
+            for (QMessageBox* box :
+                 window->findChildren<QMessageBox*>(QStringLiteral("AccessNotice")))
+                if (box->isVisible())
+                    shown << box;
+            return shown;
+        };
+
+        Show();
+        QCOMPARE(Rows().size(), 1);
+        QCOMPARE(panel0->text(), QStringLiteral("Устройств: 2"));
+        const QList<QMessageBox*> first = notices();
+        QCOMPARE(first.size(), 1);
+        QCOMPARE(first[0]->text(), QString::fromStdString(AccessNoticeText(1)));
+        QVERIFY(first[0]->text().contains(QStringLiteral("udev")));
+        QCOMPARE(panel0->toolTip(), first[0]->text());
+        first[0]->button(QMessageBox::Ok)->click();
+        QTRY_VERIFY(notices().isEmpty());
+
+        audit.Count = 2;
+        Press(Qt::Key_F5);
+        QVERIFY(notices().isEmpty());
+        QCOMPARE(panel0->toolTip(), QString::fromStdString(AccessNoticeText(2)));
+        audit.Count = 0;
+        Press(Qt::Key_F5);
+        QVERIFY(panel0->toolTip().isEmpty());
+    }
+
+    void ExitClosesTheWindow() {
+        Create();
+        Show();
+        Action("actStop")->trigger();
+        QVERIFY(!window->isVisible());
+    }
+
+    // The Devices menu's command selects exactly the rows whose device's
+    // stored configuration is not the one a rewrite writes; after the
+    // batch on them, none.
+    void SelectingTheDevicesThatNeedTheRewrite() {
+        const char* names[] = {"Korvel A", "Korvel B", "Korvel C", "Korvel D"};
+        for (int i = 0; i < 4; ++i)
+            bus.Add(Family(0xE378, names[i], std::string("ABCDEFG") + char('1' + i)));
+        Create();
+        Show();
+        QTest::keyClick(list, Qt::Key_Down);
+        {
+            ModalCloser closer(panel1);
+            Press(Qt::Key_F9);
+            QVERIFY(closer.Seen.empty());
+        }
+        QAction* select = Action("actSelectNeedingRewrite");
+        QVERIFY(select != nullptr);
+        QCOMPARE(select->text(), QStringLiteral("Выделить требующие перепрошивки"));
+        auto* menu = window->findChild<QMenu*>(QStringLiteral("miDevices"));
+        QVERIFY(menu != nullptr && menu->actions().contains(select));
+
+        select->trigger();
+        QStringList selected;
+        for (const QTreeWidgetItem* row : list->selectedItems())
+            selected << row->text(0);
+        selected.sort();
+        QCOMPARE(selected, (QStringList{"Korvel A", "Korvel C", "Korvel D"}));
+        QCOMPARE(CurrentRow(), 0);
+
+        BatchUser user(true, bus);
+        Press(Qt::Key_F9);
+        QCOMPARE(user.Summary, QStringLiteral("Перепрошито успешно: 3 из 3"));
+        select->trigger();
+        QVERIFY(list->selectedItems().isEmpty());
+        const std::size_t before = bus.Calls().size();
+        Press(Qt::Key_F9);
+        QCOMPARE(bus.Calls().size(), before);
+    }
+
+    void ImagesAreBundledInEveryState_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QSize>("size");
+        for (const char* name : {"refresh", "reburn", "exit"}) {
+            const QString n = QLatin1String(name);
+            QTest::newRow(qPrintable("normal/" + n))
+                << ":/images/normal/" + n + ".png" << QSize(16, 15);
+            QTest::newRow(qPrintable("hot/" + n)) << ":/images/hot/" + n + ".png" << QSize(16, 16);
+            QTest::newRow(qPrintable("disabled/" + n))
+                << ":/images/disabled/" + n + ".png" << QSize(16, 16);
+        }
+        for (const QString n : {"ok", "warning"})
+            QTest::newRow(qPrintable("state/" + n))
+                << ":/images/state/" + n + ".png" << QSize(16, 16);
+    }
+
+    void ImagesAreBundledInEveryState() {
+        QFETCH(QString, path);
+        QFETCH(QSize, size);
+        const QImage image(path);
+        QVERIFY2(!image.isNull(), qPrintable(path));
+        QCOMPARE(image.size(), size);
+        QVERIFY(image.hasAlphaChannel());
+    }
+};
+
+QTEST_MAIN(TfrmMainListTest)
+#include "TfrmMainListTest.moc"

@@ -1,0 +1,220 @@
+#include "tests/ui/MainWindowFixture.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QMenu>
+#include <QToolButton>
+#include <QtTest>
+
+#include <string>
+#include <vector>
+
+// F9 on one row: the device rewritten and read back, the one message of a
+// failure, and the rows F9 leaves alone.
+class TfrmMainRewriteTest : public MainWindowFixture {
+    Q_OBJECT
+
+private slots:
+    void F9RewritesTheFocusedDevice() {
+        bus.Add(Family(0xE378, "Korvel K-Link USB"));
+        bus.Add(Foreign());
+        bus.Add(Family(0xE3B0, "Korvel K-Adapter", "ABCDEFGH"));
+        Create();
+        Show();
+        QTest::keyClick(list, Qt::Key_Down);
+        QCOMPARE(list->currentItem()->data(0, Qt::UserRole).toInt(), 2);
+
+        // Which cursor each device open of the rewrite and of the refresh
+        // after it runs under.
+        std::vector<bool> hourglass;
+        bus.SetOpenHook([&](SimulatedBus&, int) {
+            const QCursor* cursor = QApplication::overrideCursor();
+            hourglass.push_back(cursor != nullptr && cursor->shape() == Qt::WaitCursor);
+        });
+        const std::size_t before = bus.Calls().size();
+        const auto untouchedPower = bus.Config(0).Data.MaxPower;
+        ModalCloser closer(panel1);
+        Press(Qt::Key_F9);
+
+        QVERIFY(closer.Seen.empty());
+        QCOMPARE(bus.Programmed().size(), std::size_t{1});
+        // The chip has no room for the ID code: it is checked in what was handed over.
+        QCOMPARE(bus.Programmed()[0].ManufacturerId, std::string(ManufacturerIdCode));
+        const DeviceConfig rewritten = bus.Config(2);
+        QCOMPARE(rewritten.SerialNumber, std::string("ABCDEFGH"));
+        QCOMPARE(int(rewritten.Data.MaxPower), 250);
+        QCOMPARE(int(bus.Config(0).Data.MaxPower), int(untouchedPower));
+        QCOMPARE(panel1->text(), QStringLiteral("Перепрошито успешно"));
+
+        // Rewrite, then a fresh scan of all three devices.
+        const QStringList calls = CallsSince(before);
+        const QStringList rewrite = {"FT_Open",          "FT_EE_Read",    "FT_Close", "FT_Open",
+                                     "FT_GetDeviceInfo", "FT_EE_Program", "FT_Close", "FT_Open",
+                                     "FT_EE_Read",       "FT_Close"};
+        QCOMPARE(calls.mid(0, rewrite.size()), rewrite);
+        QCOMPARE(calls.mid(rewrite.size()).count("FT_ListDevices"), 1);
+        QCOMPARE(calls.mid(rewrite.size()).count("FT_EE_Read"), 3);
+        QCOMPARE(CurrentRow(), 1);
+        QVERIFY(list->currentItem()->isSelected());
+        QCOMPARE(window->focusWidget(), list);
+        QCOMPARE(hourglass, std::vector<bool>(6, true));
+        QVERIFY(QApplication::overrideCursor() == nullptr);
+
+        // The outcome stays through later refreshes.
+        Press(Qt::Key_F5);
+        QCOMPARE(panel1->text(), QStringLiteral("Перепрошито успешно"));
+    }
+
+    void FailedRewriteShowsOneMessage_data() {
+        QTest::addColumn<int>("failingStep");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("rowsAfter");
+        // A device that no longer opens drops out of the refreshed list.
+        QTest::newRow("open for reading") << 0 << QString(ProgramMessages::OpenForRead) << 0;
+        QTest::newRow("read") << 1 << QString(ProgramMessages::Read) << 0;
+        QTest::newRow("open for writing") << 2 << QString(ProgramMessages::OpenForWrite) << 0;
+        QTest::newRow("write") << 3 << QString(ProgramMessages::Write) << 1;
+        QTest::newRow("write not kept") << 4 << QString(ProgramMessages::VerifyMismatch) << 1;
+    }
+
+    void FailedRewriteShowsOneMessage() {
+        QFETCH(int, failingStep);
+        QFETCH(QString, message);
+        QFETCH(int, rowsAfter);
+        bus.Add(Family(0xE378, "Korvel K-Link USB"));
+        Create();
+        Show();
+        QCOMPARE(list->topLevelItemCount(), 1);
+
+        SimulatedDevice& device = bus.Device(0);
+        switch (failingStep) {
+        case 0:
+            device.OpenStatus = FT_DEVICE_NOT_OPENED;
+            break;
+        case 1:
+            device.ReadStatus = FT_EEPROM_READ_FAILED;
+            break;
+        case 2:
+            // The scan made the first open; the rewrite's read is the
+            // second and its write the third.
+            bus.SetOpenHook([](SimulatedBus& b, int openNumber) {
+                if (openNumber == 3)
+                    b.Device(0).OpenStatus = FT_DEVICE_NOT_OPENED;
+            });
+            break;
+        case 3:
+            device.ProgramStatus = FT_EEPROM_WRITE_FAILED;
+            break;
+        case 4:
+            device.KeepsWrites = false;
+            break;
+        }
+        const std::size_t before = bus.Calls().size();
+        ModalCloser closer(panel1);
+        Press(Qt::Key_F9);
+
+        QCOMPARE(closer.Seen.size(), std::size_t{1});
+        const SeenBox& box = closer.Seen.front();
+        QVERIFY(box.IsMessageBox);
+        QCOMPARE(box.Text, message);
+        QCOMPARE(box.Title, QApplication::applicationName());
+        QCOMPARE(box.Icon, QMessageBox::NoIcon);
+        QCOMPARE(box.ButtonCount, 1);
+        QVERIFY(box.HasOk);
+        QCOMPARE(box.Parent, window.get());
+        QCOMPARE(panel1->text(), QStringLiteral("ОШИБКА перепрошивки"));
+        QCOMPARE(CallsSince(before).count("FT_ListDevices"), 1);
+        QCOMPARE(list->topLevelItemCount(), rowsAfter);
+        QCOMPARE(panel0->text(), QStringLiteral("Устройств: 1"));
+        QVERIFY(QApplication::overrideCursor() == nullptr);
+    }
+
+    void FailedCountAfterRewriteComesAfterTheOutcome() {
+        bus.Add(Family(0xE378, "Korvel K-Link USB"));
+        bus.Add(Family(0xE37D, "Korvel K-Port USB"));
+        Create();
+        Show();
+        // The scan opened two devices; the rewrite's write is the fourth open.
+        bus.SetOpenHook([](SimulatedBus& b, int openNumber) {
+            if (openNumber == 4)
+                b.SetListStatus(FT_IO_ERROR);
+        });
+        ModalCloser closer(panel1);
+        Press(Qt::Key_F9);
+
+        QCOMPARE(bus.Programmed().size(), std::size_t{1});
+        QCOMPARE(closer.Seen.size(), std::size_t{1});
+        QCOMPARE(closer.Seen.front().Text, CountWarningText);
+        QCOMPARE(closer.Seen.front().Panel1, QStringLiteral("Перепрошито успешно"));
+        QCOMPARE(list->topLevelItemCount(), 2);
+        QCOMPARE(panel0->text(), QStringLiteral("Устройств: 2"));
+    }
+
+    void RewriteNeedsAFocusedRow_data() {
+        QTest::addColumn<bool>("foreignAttached");
+        QTest::addColumn<QString>("count");
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("no device") << false << QStringLiteral("Устройств: 0") << false;
+        // Counted but not listed: enabled, yet there is no row to rewrite.
+        QTest::newRow("only another maker's") << true << QStringLiteral("Устройств: 1") << true;
+    }
+
+    void RewriteNeedsAFocusedRow() {
+        QFETCH(bool, foreignAttached);
+        QFETCH(QString, count);
+        QFETCH(bool, enabled);
+        if (foreignAttached)
+            bus.Add(Foreign());
+        Create();
+        Show();
+
+        QCOMPARE(list->topLevelItemCount(), 0);
+        QCOMPARE(panel0->text(), count);
+        QCOMPARE(Action("actReburnDevice")->isEnabled(), enabled);
+        auto* button = window->findChild<QToolButton*>(QStringLiteral("tbtBurn"));
+        QVERIFY(button != nullptr);
+        QCOMPARE(button->isEnabled(), enabled);
+        auto* menu = window->findChild<QMenu*>(QStringLiteral("miDevices"));
+        QVERIFY(menu != nullptr && menu->actions().contains(Action("actReburnDevice")));
+
+        F9DoesNothing();
+    }
+
+    void RewriteRefusesADeviceOtherThanTheRows() {
+        bus.Add(Family(0xE378, "Korvel K-Link USB", "ABCDEFGH"));
+        Create();
+        Show();
+        const QString listedSerial = list->topLevelItem(0)->text(1);
+        // Replugged since the scan: another family device at the row's index.
+        bus.Remove(0);
+        bus.Add(Family(0xE378, "Korvel K-Link USB", "ABCDEFGX"));
+        const Ft232rImage before = bus.Device(0).Eeprom;
+        ModalCloser closer(panel1);
+        Press(Qt::Key_F9);
+
+        QCOMPARE(closer.Seen.size(), std::size_t{1});
+        QCOMPARE(closer.Seen.front().Text, QString(ProgramMessages::StaleList));
+        QVERIFY(bus.Programmed().empty());
+        QVERIFY(bus.Device(0).Eeprom == before);
+        QCOMPARE(panel1->text(), QStringLiteral("ОШИБКА перепрошивки"));
+        // The refresh after it lists the device now attached.
+        QVERIFY(list->topLevelItem(0)->text(1) != listedSerial);
+    }
+
+    void F9NeedsASelectedRow() {
+        bus.Add(Family(0xE378, "Korvel K-Link USB"));
+        Create();
+        Show();
+        // A click on the list's empty space clears the selection; the row
+        // keeps the focus.
+        QWidget* viewport = list->viewport();
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(10, viewport->height() - 5));
+        QVERIFY(list->currentItem() != nullptr);
+        QVERIFY(!list->currentItem()->isSelected());
+
+        F9DoesNothing();
+    }
+};
+
+QTEST_MAIN(TfrmMainRewriteTest)
+#include "TfrmMainRewriteTest.moc"
