@@ -44,7 +44,6 @@ int main(int argc, char* argv[]) {
     mainWindow.SetAboutWindow(&aboutWindow);
     mainWindow.SetHowToWindow(&howToWindow);
     mainWindow.SetAccessAudit(backend.Access);
-    mainWindow.SetDevicePlaces(backend.Places);
 
     // Devices plugged in or out refresh the list by themselves: on Windows
     // the window registers for the system's notifications itself; on Linux

@@ -102,7 +102,7 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
-    const std::vector<DeviceEntry> listed = ScanDevices(*usb, usb.get()).Entries;
+    const std::vector<DeviceEntry> listed = ScanDevices(*usb).Entries;
     if (listed.size() != Devices) {
         std::fprintf(stderr, "the scan did not list the %d devices\n", Devices);
         return 1;
@@ -125,7 +125,7 @@ int main(int argc, char* argv[]) {
             if (ProgramDevice(*usb, messages, device) != FT_OK)
                 return 1;
             rewriting += MsSince(rewrite);
-            ScanDevices(*usb, usb.get());
+            ScanDevices(*usb);
             ++singleScans;
         }
         singles.push_back(MsSince(start));
@@ -141,7 +141,7 @@ int main(int argc, char* argv[]) {
         start = Clock::now();
         const BatchReport report = BatchRewrite(*usb, listed).Run(goOn);
         batchRewrites.push_back(MsSince(start));
-        ScanDevices(*usb, usb.get());
+        ScanDevices(*usb);
         batchScans = 1;
         batches.push_back(MsSince(start));
         if (report.Count(BatchOutcome::Result::Rewritten) != Devices)

@@ -98,7 +98,6 @@ int main(int argc, char* argv[]) {
     int status = 0;
     {
         TfrmMain window(*usb);
-        window.SetDevicePlaces(usb.get());
         std::unique_ptr<UsbHotplugWatcher> watcher = UsbHotplugWatcher::Start(window);
         if (watcher == nullptr) {
             std::fprintf(stderr, "the stand-in libusb reports no hotplug\n");

@@ -17,10 +17,11 @@ namespace {
 
 constexpr int ImageWords = 64;
 
-// Counts the calls a routine makes, passing each on.
-class CountingApi : public D2xxApi {
+// Counts the reads a routine makes, passing each call on, and offers what
+// the backend knows beyond the calls as the backend does.
+class CountingApi : public D2xxApi, public BackendInsight {
 public:
-    explicit CountingApi(D2xxApi& inner) : inner_(inner) {}
+    explicit CountingApi(D2xxApi& inner) : inner_(inner), insight_(*BackendInsight::Of(inner)) {}
     FT_STATUS FT_ListDevices(void* a, void* b, DWORD f) override {
         return inner_.FT_ListDevices(a, b, f);
     }
@@ -37,14 +38,19 @@ public:
                                void* x) override {
         return inner_.FT_GetDeviceInfo(h, t, id, s, d, x);
     }
-    bool ReadStringsWhole(FT_HANDLE h) override { return inner_.ReadStringsWhole(h); }
-    const DevicePlaces* Places() const override { return inner_.Places(); }
-    bool ReadChecksumBad(FT_HANDLE h) override { return inner_.ReadChecksumBad(h); }
-    std::string SerialPortOf(FT_HANDLE h) override { return inner_.SerialPortOf(h); }
+    FT_STATUS FT_GetComPortNumber(FT_HANDLE h, LONG* n) override {
+        return inner_.FT_GetComPortNumber(h, n);
+    }
+    std::string PlaceOf(FT_HANDLE h) const override { return insight_.PlaceOf(h); }
+    std::string UsbPortOf(FT_HANDLE h) const override { return insight_.UsbPortOf(h); }
+    bool ReadStringsWhole(FT_HANDLE h) const override { return insight_.ReadStringsWhole(h); }
+    bool ReadChecksumBad(FT_HANDLE h) const override { return insight_.ReadChecksumBad(h); }
+    std::string SerialPortOf(FT_HANDLE h) const override { return insight_.SerialPortOf(h); }
     int Reads = 0;
 
 private:
     D2xxApi& inner_;
+    BackendInsight& insight_;
 };
 
 using Tally = TransferTally;
@@ -111,7 +117,7 @@ int main() {
         d.Transfers.clear();
     CountingApi counting(*usb);
     NoMessages messages;
-    if (ProgramDevice(counting, messages, 0) != FT_OK)
+    if (ProgramDevice(counting, messages, scan.Entries[0]) != FT_OK)
         return 1;
     const Tally rewritten = TallyOf(StandInUsb::Devices()[0]);
     const Tally bystander = TallyOf(StandInUsb::Devices()[1]);
@@ -129,7 +135,7 @@ int main() {
             StandInUsb::Devices().pop_front();
     });
     Expected stale;
-    const FT_STATUS swapped = ProgramDevice(*usb, stale, 0);
+    const FT_STATUS swapped = ProgramDevice(*usb, stale, scan.Entries[0]);
     StandInUsb::SetCloseHook(nullptr);
     if (swapped != StaleDeviceStatus) {
         std::fprintf(stderr, "the device that took the index was not refused\n");

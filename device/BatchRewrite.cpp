@@ -1,33 +1,20 @@
 #include "device/BatchRewrite.h"
 
-#include "device/DevicePlaces.h"
+#include "device/DeviceAccess.h"
 #include "device/DoProgDevice.h"
 #include "device/MessageSink.h"
 
 #include <algorithm>
-#include <optional>
 #include <utility>
 
 namespace {
 
-class CollectingSink : public MessageSink {
+// A batch shows no message per device: each outcome keeps its messages for
+// the report.
+class NoMessages : public MessageSink {
 public:
-    void ShowMessage(const std::string& text) override { Messages.push_back(text); }
-    std::vector<std::string> Messages;
+    void ShowMessage(const std::string&) override {}
 };
-
-// The steps that fail before anything is sent to the device: the device
-// at the index could not be opened or read, or was not the listed one.
-bool FailedBeforeTheWrite(const std::vector<std::string>& messages) {
-    static const std::string beforeWrite[] = {
-        ProgramMessages::OpenForRead,
-        ProgramMessages::Read,
-        ProgramMessages::StaleList,
-        ProgramMessages::OpenForWrite,
-    };
-    return messages.size() == 1 && std::find(std::begin(beforeWrite), std::end(beforeWrite),
-                                             messages.front()) != std::end(beforeWrite);
-}
 
 } // namespace
 
@@ -68,14 +55,18 @@ BatchOutcome BatchRewrite::RewriteOne(std::size_t position) {
     const auto attempt = [&] {
         DeviceEntry now = devices_[position];
         now.DeviceIndex = indices_[position];
-        CollectingSink messages;
-        outcome.Status = ProgramDevice(d2xx_, messages, now);
-        outcome.Outcome = outcome.Status == FT_OK ? BatchOutcome::Result::Rewritten
-                                                  : BatchOutcome::Result::Failed;
-        outcome.Messages = std::move(messages.Messages);
+        NoMessages messages;
+        RewriteOutcome rewrite = RewriteDevice(d2xx_, messages, now);
+        outcome.Status = rewrite.Status;
+        outcome.Outcome =
+            rewrite.Rewritten() ? BatchOutcome::Result::Rewritten : BatchOutcome::Result::Failed;
+        outcome.Messages = rewrite.Messages;
+        return rewrite;
     };
-    attempt();
-    if (outcome.Outcome == BatchOutcome::Result::Failed && FailedBeforeTheWrite(outcome.Messages)) {
+    // A rewrite that stopped before anything reached the chip may only have
+    // met a device plugged in or out: worth one more try where it is now.
+    const RewriteOutcome first = attempt();
+    if (!first.Rewritten() && !first.ReachedChip) {
         const std::int32_t tried = indices_[position];
         Relocate(position);
         if (indices_[position] != tried)
@@ -89,14 +80,13 @@ BatchOutcome BatchRewrite::RewriteOne(std::size_t position) {
 void BatchRewrite::Relocate(std::size_t from) {
     ScanResult known;
     known.Entries = devices_;
-    const DevicePlaces* places = d2xx_.Places();
-    const ScanResult now =
-        places != nullptr ? ScanDevices(d2xx_, *places, known) : ScanDevices(d2xx_);
+    const ScanResult now = ScanDevices(d2xx_, known);
     if (!now.Success)
         return;
     // By place where the backend tells places, as the rewrite holds each
     // device to its place.
+    const bool byPlace = DeviceAccess(d2xx_).TellsPlaces();
     for (std::size_t i = from; i < devices_.size(); ++i)
-        if (const auto found = FindEntry(now.Entries, devices_[i], places != nullptr))
+        if (const auto found = FindEntry(now.Entries, devices_[i], byPlace))
             indices_[i] = now.Entries[*found].DeviceIndex;
 }

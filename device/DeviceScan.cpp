@@ -1,5 +1,6 @@
 #include "device/DeviceScan.h"
 
+#include "device/DeviceAccess.h"
 #include "device/HandleGuard.h"
 #include "device/SerNumUSB.h"
 
@@ -9,7 +10,8 @@
 
 namespace {
 
-ScanResult Scan(D2xxApi& d2xx, const DevicePlaces* places, const ScanResult* previous) {
+ScanResult Scan(D2xxApi& d2xx, const ScanResult* previous) {
+    const DeviceAccess access(d2xx);
     ScanResult result;
     DWORD count = 0;
     if (d2xx.FT_ListDevices(&count, nullptr, FT_LIST_NUMBER_ONLY) != FT_OK)
@@ -32,7 +34,7 @@ ScanResult Scan(D2xxApi& d2xx, const DevicePlaces* places, const ScanResult* pre
             continue;
         // The place comes from the open handle, so it is the place of the
         // device this index names now, whatever changed since the count.
-        const std::string place = places != nullptr ? places->PlaceOf(device.Handle()) : "";
+        const std::string place = access.PlaceOf(device.Handle());
         if (previous != nullptr && !place.empty()) {
             const auto& entries = previous->Entries;
             const auto known = std::find_if(entries.begin(), entries.end(),
@@ -41,7 +43,7 @@ ScanResult Scan(D2xxApi& d2xx, const DevicePlaces* places, const ScanResult* pre
                 result.Entries.push_back(*known);
                 result.Entries.back().DeviceIndex = index;
                 // A serial driver bound or unbound since changes no place.
-                result.Entries.back().Port = d2xx.SerialPortOf(device.Handle());
+                result.Entries.back().Port = access.SerialPortOf(device.Handle());
                 continue;
             }
             if (std::find(previous->ForeignPlaces.begin(), previous->ForeignPlaces.end(), place) !=
@@ -68,9 +70,9 @@ ScanResult Scan(D2xxApi& d2xx, const DevicePlaces* places, const ScanResult* pre
         entry.ProductId = data.ProductId;
         entry.Place = place;
         // From what was read: the state costs the device nothing more.
-        entry.State = StateOf(data, d2xx.ReadChecksumBad(device.Handle()));
-        entry.Port = d2xx.SerialPortOf(device.Handle());
-        entry.UsbPort = places != nullptr ? places->UsbPortOf(device.Handle()) : "";
+        entry.State = StateOf(data, access.ReadChecksumBad(device.Handle()));
+        entry.Port = access.SerialPortOf(device.Handle());
+        entry.UsbPort = access.UsbPortOf(device.Handle());
         result.Entries.push_back(std::move(entry));
     }
     result.Success = true;
@@ -79,12 +81,12 @@ ScanResult Scan(D2xxApi& d2xx, const DevicePlaces* places, const ScanResult* pre
 
 } // namespace
 
-ScanResult ScanDevices(D2xxApi& d2xx, const DevicePlaces* places) {
-    return Scan(d2xx, places, nullptr);
+ScanResult ScanDevices(D2xxApi& d2xx) {
+    return Scan(d2xx, nullptr);
 }
 
-ScanResult ScanDevices(D2xxApi& d2xx, const DevicePlaces& places, const ScanResult& previous) {
-    return Scan(d2xx, &places, &previous);
+ScanResult ScanDevices(D2xxApi& d2xx, const ScanResult& previous) {
+    return Scan(d2xx, &previous);
 }
 
 std::optional<std::size_t> FindEntry(const std::vector<DeviceEntry>& entries,

@@ -1,6 +1,5 @@
 #pragma once
 #include "device/D2xxApi.h"
-#include "device/DevicePlaces.h"
 #include "device/DeviceState.h"
 
 #include <cstddef>
@@ -20,7 +19,7 @@ struct DeviceEntry {
     std::uint16_t VendorId = 0;
     std::uint16_t ProductId = 0;
     std::string SerialNumber;
-    std::string Place; // where the device was found (DevicePlaces); empty when unknown
+    std::string Place; // where the device was found (BackendInsight); empty when unknown
     DeviceState State; // its stored configuration against the one a rewrite writes
     std::string Port;  // its serial port (ttyUSB0, COM5); empty when unknown
     // Where it is plugged in, for the user (1-2.4); empty when unknown.
@@ -37,9 +36,9 @@ struct ScanResult {
 };
 
 // Counts the attached devices, reads each one's EEPROM and keeps the
-// family's.  A device that cannot be opened or read is passed over.  With
-// `places`, each entry records where its device was found.
-ScanResult ScanDevices(D2xxApi& d2xx, const DevicePlaces* places = nullptr);
+// family's.  A device that cannot be opened or read is passed over.  Where
+// the backend tells places, each entry records where its device was found.
+ScanResult ScanDevices(D2xxApi& d2xx);
 
 // Where a listed device is among `entries`: the one entry with its ids and
 // serial number, and with its place too when `byPlace`.  None when no
@@ -47,9 +46,10 @@ ScanResult ScanDevices(D2xxApi& d2xx, const DevicePlaces* places = nullptr);
 std::optional<std::size_t> FindEntry(const std::vector<DeviceEntry>& entries,
                                      const DeviceEntry& device, bool byPlace);
 
-// The same, for a refresh after devices were plugged in or out: a device
-// still at the place where `previous` read it keeps what was read there,
-// without a read of its EEPROM.  Every device is still opened, so one that
-// another program took since drops out as at a full scan, and one that
-// could not be opened or read before is tried again.
-ScanResult ScanDevices(D2xxApi& d2xx, const DevicePlaces& places, const ScanResult& previous);
+// The same, for a refresh after devices were plugged in or out: where the
+// backend tells places, a device still at the place where `previous` read
+// it keeps what was read there, without a read of its EEPROM.  Every device
+// is still opened, so one that another program took since drops out as at
+// a full scan, and one that could not be opened or read before is tried
+// again.  Where the backend does not tell places, a full scan.
+ScanResult ScanDevices(D2xxApi& d2xx, const ScanResult& previous);

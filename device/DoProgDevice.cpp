@@ -1,34 +1,62 @@
 #include "device/DoProgDevice.h"
 
-#include "device/DevicePlaces.h"
-#include "device/DeviceState.h"
+#include "device/CoreTexts.h"
+#include "device/DeviceAccess.h"
 #include "device/HandleGuard.h"
 #include "device/SerNumUSB.h"
 #include "device/eeprom/Ft232rEeprom.h"
 
 namespace {
 
-FT_PROGRAM_DATA MakeDefaultProgramData() {
-    FT_PROGRAM_DATA d{};
-    d.Signature1 = ProgramDataSignature1;
-    d.Signature2 = ProgramDataSignature2;
-    d.Version = ProgramDataVersion;
-    // FT232B extensions
-    d.USBVersion = 0x0110;
-    // FT2232 extensions stay 0, USBVersion5 included.
-    // FT232R extensions
-    d.UseExtOsc = 0;
-    d.HighDriveIOs = 0;
-    d.EndpointSize = 64;
-    d.PullDownEnableR = 0;
-    d.SerNumEnableR = 1;
-    d.Cbus0 = FT_232R_CBUS_TXLED;
-    d.Cbus1 = FT_232R_CBUS_RXLED;
-    d.Cbus2 = FT_232R_CBUS_TXDEN;
-    d.Cbus3 = FT_232R_CBUS_PWRON;
-    d.Cbus4 = FT_232R_CBUS_SLEEP;
-    d.RIsD2XX = 0;
-    return d;
+// Shows each message at once and keeps it for the outcome.
+class ShownMessages : public MessageSink {
+public:
+    ShownMessages(MessageSink& user, std::vector<std::string>& kept) : user_(user), kept_(kept) {}
+    void ShowMessage(const std::string& text) override {
+        kept_.push_back(text);
+        user_.ShowMessage(text);
+    }
+
+private:
+    MessageSink& user_;
+    std::vector<std::string>& kept_;
+};
+
+// One rewrite of one listed device, step by step; each step that fails
+// says so once and records where the rewrite stopped.
+class Rewrite {
+public:
+    Rewrite(D2xxApi& d2xx, MessageSink& messages, const DeviceEntry& listed)
+        : access_(d2xx), d2xx_(d2xx), messages_(messages, outcome_.Messages), listed_(listed) {}
+
+    RewriteOutcome Run();
+
+private:
+    FT_STATUS Fail(RewriteStep step, FT_STATUS status, const char* message);
+    FT_STATUS ReadIdentityOn(FT_HANDLE handle, DeviceIdentity& identity);
+    FT_STATUS ReadIdentity();
+    bool AtPlaceRead(FT_HANDLE handle) const;
+    bool IsListedDevice() const;
+    bool IsDeviceRead(FT_HANDLE handle);
+    FT_STATUS WriteProgramData(FT_PROGRAM_DATA& data, bool& putBack);
+    FT_STATUS VerifyWritten(const FT_PROGRAM_DATA& written,
+                            const ProgramDataBuffers& writtenBuffers);
+
+    DeviceAccess access_;
+    D2xxApi& d2xx_;
+    RewriteOutcome outcome_;
+    ShownMessages messages_;
+    const DeviceEntry& listed_;
+    DeviceIdentity identity_; // as read
+    std::string placeRead_;   // where it was read; empty where places are not told
+};
+
+FT_STATUS Rewrite::Fail(RewriteStep step, FT_STATUS status, const char* message) {
+    outcome_.FailedStep = step;
+    outcome_.Status = status;
+    if (message != nullptr)
+        messages_.ShowMessage(message);
+    return status;
 }
 
 // The identity of the device on an open handle.  A string that the record
@@ -36,15 +64,15 @@ FT_PROGRAM_DATA MakeDefaultProgramData() {
 // device's identity for good.  So do strings that each fit their buffers
 // but together overflow the chip's string area: no write could put them
 // back, and the read is where to say so, before anything is written.
-FT_STATUS ReadIdentityOn(D2xxApi& d2xx, FT_HANDLE handle, DeviceIdentity& identity) {
+FT_STATUS Rewrite::ReadIdentityOn(FT_HANDLE handle, DeviceIdentity& identity) {
     FT_PROGRAM_DATA data;
     ProgramDataBuffers buffers;
     // No header: only the identifiers and strings are wanted back.
     PrepareProgramData(data, buffers);
-    const FT_STATUS status = d2xx.FT_EE_Read(handle, &data);
+    const FT_STATUS status = d2xx_.FT_EE_Read(handle, &data);
     if (status != FT_OK)
         return status;
-    if (!d2xx.ReadStringsWhole(handle))
+    if (!access_.ReadStringsWhole(handle))
         return FT_EEPROM_READ_FAILED;
     identity.VendorId = data.VendorId;
     identity.ProductId = data.ProductId;
@@ -57,34 +85,32 @@ FT_STATUS ReadIdentityOn(D2xxApi& d2xx, FT_HANDLE handle, DeviceIdentity& identi
     return FT_OK;
 }
 
-// Where the device on the handle is plugged in, where the backend can tell;
-// empty otherwise.
-std::string PlaceOn(const D2xxApi& d2xx, FT_HANDLE handle) {
-    const DevicePlaces* places = d2xx.Places();
-    return places != nullptr ? places->PlaceOf(handle) : std::string();
+FT_STATUS Rewrite::ReadIdentity() {
+    HandleGuard device(d2xx_);
+    FT_STATUS status = device.Open(listed_.DeviceIndex);
+    if (status != FT_OK)
+        return Fail(RewriteStep::OpenForRead, status, ProgramMessages::OpenForRead);
+    placeRead_ = access_.PlaceOf(device.Handle());
+    status = ReadIdentityOn(device.Handle(), identity_);
+    if (status != FT_OK) {
+        device.Close();
+        return Fail(RewriteStep::Read, status, ProgramMessages::Read);
+    }
+    return FT_OK;
 }
 
 // Whether the device on the handle is at the place the rewrite read its
 // device at; where the backend cannot tell places, nothing to compare.
-bool AtPlaceRead(const D2xxApi& d2xx, FT_HANDLE handle, const std::string& placeRead) {
-    return d2xx.Places() == nullptr || PlaceOn(d2xx, handle) == placeRead;
+bool Rewrite::AtPlaceRead(FT_HANDLE handle) const {
+    return !access_.TellsPlaces() || access_.PlaceOf(handle) == placeRead_;
 }
 
-FT_STATUS ReadIdentity(D2xxApi& d2xx, MessageSink& messages, std::int32_t index,
-                       DeviceIdentity& identity, std::string& place) {
-    HandleGuard device(d2xx);
-    FT_STATUS status = device.Open(index);
-    if (status != FT_OK) {
-        messages.ShowMessage(ProgramMessages::OpenForRead);
-        return status;
-    }
-    place = PlaceOn(d2xx, device.Handle());
-    status = ReadIdentityOn(d2xx, device.Handle(), identity);
-    if (status != FT_OK) {
-        device.Close();
-        messages.ShowMessage(ProgramMessages::Read);
-    }
-    return status;
+// Whether the device read is the one the list row was made from: its ids
+// and serial number, and its place where the backend tells places.
+bool Rewrite::IsListedDevice() const {
+    return identity_.VendorId == listed_.VendorId && identity_.ProductId == listed_.ProductId &&
+           identity_.SerialNumber == listed_.SerialNumber &&
+           (!access_.TellsPlaces() || placeRead_ == listed_.Place);
 }
 
 // Whether the device on the write's handle is the one whose identity was
@@ -97,22 +123,21 @@ FT_STATUS ReadIdentity(D2xxApi& d2xx, MessageSink& messages, std::int32_t index,
 // another answer, as from a chip whose EEPROM does not check out and which
 // enumerated with the defaults) the identity on the handle is read and
 // must match whole.
-bool IsDeviceRead(D2xxApi& d2xx, FT_HANDLE handle, const DeviceIdentity& identity,
-                  const std::string& placeRead) {
-    if (!AtPlaceRead(d2xx, handle, placeRead))
+bool Rewrite::IsDeviceRead(FT_HANDLE handle) {
+    if (!AtPlaceRead(handle))
         return false;
     FT_DEVICE type = 0;
     DWORD id = 0;
     char serial[DeviceInfoSerialSize] = {};
     char description[DeviceInfoDescriptionSize] = {};
-    if (!identity.SerialNumber.empty() &&
-        d2xx.FT_GetDeviceInfo(handle, &type, &id, serial, description, nullptr) == FT_OK &&
-        id == (static_cast<DWORD>(identity.VendorId) << 16 | identity.ProductId) &&
-        BufferText(serial) == identity.SerialNumber &&
-        BufferText(description) == identity.Description)
+    if (!identity_.SerialNumber.empty() &&
+        d2xx_.FT_GetDeviceInfo(handle, &type, &id, serial, description, nullptr) == FT_OK &&
+        id == (static_cast<DWORD>(identity_.VendorId) << 16 | identity_.ProductId) &&
+        BufferText(serial) == identity_.SerialNumber &&
+        BufferText(description) == identity_.Description)
         return true;
     DeviceIdentity now;
-    return ReadIdentityOn(d2xx, handle, now) == FT_OK && now == identity;
+    return ReadIdentityOn(handle, now) == FT_OK && now == identity_;
 }
 
 // A write the backend refused before its first word: the device could not
@@ -122,58 +147,35 @@ bool RefusedBeforeWriting(FT_STATUS status) {
     return status == FT_DEVICE_NOT_OPENED || status == FT_DEVICE_NOT_OPENED_FOR_WRITE;
 }
 
-// The record a rewrite writes: the template, with the device's identity
-// put back into the routine's own buffers.
-void BuildProgramData(const DeviceIdentity& identity, FT_PROGRAM_DATA& data,
-                      ProgramDataBuffers& buffers) {
-    // The settings the list checks a device against, so the two agree.
-    data = RequiredSettings(identity.ProductId);
-    buffers = ProgramDataBuffers{};
-    data.Manufacturer = buffers.Manufacturer;
-    data.ManufacturerId = buffers.ManufacturerId;
-    data.Description = buffers.Description;
-    data.SerialNumber = buffers.SerialNumber;
-    SetProgramDataHeader(data);
-    data.VendorId = identity.VendorId;
-    data.ProductId = identity.ProductId;
-    CopyToBuffer(buffers.Manufacturer, identity.Manufacturer);
-    CopyToBuffer(buffers.ManufacturerId, ManufacturerIdCode);
-    CopyToBuffer(buffers.Description, identity.Description);
-    CopyToBuffer(buffers.SerialNumber, identity.SerialNumber);
-}
-
 // `putBack` tells whether the backend could leave the device as it found
 // it, which it says in the close's status.  A message waits for the close:
 // while it is shown, the program runs events that may scan the devices,
 // and a device held by the write would count as held by another program.
-FT_STATUS WriteProgramData(D2xxApi& d2xx, MessageSink& messages, std::int32_t index,
-                           const DeviceIdentity& identity, const std::string& placeRead,
-                           FT_PROGRAM_DATA& data, bool& putBack) {
-    HandleGuard device(d2xx);
-    FT_STATUS status = device.Open(index);
-    if (status != FT_OK) {
-        messages.ShowMessage(ProgramMessages::OpenForWrite);
-        return status;
-    }
-    if (!IsDeviceRead(d2xx, device.Handle(), identity, placeRead)) {
-        device.Close();
-        messages.ShowMessage(ProgramMessages::StaleList);
-        return StaleDeviceStatus;
-    }
-    status = d2xx.FT_EE_Program(device.Handle(), &data);
-    putBack = device.Close() == FT_OK;
+FT_STATUS Rewrite::WriteProgramData(FT_PROGRAM_DATA& data, bool& putBack) {
+    HandleGuard device(d2xx_);
+    FT_STATUS status = device.Open(listed_.DeviceIndex);
     if (status != FT_OK)
-        messages.ShowMessage(RefusedBeforeWriting(status) ? ProgramMessages::OpenForWrite
-                                                          : ProgramMessages::Write);
-    return status;
+        return Fail(RewriteStep::OpenForWrite, status, ProgramMessages::OpenForWrite);
+    if (!IsDeviceRead(device.Handle())) {
+        device.Close();
+        return Fail(RewriteStep::CheckDevice, StaleDeviceStatus, ProgramMessages::StaleList);
+    }
+    status = d2xx_.FT_EE_Program(device.Handle(), &data);
+    const bool refused = status != FT_OK && RefusedBeforeWriting(status);
+    outcome_.ReachedChip = !refused;
+    putBack = device.Close() == FT_OK;
+    if (refused)
+        return Fail(RewriteStep::OpenForWrite, status, ProgramMessages::OpenForWrite);
+    if (status != FT_OK)
+        return Fail(RewriteStep::Write, status, ProgramMessages::Write);
+    return FT_OK;
 }
 
 // A library's success only says the write was sent: some chips acknowledge
 // writes and keep nothing, or keep them wrong.  Only the device read back
 // in a fresh open shows what it holds.
-FT_STATUS VerifyWritten(D2xxApi& d2xx, MessageSink& messages, std::int32_t index,
-                        const std::string& placeRead, const FT_PROGRAM_DATA& written,
-                        const ProgramDataBuffers& writtenBuffers) {
+FT_STATUS Rewrite::VerifyWritten(const FT_PROGRAM_DATA& written,
+                                 const ProgramDataBuffers& writtenBuffers) {
     FT_PROGRAM_DATA read;
     ProgramDataBuffers readBuffers;
     PrepareProgramData(read, readBuffers);
@@ -181,76 +183,51 @@ FT_STATUS VerifyWritten(D2xxApi& d2xx, MessageSink& messages, std::int32_t index
     SetProgramDataHeader(read);
     bool readBack = false;
     {
-        HandleGuard device(d2xx);
+        HandleGuard device(d2xx_);
         // Another device at the index by now tells nothing of this one.
-        readBack = device.Open(index) == FT_OK && AtPlaceRead(d2xx, device.Handle(), placeRead) &&
-                   d2xx.FT_EE_Read(device.Handle(), &read) == FT_OK;
+        readBack = device.Open(listed_.DeviceIndex) == FT_OK && AtPlaceRead(device.Handle()) &&
+                   d2xx_.FT_EE_Read(device.Handle(), &read) == FT_OK;
     }
-    if (!readBack) {
-        messages.ShowMessage(ProgramMessages::VerifyRead);
-        return UnverifiedWriteStatus;
-    }
-    if (!StoredAsWritten(written, writtenBuffers, read, readBuffers)) {
-        messages.ShowMessage(ProgramMessages::VerifyMismatch);
-        return UnverifiedWriteStatus;
-    }
+    if (!readBack)
+        return Fail(RewriteStep::Verify, UnverifiedWriteStatus, ProgramMessages::VerifyRead);
+    if (!StoredAsWritten(written, writtenBuffers, read, readBuffers))
+        return Fail(RewriteStep::Verify, UnverifiedWriteStatus, ProgramMessages::VerifyMismatch);
     return FT_OK;
 }
 
-// Whether the device read is the one the list row was made from: its ids
-// and serial number, and its place where both the scan and the backend
-// could tell it.
-bool SameDevice(const D2xxApi& d2xx, const DeviceIdentity& now, const std::string& place,
-                const DeviceEntry& listed) {
-    return now.VendorId == listed.VendorId && now.ProductId == listed.ProductId &&
-           now.SerialNumber == listed.SerialNumber &&
-           (listed.Place.empty() || d2xx.Places() == nullptr || place == listed.Place);
-}
-
-FT_STATUS Rewrite(D2xxApi& d2xx, MessageSink& messages, std::int32_t deviceIndex,
-                  const DeviceEntry* listed) {
-    DeviceIdentity identity;
-    std::string place;
-    FT_STATUS status = ReadIdentity(d2xx, messages, deviceIndex, identity, place);
-    if (status != FT_OK)
-        return status;
+RewriteOutcome Rewrite::Run() {
+    if (ReadIdentity() != FT_OK)
+        return outcome_;
 
     // An index from a stale list can name another device now: another
     // maker's, which the family's configuration would ruin, or another
     // family device, which the user did not choose.
-    if (!IsSupportedDevice(identity.VendorId, identity.ProductId) ||
-        (listed != nullptr && !SameDevice(d2xx, identity, place, *listed))) {
-        messages.ShowMessage(ProgramMessages::StaleList);
-        return StaleDeviceStatus;
+    if (!IsSupportedDevice(identity_.VendorId, identity_.ProductId) || !IsListedDevice()) {
+        Fail(RewriteStep::CheckDevice, StaleDeviceStatus, ProgramMessages::StaleList);
+        return outcome_;
     }
 
     FT_PROGRAM_DATA data;
     ProgramDataBuffers buffers;
-    BuildProgramData(identity, data, buffers);
+    BuildProgramData(identity_, data, buffers);
     bool putBack = true;
-    status = WriteProgramData(d2xx, messages, deviceIndex, identity, place, data, putBack);
-    if (status != FT_OK)
-        return status;
-    status = VerifyWritten(d2xx, messages, deviceIndex, place, data, buffers);
+    if (WriteProgramData(data, putBack) != FT_OK)
+        return outcome_;
+    if (VerifyWritten(data, buffers) != FT_OK)
+        return outcome_;
     // The EEPROM holds what it should; the chip keeps the write's settings
     // until it is plugged in again.
-    if (status == FT_OK && !putBack)
-        messages.ShowMessage(ProgramMessages::Replug);
-    return status;
+    if (!putBack)
+        messages_.ShowMessage(ProgramMessages::Replug);
+    return outcome_;
 }
 
 } // namespace
 
-const FT_PROGRAM_DATA DefaultProgramData = MakeDefaultProgramData();
-
-std::uint16_t MaxPowerFor(std::uint16_t productId) {
-    return productId == 0xE37C || productId == 0xE3B0 ? 250 : 100;
-}
-
-FT_STATUS ProgramDevice(D2xxApi& d2xx, MessageSink& messages, std::int32_t deviceIndex) {
-    return Rewrite(d2xx, messages, deviceIndex, nullptr);
+RewriteOutcome RewriteDevice(D2xxApi& d2xx, MessageSink& messages, const DeviceEntry& listed) {
+    return Rewrite(d2xx, messages, listed).Run();
 }
 
 FT_STATUS ProgramDevice(D2xxApi& d2xx, MessageSink& messages, const DeviceEntry& listed) {
-    return Rewrite(d2xx, messages, listed.DeviceIndex, &listed);
+    return RewriteDevice(d2xx, messages, listed).Status;
 }

@@ -1,5 +1,6 @@
 #include "ui/TfrmBatchReport.h"
 
+#include "device/BatchSummary.h"
 #include "ui/DeviceText.h"
 
 #include <QHBoxLayout>
@@ -44,13 +45,7 @@ TfrmBatchReport::TfrmBatchReport(const BatchReport& report, QWidget* parent) : Q
 }
 
 QString TfrmBatchReport::SummaryText(const BatchReport& report) {
-    const auto all = report.Outcomes.size();
-    const auto failed = report.Count(BatchOutcome::Result::Failed);
-    if (failed == 0)
-        return QStringLiteral("Перепрошито успешно: %1 из %2")
-            .arg(report.Count(BatchOutcome::Result::Rewritten))
-            .arg(all);
-    return QStringLiteral("ОШИБКА перепрошивки: %1 из %2").arg(failed).arg(all);
+    return QString::fromStdString(BatchSummary::Of(report).Text());
 }
 
 QString TfrmBatchReport::OutcomeText(const BatchOutcome& outcome) {

@@ -1,8 +1,11 @@
 #include "ui/TfrmMain.h"
 
 #include "device/BatchRewrite.h"
+#include "device/BatchSummary.h"
+#include "device/CoreTexts.h"
 #include "device/DeviceScan.h"
 #include "device/DoProgDevice.h"
+#include "device/RefreshSelection.h"
 #include "ui/DeviceText.h"
 #include "ui/THotToolButton.h"
 #include "ui/TfrmBatchConfirm.h"
@@ -64,19 +67,17 @@ QIcon LoadImages(const QString& name) {
 QString RowDetails(const DeviceEntry& entry) {
     QStringList lines;
     if (!entry.State.NeedsRewrite()) {
-        lines << QStringLiteral("В норме: настройки устройства те, что записывает перепрошивка.");
+        lines << QString::fromUtf8(StateTexts::InOrderDetails);
     } else {
-        lines << QStringLiteral("Требует перепрошивки:");
+        lines << QString::fromUtf8(StateTexts::NeedsRewriteDetails);
         if (entry.State.ChecksumBad)
-            lines << QStringLiteral("контрольная сумма неверна");
+            lines << QString::fromUtf8(StateTexts::ChecksumBad);
         for (const SettingDifference& d : entry.State.Differences)
-            lines << QStringLiteral("%1: сейчас %2, нужно %3")
-                         .arg(QString::fromStdString(d.Setting), QString::fromStdString(d.Current),
-                              QString::fromStdString(d.Required));
+            lines << QString::fromStdString(
+                SettingDifferenceText(d.Setting, d.Current, d.Required));
     }
     if (!entry.UsbPort.empty())
-        lines << QStringLiteral("Подключено к USB-порту %1")
-                     .arg(QString::fromStdString(entry.UsbPort));
+        lines << QString::fromStdString(UsbPortText(entry.UsbPort));
     return lines.join(QLatin1Char('\n'));
 }
 
@@ -84,7 +85,7 @@ QString RowDetails(const DeviceEntry& entry) {
 void ShowStateAndPort(QTreeWidgetItem& row, const DeviceEntry& entry) {
     const bool needsRewrite = entry.State.NeedsRewrite();
     row.setText(StateColumn,
-                needsRewrite ? QStringLiteral("Требует перепрошивки") : QStringLiteral("В норме"));
+                QString::fromUtf8(needsRewrite ? StateTexts::NeedsRewrite : StateTexts::InOrder));
     row.setIcon(StateColumn, QIcon(needsRewrite ? QStringLiteral(":/images/state/warning.png")
                                                 : QStringLiteral(":/images/state/ok.png")));
     row.setText(PortColumn, QString::fromStdString(entry.Port));
@@ -277,7 +278,7 @@ void TfrmMain::CreateList() {
     lvDevices->setColumnWidth(0, 190);
     lvDevices->setColumnWidth(1, 150);
     // The longer state in full, beside its icon, in the window's font.
-    const QString longest = QStringLiteral("Требует перепрошивки");
+    const QString longest = QString::fromUtf8(StateTexts::NeedsRewrite);
     lvDevices->setColumnWidth(StateColumn, fontMetrics().horizontalAdvance(longest) + 40);
     lvDevices->setColumnWidth(PortColumn, PortColumnWidth);
     lvDevices->header()->setStretchLastSection(false);
@@ -390,9 +391,8 @@ void TfrmMain::RefreshList(bool keepUnchanged) {
     const Busy busy(*this);
     // This scan sees whatever a due refresh would have.
     FRefreshDue = false;
-    ScanResult result = keepUnchanged && FDevicePlaces != nullptr && FLastScan
-                            ? ScanDevices(FD2xx, *FDevicePlaces, *FLastScan)
-                            : ScanDevices(FD2xx, FDevicePlaces);
+    ScanResult result =
+        keepUnchanged && FLastScan ? ScanDevices(FD2xx, *FLastScan) : ScanDevices(FD2xx);
     if (!result.Success) {
         ShowCountWarning();
         return;
@@ -410,14 +410,10 @@ void TfrmMain::RefreshList(bool keepUnchanged) {
 
     // The count is kept as the signed value the status bar shows.
     FDeviceCount = static_cast<std::int32_t>(result.DeviceCount);
+    const RefreshSelection selection =
+        RefreshSelection::After(chosen, result.Entries, FSelectionDropped);
     FFilling = true;
     lvDevices->clear();
-    std::vector<int> chosenRows;
-    for (const DeviceEntry& device : chosen)
-        // Where places are known the rows carry them; where not, they are
-        // all empty and the ids and serial number decide alone.
-        if (const auto row = FindEntry(result.Entries, device, true))
-            chosenRows.push_back(static_cast<int>(*row));
     for (const DeviceEntry& entry : result.Entries) {
         auto* row = new QTreeWidgetItem(lvDevices);
         row->setText(0, FromDeviceText(entry.Description));
@@ -428,17 +424,9 @@ void TfrmMain::RefreshList(bool keepUnchanged) {
     }
     FListed = result.Entries;
     QList<QTreeWidgetItem*> keep;
-    for (const int row : chosenRows)
-        keep << lvDevices->topLevelItem(row);
-    // The first row only when nothing was chosen; a chosen device that has
-    // gone leaves no row selected, so that F9 cannot rewrite another one,
-    // until the user picks one or the list has emptied.
-    if (!chosen.empty())
-        FSelectionDropped = keep.isEmpty();
-    else if (!FSelectionDropped && lvDevices->topLevelItemCount() > 0)
-        keep << lvDevices->topLevelItem(0);
-    if (lvDevices->topLevelItemCount() == 0)
-        FSelectionDropped = false;
+    for (const std::size_t row : selection.Rows)
+        keep << lvDevices->topLevelItem(static_cast<int>(row));
+    FSelectionDropped = selection.Dropped;
     if (!keep.isEmpty())
         lvDevices->setCurrentItem(keep.front());
     for (QTreeWidgetItem* row : keep)
@@ -511,7 +499,7 @@ void TfrmMain::ReburnDevices(const std::vector<DeviceEntry>& devices) {
         progress.Start(devices.size());
         report = BatchRewrite(FD2xx, devices).Run(progress);
     }
-    pnlStatus1->setText(TfrmBatchReport::SummaryText(report));
+    pnlStatus1->setText(QString::fromStdString(BatchSummary::Of(report).Text()));
     TfrmBatchReport(report, this).exec();
 
     const WaitCursor hourglass;

@@ -1,7 +1,6 @@
 #pragma once
 #include "device/D2xxApi.h"
 #include "device/DeviceChangeSink.h"
-#include "device/DevicePlaces.h"
 #include "device/DeviceScan.h"
 #include "device/MessageSink.h"
 #include "device/backends/AccessAudit.h"
@@ -51,9 +50,6 @@ public:
     void SetHowToWindow(QDialog* howTo) { FHowToWindow = howTo; }
     // What the backend knows of devices the user may not open; may stay null.
     void SetAccessAudit(const AccessAudit* audit) { FAccessAudit = audit; }
-    // Where the backend can tell where each device is plugged in; may stay
-    // null, and then a refresh after a plug-in reads every device again.
-    void SetDevicePlaces(const DevicePlaces* places) { FDevicePlaces = places; }
 
     // A watcher's word: (re)starts the wait for a quiet bus.
     void DevicesMayHaveChanged() override;
@@ -103,7 +99,8 @@ private:
 
     void FormShow();
     // Scans again and lists what it found; `keepUnchanged`: devices at the
-    // place where the last scan read them are not read again.
+    // place where the last scan read them are not read again, where the
+    // backend tells places.
     void RefreshList(bool keepUnchanged);
     void RefreshWhenQuiet();
     // The selected rows, in list order.
@@ -129,7 +126,6 @@ private:
     QDialog* FHowToWindow = nullptr;
     const AccessAudit* FAccessAudit = nullptr;
     bool FAccessNoticeShown = false;
-    const DevicePlaces* FDevicePlaces = nullptr;
     std::optional<ScanResult> FLastScan;
     // What the scan read of each row's device, row for row: kept while a
     // rewrite drops FLastScan, as the rows stay in sight.

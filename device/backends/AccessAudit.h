@@ -1,6 +1,5 @@
 #pragma once
 #include <cstdint>
-#include <string>
 
 // What a backend knows about devices it may not open.  A device the user
 // has no rights to is counted and not listed, like one another program
@@ -13,7 +12,3 @@ public:
     // refused for lack of rights.
     virtual std::uint32_t DevicesWithoutAccess() const = 0;
 };
-
-// The text that tells the user, once, that `count` devices could not be
-// opened for lack of rights and how to grant them (UTF-8).
-std::string AccessNoticeText(std::uint32_t count);

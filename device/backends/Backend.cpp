@@ -1,5 +1,6 @@
 #include "device/backends/Backend.h"
 
+#include "device/CoreTexts.h"
 #include "device/backends/D2xxLibrary.h"
 #include "device/backends/DemoBus.h"
 #ifdef KORVEL_HAVE_LIBUSB
@@ -26,7 +27,6 @@ Backend OpenBackend(std::string_view name) {
     backend.Name = name.empty() ? DefaultBackendName() : std::string(name);
     if (backend.Name == "simulator") {
         std::unique_ptr<SimulatedBus> bus = MakeDemoBus();
-        backend.Places = bus.get();
         backend.Simulated = bus.get();
         backend.Api = std::move(bus);
     } else if (backend.Name == "d2xx") {
@@ -35,15 +35,12 @@ Backend OpenBackend(std::string_view name) {
 #ifdef KORVEL_HAVE_LIBUSB
         std::unique_ptr<LibUsbBackend> usb = LibUsbBackend::Start(backend.Error);
         backend.Access = usb.get();
-        backend.Places = usb.get();
         backend.Api = std::move(usb);
 #else
-        backend.Error = "Эта сборка программы не умеет работать с устройствами через libusb "
-                        "(KORVEL_USB_BACKEND=libusb). Выберите d2xx или simulator.";
+        backend.Error = LibUsbNotBuiltText();
 #endif
     } else {
-        backend.Error = std::string("Неизвестное значение ") + BackendVariable + "=«" +
-                        backend.Name + "». Допустимые значения: d2xx, libusb, simulator.";
+        backend.Error = UnknownBackendText(BackendVariable, backend.Name);
     }
     return backend;
 }

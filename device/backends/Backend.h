@@ -1,6 +1,5 @@
 #pragma once
 #include "device/D2xxApi.h"
-#include "device/DevicePlaces.h"
 #include "device/backends/AccessAudit.h"
 #include "device/backends/SimulatedBus.h"
 
@@ -16,9 +15,6 @@ struct Backend {
     // What the backend can say about devices the user may not open; null
     // when it cannot tell them from devices another program holds.
     AccessAudit* Access = nullptr;
-    // Where the backend can say where each device is plugged in, so that
-    // a refresh after a plug-in reads only new devices; null otherwise.
-    DevicePlaces* Places = nullptr;
     // The simulator's bus, which devices can be plugged into; null on
     // every other backend.
     SimulatedBus* Simulated = nullptr;

@@ -1,5 +1,7 @@
 #include "device/backends/D2xxLibrary.h"
 
+#include "device/CoreTexts.h"
+
 #ifdef _WIN32
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
@@ -16,7 +18,7 @@ void* OpenModule(const std::string& name, std::string& detail) {
     // run in place of the driver's.
     HMODULE module = ::LoadLibraryExA(name.c_str(), nullptr, LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
     if (module == nullptr)
-        detail = "код ошибки Windows " + std::to_string(::GetLastError());
+        detail = WindowsErrorCodeText(::GetLastError());
     return reinterpret_cast<void*>(module);
 }
 
@@ -53,8 +55,7 @@ bool Resolve(void* module, const std::string& name, const char* symbol, Fn& fn,
              std::string& error) {
     void* address = FindSymbol(module, symbol);
     if (address == nullptr) {
-        error = "В библиотеке драйвера FTDI D2XX «" + name + "» нет функции " + symbol +
-                ". Установите драйвер D2XX заново.";
+        error = LibraryFunctionMissingText(name, symbol);
         return false;
     }
     fn = reinterpret_cast<Fn>(address);
@@ -67,8 +68,7 @@ std::unique_ptr<D2xxLibrary> D2xxLibrary::Load(const std::string& name, std::str
     std::string detail;
     void* module = OpenModule(name, detail);
     if (module == nullptr) {
-        error = "Не удалось загрузить библиотеку драйвера FTDI D2XX «" + name +
-                "». Установите драйвер D2XX." + (detail.empty() ? "" : "\n\n" + detail);
+        error = LibraryNotLoadedText(name, detail);
         return nullptr;
     }
     std::unique_ptr<D2xxLibrary> library(new D2xxLibrary(module));
@@ -122,22 +122,8 @@ FT_STATUS D2xxLibrary::FT_GetDeviceInfo(FT_HANDLE ftHandle, FT_DEVICE* lpftDevic
     return getDeviceInfo_(ftHandle, lpftDevice, lpdwID, SerialNumber, Description, Dummy);
 }
 
-bool D2xxLibrary::ReadStringsWhole(FT_HANDLE ftHandle) {
-    (void)ftHandle;
-    return true;
-}
-
-bool D2xxLibrary::ReadChecksumBad(FT_HANDLE ftHandle) {
-    (void)ftHandle;
-    return false;
-}
-
-std::string D2xxLibrary::SerialPortOf(FT_HANDLE ftHandle) {
+FT_STATUS D2xxLibrary::FT_GetComPortNumber(FT_HANDLE ftHandle, LONG* lpdwComPortNumber) {
     if (getComPortNumber_ == nullptr)
-        return {};
-    // -1 is the library's word for a device without a COM port.
-    LONG number = -1;
-    if (getComPortNumber_(ftHandle, &number) != FT_OK || number <= 0)
-        return {};
-    return "COM" + std::to_string(number);
+        return FT_NOT_SUPPORTED;
+    return getComPortNumber_(ftHandle, lpdwComPortNumber);
 }

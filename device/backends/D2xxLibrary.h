@@ -37,14 +37,9 @@ public:
     // FT_NOT_SUPPORTED, without a call, from a library that lacks it.
     FT_STATUS FT_GetDeviceInfo(FT_HANDLE ftHandle, FT_DEVICE* lpftDevice, DWORD* lpdwID,
                                char* SerialNumber, char* Description, void* Dummy) override;
-    // The library cuts the strings itself, out of sight: true.
-    bool ReadStringsWhole(FT_HANDLE ftHandle) override;
-    // The library does not say: false.
-    bool ReadChecksumBad(FT_HANDLE ftHandle) override;
-    // "COM5", from FT_GetComPortNumber on the handle; empty when it answers
-    // no port, and wherever the library lacks it (on Linux always: a COM
-    // number means nothing there).
-    std::string SerialPortOf(FT_HANDLE ftHandle) override;
+    // FT_NOT_SUPPORTED, without a call, wherever the library lacks it (on
+    // Linux always: a COM number means nothing there).
+    FT_STATUS FT_GetComPortNumber(FT_HANDLE ftHandle, LONG* lpdwComPortNumber) override;
 
     // The library's functions as the loader calls them: stdcall on 32-bit
     // Windows, as the vendor builds them there.

@@ -1,5 +1,6 @@
 #include "device/backends/LibUsbBackend.h"
 
+#include "device/CoreTexts.h"
 #include "device/SerNumUSB.h"
 #include "device/eeprom/Ft232rRecord.h"
 
@@ -227,15 +228,6 @@ FT_STATUS WriteImage(libusb_device_handle* handle, const Ft232rImage& image, boo
 
 } // namespace
 
-struct LibUsbBackend::OpenDevice {
-    libusb_device_handle* Handle = nullptr; // null: a device this backend never touches
-    DeviceKey Key;
-    bool StringsWhole = false; // of the last FT_EE_Read on the handle
-    bool ChecksumBad = false;  // likewise
-    bool Claimed = false;      // by a write, until the close
-    bool PutBack = true;       // false: a write could not set the latency timer back
-};
-
 std::unique_ptr<LibUsbBackend> LibUsbBackend::Start(std::string& error) {
     return Start(error, Roots{});
 }
@@ -244,8 +236,7 @@ std::unique_ptr<LibUsbBackend> LibUsbBackend::Start(std::string& error, Roots ro
     libusb_context* usb = nullptr;
     const int result = libusb_init(&usb);
     if (result != 0) {
-        error = std::string("Не удалось запустить libusb для доступа к USB-устройствам: ") +
-                libusb_strerror(result) + ".";
+        error = LibUsbNotStartedText(libusb_strerror(result));
         return nullptr;
     }
     return std::unique_ptr<LibUsbBackend>(new LibUsbBackend(usb, std::move(roots)));
@@ -255,14 +246,9 @@ LibUsbBackend::LibUsbBackend(libusb_context* usb, Roots roots)
     : usb_(usb), roots_(std::move(roots)) {}
 
 LibUsbBackend::~LibUsbBackend() {
-    while (!open_.empty())
-        FT_Close(open_.begin()->first);
+    while (FT_HANDLE handle = open_.AnyOpen())
+        FT_Close(handle);
     libusb_exit(usb_);
-}
-
-LibUsbBackend::OpenDevice* LibUsbBackend::Find(FT_HANDLE handle) const {
-    auto it = open_.find(static_cast<OpenDevice*>(handle));
-    return it == open_.end() ? nullptr : it->first;
 }
 
 std::uint32_t LibUsbBackend::DevicesWithoutAccess() const {
@@ -270,14 +256,14 @@ std::uint32_t LibUsbBackend::DevicesWithoutAccess() const {
 }
 
 std::string LibUsbBackend::PlaceOf(FT_HANDLE ftHandle) const {
-    const OpenDevice* device = Find(ftHandle);
+    const OpenDevice* device = open_.Find(ftHandle);
     return device != nullptr
                ? SysfsName(device->Key.Path) + "@" + std::to_string(device->Key.Address)
                : std::string();
 }
 
 std::string LibUsbBackend::UsbPortOf(FT_HANDLE ftHandle) const {
-    const OpenDevice* device = Find(ftHandle);
+    const OpenDevice* device = open_.Find(ftHandle);
     return device != nullptr ? SysfsName(device->Key.Path) : std::string();
 }
 
@@ -312,14 +298,14 @@ FT_STATUS LibUsbBackend::FT_Open(int deviceNumber, FT_HANDLE* pHandle) {
     if (lastRead_ && lastRead_->first != entry.Key)
         lastRead_.reset();
 
-    auto device = std::make_unique<OpenDevice>();
-    device->Key = entry.Key;
+    OpenDevice device;
+    device.Key = entry.Key;
     // Another FTDI product is never a family device: it gets a handle, as
     // from the vendor's driver, but not a single request.
     const bool ours =
         AnswersAsFamilyOrFt232r(entry.Descriptor) && entry.Descriptor.bcdDevice == Ft232rRelease;
     if (ours) {
-        const int result = libusb_open(entry.Device, &device->Handle);
+        const int result = libusb_open(entry.Device, &device.Handle);
         if (result == LIBUSB_ERROR_ACCESS) {
             withoutAccess_.insert(entry.Key);
             return FT_DEVICE_NOT_OPENED;
@@ -327,14 +313,12 @@ FT_STATUS LibUsbBackend::FT_Open(int deviceNumber, FT_HANDLE* pHandle) {
         withoutAccess_.erase(entry.Key);
         if (result != 0)
             return FT_DEVICE_NOT_OPENED;
-        if (HeldElsewhere(device->Handle, entry.Key.Path)) {
-            libusb_close(device->Handle);
+        if (HeldElsewhere(device.Handle, entry.Key.Path)) {
+            libusb_close(device.Handle);
             return FT_DEVICE_NOT_OPENED;
         }
     }
-    OpenDevice* handle = device.get();
-    open_.emplace(handle, std::move(device));
-    *pHandle = handle;
+    *pHandle = open_.Add(device);
     return FT_OK;
 }
 
@@ -375,9 +359,8 @@ bool LibUsbBackend::TtyOpenElsewhere(const UsbPortPath& path) const {
     return false;
 }
 
-FT_STATUS LibUsbBackend::FindFt232r(FT_HANDLE handle, PFT_PROGRAM_DATA data,
-                                    OpenDevice*& device) const {
-    device = Find(handle);
+FT_STATUS LibUsbBackend::FindFt232r(FT_HANDLE handle, PFT_PROGRAM_DATA data, OpenDevice*& device) {
+    device = open_.Find(handle);
     if (device == nullptr)
         return FT_INVALID_HANDLE;
     if (data == nullptr)
@@ -396,23 +379,25 @@ FT_STATUS LibUsbBackend::FT_EE_Read(FT_HANDLE ftHandle, PFT_PROGRAM_DATA pData) 
         return FT_EEPROM_READ_FAILED;
     }
     lastRead_.emplace(device->Key, image);
-    device->StringsWhole = StringsFitProgramData(image);
-    device->ChecksumBad = !Ft232rChecksumHolds(image);
+    device->Read = ReadFacts::Of(image);
     return ReadProgramData(image, *pData);
 }
 
-bool LibUsbBackend::ReadStringsWhole(FT_HANDLE ftHandle) {
-    const OpenDevice* device = Find(ftHandle);
-    return device != nullptr && device->StringsWhole;
+bool LibUsbBackend::ReadStringsWhole(FT_HANDLE ftHandle) const {
+    return open_.ReadStringsWhole(ftHandle);
 }
 
-bool LibUsbBackend::ReadChecksumBad(FT_HANDLE ftHandle) {
-    const OpenDevice* device = Find(ftHandle);
-    return device != nullptr && device->ChecksumBad;
+bool LibUsbBackend::ReadChecksumBad(FT_HANDLE ftHandle) const {
+    return open_.ReadChecksumBad(ftHandle);
 }
 
-std::string LibUsbBackend::SerialPortOf(FT_HANDLE ftHandle) {
-    const OpenDevice* device = Find(ftHandle);
+FT_STATUS LibUsbBackend::FT_GetComPortNumber(FT_HANDLE ftHandle, LONG* lpdwComPortNumber) {
+    (void)lpdwComPortNumber;
+    return open_.Find(ftHandle) != nullptr ? FT_NOT_SUPPORTED : FT_INVALID_HANDLE;
+}
+
+std::string LibUsbBackend::SerialPortOf(FT_HANDLE ftHandle) const {
+    const OpenDevice* device = open_.Find(ftHandle);
     if (device == nullptr)
         return {};
     const std::vector<std::string> nodes = TtyNodes(roots_.Sysfs, device->Key.Path);
@@ -422,7 +407,7 @@ std::string LibUsbBackend::SerialPortOf(FT_HANDLE ftHandle) {
 FT_STATUS LibUsbBackend::FT_GetDeviceInfo(FT_HANDLE ftHandle, FT_DEVICE* lpftDevice, DWORD* lpdwID,
                                           char* SerialNumber, char* Description, void* Dummy) {
     (void)Dummy;
-    const OpenDevice* device = Find(ftHandle);
+    const OpenDevice* device = open_.Find(ftHandle);
     if (device == nullptr)
         return FT_INVALID_HANDLE;
     if (device->Handle == nullptr || !lastRead_ || lastRead_->first != device->Key)
@@ -465,7 +450,7 @@ FT_STATUS LibUsbBackend::FT_EE_Program(FT_HANDLE ftHandle, PFT_PROGRAM_DATA pDat
 }
 
 FT_STATUS LibUsbBackend::FT_Close(FT_HANDLE ftHandle) {
-    OpenDevice* device = Find(ftHandle);
+    OpenDevice* device = open_.Find(ftHandle);
     if (device == nullptr)
         return FT_INVALID_HANDLE;
     if (device->Handle != nullptr) {
@@ -474,6 +459,6 @@ FT_STATUS LibUsbBackend::FT_Close(FT_HANDLE ftHandle) {
         libusb_close(device->Handle);
     }
     const bool putBack = device->PutBack;
-    open_.erase(device);
+    open_.Erase(ftHandle);
     return putBack ? FT_OK : FT_IO_ERROR;
 }

@@ -1,7 +1,8 @@
 #pragma once
+#include "device/BackendInsight.h"
 #include "device/D2xxApi.h"
-#include "device/DevicePlaces.h"
 #include "device/backends/AccessAudit.h"
+#include "device/backends/HandleTable.h"
 #include "device/eeprom/Ft232rEeprom.h"
 
 #include <compare>
@@ -65,7 +66,7 @@ struct UsbPortPath {
 // FT_GetDeviceInfo answers without a request, from the image the last
 // FT_EE_Read read, when that was of the same device since it was plugged
 // in; otherwise FT_NOT_SUPPORTED.
-class LibUsbBackend : public D2xxApi, public AccessAudit, public DevicePlaces {
+class LibUsbBackend : public D2xxApi, public BackendInsight, public AccessAudit {
 public:
     // Where the kernel's views of devices and processes are read; tests
     // point them at a tree of their own.
@@ -89,17 +90,19 @@ public:
     FT_STATUS FT_Close(FT_HANDLE ftHandle) override;
     FT_STATUS FT_GetDeviceInfo(FT_HANDLE ftHandle, FT_DEVICE* lpftDevice, DWORD* lpdwID,
                                char* SerialNumber, char* Description, void* Dummy) override;
-    bool ReadStringsWhole(FT_HANDLE ftHandle) override;
-    bool ReadChecksumBad(FT_HANDLE ftHandle) override;
-    // "ttyUSB0", from sysfs.
-    std::string SerialPortOf(FT_HANDLE ftHandle) override;
+    // A COM number means nothing here: FT_NOT_SUPPORTED.
+    FT_STATUS FT_GetComPortNumber(FT_HANDLE ftHandle, LONG* lpdwComPortNumber) override;
 
-    std::uint32_t DevicesWithoutAccess() const override;
+    bool ReadStringsWhole(FT_HANDLE ftHandle) const override;
+    bool ReadChecksumBad(FT_HANDLE ftHandle) const override;
+    // "ttyUSB0", from sysfs.
+    std::string SerialPortOf(FT_HANDLE ftHandle) const override;
     // The port path and bus address: "1-2.4@7".
     std::string PlaceOf(FT_HANDLE ftHandle) const override;
-    const DevicePlaces* Places() const override { return this; }
     // The port path alone: "1-2.4", the kernel's name for the device.
     std::string UsbPortOf(FT_HANDLE ftHandle) const override;
+
+    std::uint32_t DevicesWithoutAccess() const override;
 
     // A device as long as it stays attached: its place and the address the
     // bus gave it, which changes when it is plugged in again.
@@ -111,12 +114,17 @@ public:
     };
 
 private:
-    struct OpenDevice;
+    struct OpenDevice {
+        libusb_device_handle* Handle = nullptr; // null: a device this backend never touches
+        DeviceKey Key;
+        ReadFacts Read;       // of the last FT_EE_Read on the handle
+        bool Claimed = false; // by a write, until the close
+        bool PutBack = true;  // false: a write could not set the latency timer back
+    };
 
     LibUsbBackend(libusb_context* usb, Roots roots);
-    OpenDevice* Find(FT_HANDLE handle) const;
     // The open FT232R a handle names, or the status that says why not.
-    FT_STATUS FindFt232r(FT_HANDLE handle, PFT_PROGRAM_DATA data, OpenDevice*& device) const;
+    FT_STATUS FindFt232r(FT_HANDLE handle, PFT_PROGRAM_DATA data, OpenDevice*& device);
     // Whether another program holds the device: its serial port open, or
     // its interface claimed.
     bool HeldElsewhere(libusb_device_handle* handle, const UsbPortPath& path) const;
@@ -124,7 +132,7 @@ private:
 
     libusb_context* usb_;
     Roots roots_;
-    std::map<OpenDevice*, std::unique_ptr<OpenDevice>> open_;
+    HandleTable<OpenDevice> open_;
     // Family devices the user may not open, as of the last attempt.
     std::set<DeviceKey> withoutAccess_;
     // The image the last successful read found, and on which device: the

@@ -3,6 +3,7 @@
 #include "device/eeprom/Ft232rRecord.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
 
@@ -63,11 +64,6 @@ FT_STATUS SimulatedBus::Log(const char* name, std::int32_t index, FT_STATUS stat
     return status;
 }
 
-const SimulatedBus::OpenDevice* SimulatedBus::Find(FT_HANDLE handle) const {
-    auto it = handles_.find(reinterpret_cast<std::uintptr_t>(handle));
-    return it == handles_.end() ? nullptr : &it->second;
-}
-
 bool SimulatedBus::Attached(const std::shared_ptr<SimulatedDevice>& device) const {
     return std::find(devices_.begin(), devices_.end(), device) != devices_.end();
 }
@@ -93,14 +89,12 @@ FT_STATUS SimulatedBus::FT_Open(int deviceNumber, FT_HANDLE* pHandle) {
     const auto& device = devices_[static_cast<std::size_t>(deviceNumber)];
     if (device->OpenStatus != FT_OK)
         return Log("FT_Open", deviceNumber, device->OpenStatus);
-    const std::uintptr_t handle = nextHandle_++;
-    handles_.emplace(handle, OpenDevice{device, deviceNumber});
-    *pHandle = reinterpret_cast<FT_HANDLE>(handle);
+    *pHandle = handles_.Add(OpenDevice{device, deviceNumber, {}});
     return Log("FT_Open", deviceNumber, FT_OK);
 }
 
 FT_STATUS SimulatedBus::FT_EE_Read(FT_HANDLE ftHandle, PFT_PROGRAM_DATA pData) {
-    const OpenDevice* open = Find(ftHandle);
+    const OpenDevice* open = handles_.Find(ftHandle);
     if (open == nullptr)
         return Log("FT_EE_Read", -1, FT_INVALID_HANDLE);
     if (pData == nullptr)
@@ -110,31 +104,40 @@ FT_STATUS SimulatedBus::FT_EE_Read(FT_HANDLE ftHandle, PFT_PROGRAM_DATA pData) {
     const SimulatedDevice& device = *open->Device;
     if (device.ReadStatus != FT_OK)
         return Log("FT_EE_Read", open->Index, device.ReadStatus);
-    OpenDevice& reading = handles_.at(reinterpret_cast<std::uintptr_t>(ftHandle));
-    reading.StringsWhole = StringsFitProgramData(device.Eeprom);
-    reading.ChecksumBad = !Ft232rChecksumHolds(device.Eeprom);
+    handles_.RecordRead(ftHandle, device.Eeprom);
     return Log("FT_EE_Read", open->Index, ReadProgramData(device.Eeprom, *pData));
 }
 
-bool SimulatedBus::ReadStringsWhole(FT_HANDLE ftHandle) {
-    const OpenDevice* open = Find(ftHandle);
-    return open != nullptr && open->StringsWhole;
+bool SimulatedBus::ReadStringsWhole(FT_HANDLE ftHandle) const {
+    return handles_.ReadStringsWhole(ftHandle);
 }
 
-bool SimulatedBus::ReadChecksumBad(FT_HANDLE ftHandle) {
-    const OpenDevice* open = Find(ftHandle);
-    return open != nullptr && open->ChecksumBad;
+bool SimulatedBus::ReadChecksumBad(FT_HANDLE ftHandle) const {
+    return handles_.ReadChecksumBad(ftHandle);
 }
 
-std::string SimulatedBus::SerialPortOf(FT_HANDLE ftHandle) {
-    const OpenDevice* open = Find(ftHandle);
+FT_STATUS SimulatedBus::FT_GetComPortNumber(FT_HANDLE ftHandle, LONG* lpdwComPortNumber) {
+    const OpenDevice* open = handles_.Find(ftHandle);
+    if (open == nullptr)
+        return Log("FT_GetComPortNumber", -1, FT_INVALID_HANDLE);
+    if (lpdwComPortNumber == nullptr)
+        return Log("FT_GetComPortNumber", open->Index, FT_INVALID_PARAMETER);
+    const std::string port = SerialPortOf(ftHandle);
+    *lpdwComPortNumber = port.rfind("COM", 0) == 0 && port.size() > 3
+                             ? static_cast<LONG>(std::strtol(port.c_str() + 3, nullptr, 10))
+                             : -1;
+    return Log("FT_GetComPortNumber", open->Index, FT_OK);
+}
+
+std::string SimulatedBus::SerialPortOf(FT_HANDLE ftHandle) const {
+    const OpenDevice* open = handles_.Find(ftHandle);
     return open != nullptr && Attached(open->Device) ? open->Device->SerialPort : std::string();
 }
 
 FT_STATUS SimulatedBus::FT_GetDeviceInfo(FT_HANDLE ftHandle, FT_DEVICE* lpftDevice, DWORD* lpdwID,
                                          char* SerialNumber, char* Description, void* Dummy) {
     (void)Dummy;
-    const OpenDevice* open = Find(ftHandle);
+    const OpenDevice* open = handles_.Find(ftHandle);
     if (open == nullptr)
         return Log("FT_GetDeviceInfo", -1, FT_INVALID_HANDLE);
     if (!Attached(open->Device))
@@ -144,7 +147,7 @@ FT_STATUS SimulatedBus::FT_GetDeviceInfo(FT_HANDLE ftHandle, FT_DEVICE* lpftDevi
 }
 
 FT_STATUS SimulatedBus::FT_EE_Program(FT_HANDLE ftHandle, PFT_PROGRAM_DATA pData) {
-    const OpenDevice* open = Find(ftHandle);
+    const OpenDevice* open = handles_.Find(ftHandle);
     if (open == nullptr)
         return Log("FT_EE_Program", -1, FT_INVALID_HANDLE);
     if (pData == nullptr)
@@ -168,7 +171,7 @@ FT_STATUS SimulatedBus::FT_EE_Program(FT_HANDLE ftHandle, PFT_PROGRAM_DATA pData
 }
 
 std::string SimulatedBus::PlaceOf(FT_HANDLE ftHandle) const {
-    const OpenDevice* open = Find(ftHandle);
+    const OpenDevice* open = handles_.Find(ftHandle);
     if (open == nullptr)
         return {};
     auto it = places_.find(open->Device.get());
@@ -176,17 +179,17 @@ std::string SimulatedBus::PlaceOf(FT_HANDLE ftHandle) const {
 }
 
 std::string SimulatedBus::UsbPortOf(FT_HANDLE ftHandle) const {
-    const OpenDevice* open = Find(ftHandle);
+    const OpenDevice* open = handles_.Find(ftHandle);
     return open != nullptr && Attached(open->Device) ? open->Device->UsbPort : std::string();
 }
 
 FT_STATUS SimulatedBus::FT_Close(FT_HANDLE ftHandle) {
-    auto it = handles_.find(reinterpret_cast<std::uintptr_t>(ftHandle));
-    if (it == handles_.end()) {
+    const OpenDevice* open = handles_.Find(ftHandle);
+    if (open == nullptr) {
         ++unknownCloses_;
         return Log("FT_Close", -1, FT_INVALID_HANDLE);
     }
-    const std::int32_t index = it->second.Index;
-    handles_.erase(it);
+    const std::int32_t index = open->Index;
+    handles_.Erase(ftHandle);
     return Log("FT_Close", index, FT_OK);
 }

@@ -1,7 +1,8 @@
 #pragma once
+#include "device/BackendInsight.h"
 #include "device/D2xxApi.h"
 #include "device/DeviceChangeSink.h"
-#include "device/DevicePlaces.h"
+#include "device/backends/HandleTable.h"
 #include "device/backends/SimulatedDevice.h"
 
 #include <cstdint>
@@ -18,7 +19,7 @@
 // demand and records every call, and every record a program call received.
 // Plug and Unplug stand for a user plugging a device in or out, which a
 // watcher would notice; Add, Insert and Remove change the bus unseen.
-class SimulatedBus : public D2xxApi, public DevicePlaces {
+class SimulatedBus : public D2xxApi, public BackendInsight {
 public:
     struct Call {
         std::string Name;         // "FT_ListDevices", "FT_Open", ...
@@ -27,7 +28,8 @@ public:
     };
 
     // Runs at the start of each FT_Open with the 1-based number of that
-    // open, so a test can unplug or replace a device between two opens.
+    // open since the hook was set, so a test can unplug or replace a device
+    // between two opens.
     using OpenHook = std::function<void(SimulatedBus& bus, int openNumber)>;
 
     std::size_t Add(SimulatedDevice device);
@@ -44,7 +46,10 @@ public:
     std::size_t Size() const { return devices_.size(); }
 
     void SetListStatus(FT_STATUS status) { listStatus_ = status; }
-    void SetOpenHook(OpenHook hook) { openHook_ = std::move(hook); }
+    void SetOpenHook(OpenHook hook) {
+        openHook_ = std::move(hook);
+        openCount_ = 0;
+    }
 
     const std::vector<Call>& Calls() const { return calls_; }
     std::vector<std::string> CallNames() const;
@@ -52,7 +57,7 @@ public:
     // Every record an FT_EE_Program call received, strings included (the
     // manufacturer ID code too, which the FT232R image has no place for).
     const std::vector<DeviceConfig>& Programmed() const { return programmed_; }
-    int OpenHandles() const { return static_cast<int>(handles_.size()); }
+    int OpenHandles() const { return static_cast<int>(handles_.Size()); }
     int UnknownCloses() const { return unknownCloses_; }
 
     FT_STATUS FT_ListDevices(void* pArg1, void* pArg2, DWORD Flags) override;
@@ -64,15 +69,16 @@ public:
     // what the chip enumerated with.
     FT_STATUS FT_GetDeviceInfo(FT_HANDLE ftHandle, FT_DEVICE* lpftDevice, DWORD* lpdwID,
                                char* SerialNumber, char* Description, void* Dummy) override;
-    bool ReadStringsWhole(FT_HANDLE ftHandle) override;
-    bool ReadChecksumBad(FT_HANDLE ftHandle) override;
-    // The device's SerialPort.
-    std::string SerialPortOf(FT_HANDLE ftHandle) override;
+    // The number of a SerialPort "COM5"; -1 for any other.
+    FT_STATUS FT_GetComPortNumber(FT_HANDLE ftHandle, LONG* lpdwComPortNumber) override;
 
+    bool ReadStringsWhole(FT_HANDLE ftHandle) const override;
+    bool ReadChecksumBad(FT_HANDLE ftHandle) const override;
+    // The device's SerialPort.
+    std::string SerialPortOf(FT_HANDLE ftHandle) const override;
     // A number per device put on the bus, never given twice: a device
     // removed and put back is at another place.
     std::string PlaceOf(FT_HANDLE ftHandle) const override;
-    const DevicePlaces* Places() const override { return this; }
     // The device's UsbPort.
     std::string UsbPortOf(FT_HANDLE ftHandle) const override;
 
@@ -80,20 +86,17 @@ private:
     struct OpenDevice {
         std::shared_ptr<SimulatedDevice> Device;
         std::int32_t Index;
-        bool StringsWhole = false; // of the last FT_EE_Read on the handle
-        bool ChecksumBad = false;  // likewise
+        ReadFacts Read; // of the last FT_EE_Read on the handle
     };
 
     FT_STATUS Log(const char* name, std::int32_t index, FT_STATUS status);
-    const OpenDevice* Find(FT_HANDLE handle) const;
     bool Attached(const std::shared_ptr<SimulatedDevice>& device) const;
 
     std::vector<std::shared_ptr<SimulatedDevice>> devices_;
     std::map<const SimulatedDevice*, std::uint64_t> places_; // of the attached devices
     std::uint64_t nextPlace_ = 1;
     DeviceChangeSink* changeSink_ = nullptr;
-    std::map<std::uintptr_t, OpenDevice> handles_;
-    std::uintptr_t nextHandle_ = 0x1000;
+    HandleTable<OpenDevice> handles_;
     FT_STATUS listStatus_ = FT_OK;
     OpenHook openHook_;
     int openCount_ = 0;

@@ -11,6 +11,7 @@
 #include "device/backends/SimulatedBus.h"
 #include "tests/common/ScopedEnvironmentVariable.h"
 #include "tests/device/ImageEdits.h"
+#include "tests/device/LibraryView.h"
 #include "tests/device/RecordingSink.h"
 
 #include <gtest/gtest.h>
@@ -108,6 +109,14 @@ protected:
 #endif
     }
 
+    // The device at `index` as its list row has it, read through the
+    // library, with the scan's calls out of the way of what a test looks at.
+    DeviceEntry Listed(std::int32_t index) {
+        const DeviceEntry entry = ListedAt(*library, index);
+        bus->ClearCalls();
+        return entry;
+    }
+
     std::string libraryName = D2xxLibrary::DefaultName;
     std::unique_ptr<D2xxLibrary> library;
     void* standIn = nullptr;
@@ -133,7 +142,7 @@ TEST_F(D2xxLibraryTest, ScanRunsThroughTheLibrary) {
 
 TEST_F(D2xxLibraryTest, RewriteHandsTheRecordOverUnchanged) {
     RecordingSink sink;
-    ASSERT_EQ(ProgramDevice(*library, sink, 2), FT_OK);
+    ASSERT_EQ(ProgramDevice(*library, sink, Listed(2)), FT_OK);
     EXPECT_TRUE(sink.Messages.empty());
 
     ASSERT_EQ(bus->Programmed().size(), 1u);
@@ -157,7 +166,7 @@ TEST_F(D2xxLibraryTest, RewriteHandsTheRecordOverUnchanged) {
 
 TEST_F(D2xxLibraryTest, FailuresComeBackAsTheLibrarysStatus) {
     RecordingSink sink;
-    EXPECT_EQ(ProgramDevice(*library, sink, 3), FT_DEVICE_NOT_OPENED); // the busy device
+    EXPECT_EQ(ProgramDevice(*library, sink, Listed(3)), FT_DEVICE_NOT_OPENED); // the busy device
     EXPECT_EQ(sink.Messages, std::vector<std::string>{ProgramMessages::OpenForRead});
 }
 
@@ -203,9 +212,10 @@ TEST_F(D2xxLibraryTest, AWriteTheChipDidNotKeepIsReported) {
     };
     for (const Case& c : cases) {
         ResetBus();
+        const DeviceEntry listed = Listed(2);
         c.arrange(*bus);
         RecordingSink sink;
-        EXPECT_EQ(ProgramDevice(*library, sink, 2), UnverifiedWriteStatus) << c.name;
+        EXPECT_EQ(ProgramDevice(*library, sink, listed), UnverifiedWriteStatus) << c.name;
         EXPECT_EQ(sink.Messages, std::vector<std::string>{c.message}) << c.name;
         EXPECT_EQ(bus->Programmed().size(), 1u) << c.name;
         EXPECT_EQ(bus->OpenHandles(), 0) << c.name;
@@ -227,7 +237,7 @@ protected:
 
 TEST_P(D2xxLibraryVersionsTest, TheWriteGoesOnlyToTheDeviceThatWasRead) {
     RecordingSink sink;
-    ASSERT_EQ(ProgramDevice(*library, sink, 2), FT_OK);
+    ASSERT_EQ(ProgramDevice(*library, sink, Listed(2)), FT_OK);
     EXPECT_TRUE(sink.Messages.empty());
     const Names check = HasDeviceInfo() ? Names{"FT_GetDeviceInfo"} : Names{"FT_EE_Read"};
     Names expected{"FT_Open", "FT_EE_Read", "FT_Close", "FT_Open"};
@@ -241,12 +251,13 @@ TEST_P(D2xxLibraryVersionsTest, TheWriteGoesOnlyToTheDeviceThatWasRead) {
     ResetBus();
     bus->Device(3).OpenStatus = FT_OK;
     const Ft232rImage other = bus->Device(3).Eeprom;
+    const DeviceEntry listed = Listed(2);
     bus->SetOpenHook([](SimulatedBus& b, int n) {
         if (n == 2)
             b.Remove(1);
     });
     sink.Messages.clear();
-    EXPECT_EQ(ProgramDevice(*library, sink, 2), StaleDeviceStatus);
+    EXPECT_EQ(ProgramDevice(*library, sink, listed), StaleDeviceStatus);
     EXPECT_EQ(sink.Messages, Names{ProgramMessages::StaleList});
     EXPECT_TRUE(bus->Programmed().empty());
     EXPECT_EQ(bus->Device(2).Eeprom, other);
@@ -266,12 +277,13 @@ TEST_P(D2xxLibraryVersionsTest, ATwinWithAnotherDescriptionIsNotWritten) {
         bus->Add(MakeSimulatedDevice(0x0403, 0xE378, "Korvel", "Korvel K-Link USB", "KV123456"));
     bus->Add(MakeSimulatedDevice(0x0403, 0xE378, "Korvel", "Korvel K-Term USB", "KV123456"));
     const Ft232rImage twin = bus->Device(read + 1).Eeprom;
+    const DeviceEntry listed = Listed(static_cast<std::int32_t>(read));
     bus->SetOpenHook([read](SimulatedBus& b, int n) {
         if (n == 2)
             b.Remove(read);
     });
     RecordingSink sink;
-    EXPECT_EQ(ProgramDevice(*library, sink, static_cast<std::int32_t>(read)), StaleDeviceStatus);
+    EXPECT_EQ(ProgramDevice(*library, sink, listed), StaleDeviceStatus);
     EXPECT_EQ(sink.Messages, Names{ProgramMessages::StaleList});
     EXPECT_TRUE(bus->Programmed().empty());
     EXPECT_EQ(bus->Device(read).Eeprom, twin);

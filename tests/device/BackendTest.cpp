@@ -1,4 +1,5 @@
 #include "device/backends/Backend.h"
+#include "device/BackendInsight.h"
 #include "device/DeviceScan.h"
 #include "device/backends/DemoBus.h"
 #include "tests/common/ScopedEnvironmentVariable.h"
@@ -23,7 +24,8 @@ TEST(BackendTest, SimulatorRunsTheDemoBus) {
 
     // The demo's late device is plugged in as a user would, for the window to hear.
     ASSERT_NE(backend.Simulated, nullptr);
-    EXPECT_EQ(backend.Places, backend.Simulated);
+    // Which tells where each device is plugged in.
+    EXPECT_EQ(BackendInsight::Of(*backend.Api), static_cast<BackendInsight*>(backend.Simulated));
     struct : DeviceChangeSink {
         void DevicesMayHaveChanged() override { ++Count; }
         int Count = 0;
@@ -60,7 +62,7 @@ TEST(BackendTest, TheVariableForcesAndItsAbsenceGivesTheDefault) {
 #ifdef KORVEL_HAVE_LIBUSB
     // Only the libusb backend can tell devices without rights from held ones.
     EXPECT_EQ(backend.Access != nullptr, backend.Api != nullptr);
-    EXPECT_EQ(backend.Places != nullptr, backend.Api != nullptr);
+    EXPECT_TRUE(backend.Api == nullptr || BackendInsight::Of(*backend.Api) != nullptr);
 #endif
     EXPECT_EQ(OpenBackend("simulator").Access, nullptr);
 }

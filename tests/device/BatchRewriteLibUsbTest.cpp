@@ -52,7 +52,7 @@ protected:
         std::string error;
         usb_ = LibUsbBackend::Start(error, {(root_ / "sys").string(), (root_ / "proc").string()});
         ASSERT_NE(usb_, nullptr) << error;
-        listed_ = ScanDevices(*usb_, usb_.get()).Entries;
+        listed_ = ScanDevices(*usb_).Entries;
         ASSERT_EQ(listed_.size(), 4u);
         for (auto& d : StandInUsb::Devices())
             d.Transfers.clear();

@@ -1,6 +1,7 @@
 #include "device/BatchRewrite.h"
 #include "device/DoProgDevice.h"
 #include "device/backends/DemoBus.h"
+#include "tests/device/LibraryView.h"
 
 #include <gtest/gtest.h>
 
@@ -35,13 +36,6 @@ public:
     Names Events;
 };
 
-// A bus that can keep its places to itself, as the vendor's library does.
-class PlacesBus : public SimulatedBus {
-public:
-    const DevicePlaces* Places() const override { return TellsPlaces ? this : nullptr; }
-    bool TellsPlaces = true;
-};
-
 SimulatedDevice Family(const std::string& description, const std::string& serial) {
     return MakeSimulatedDevice(0x0403, 0xE378, "Korvel", description, serial);
 }
@@ -57,7 +51,7 @@ protected:
         EXPECT_EQ(bus.UnknownCloses(), 0);
     }
     std::vector<DeviceEntry> Listed() {
-        const ScanResult scan = ScanDevices(bus, bus.Places());
+        const ScanResult scan = ScanDevices(Api());
         bus.ClearCalls();
         return scan.Entries;
     }
@@ -90,7 +84,12 @@ protected:
         return serials;
     }
 
-    PlacesBus bus;
+    // The bus itself, or the bus as the vendor's library shows it, which
+    // keeps the places to itself.
+    D2xxApi& Api() { return withPlaces ? static_cast<D2xxApi&>(bus) : library; }
+    SimulatedBus bus;
+    LibraryView library{bus};
+    bool withPlaces = true;
     RecordingBatchSink sink;
 };
 
@@ -188,12 +187,12 @@ TEST_F(BatchRewriteTest, DevicesPluggedInOrOutMidwayLeaveTheOthersToBeFound) {
     for (const bool withPlaces : {true, false}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.name) + (withPlaces ? ", with places" : ", without"));
-            bus = PlacesBus();
-            bus.TellsPlaces = withPlaces;
+            bus = SimulatedBus();
+            this->withPlaces = withPlaces;
             SetUp();
             const std::vector<DeviceEntry> listed = Listed();
             BeforeOpen(c.atOpen, c.change);
-            const BatchReport report = BatchRewrite(bus, listed).Run(sink);
+            const BatchReport report = BatchRewrite(Api(), listed).Run(sink);
 
             EXPECT_EQ(Results(report), c.results);
             EXPECT_EQ(Programmed(), c.programmed);

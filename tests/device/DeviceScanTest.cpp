@@ -136,7 +136,7 @@ TEST_F(DeviceScanTest, RefreshReadsOnlyDevicesNewAtTheirPlace) {
     SimulatedDevice unreadable = Family(0xE37D, "Unreadable");
     unreadable.ReadStatus = FT_EEPROM_READ_FAILED;
     bus.Add(unreadable);
-    const ScanResult first = ScanDevices(bus, &bus);
+    const ScanResult first = ScanDevices(bus);
     ASSERT_EQ(first.Entries.size(), 2u);
     EXPECT_FALSE(first.Entries[0].Place.empty());
     EXPECT_NE(first.Entries[0].Place, first.Entries[1].Place);
@@ -146,7 +146,7 @@ TEST_F(DeviceScanTest, RefreshReadsOnlyDevicesNewAtTheirPlace) {
     bus.Device(3).OpenStatus = FT_DEVICE_NOT_OPENED;
     bus.Device(4).ReadStatus = FT_OK;
     bus.ClearCalls();
-    const ScanResult refreshed = ScanDevices(bus, bus, first);
+    const ScanResult refreshed = ScanDevices(bus, first);
 
     ASSERT_TRUE(refreshed.Success);
     EXPECT_EQ(refreshed.DeviceCount, 5u);
@@ -170,7 +170,7 @@ TEST_F(DeviceScanTest, RefreshReadsOnlyDevicesNewAtTheirPlace) {
     bus.Remove(1);
     bus.Insert(1, Family(0xE378, "Kept, rewritten elsewhere"));
     bus.ClearCalls();
-    const ScanResult replugged = ScanDevices(bus, bus, refreshed);
+    const ScanResult replugged = ScanDevices(bus, refreshed);
     ASSERT_GE(replugged.Entries.size(), 2u);
     EXPECT_EQ(replugged.Entries[1].Description, "Kept, rewritten elsewhere");
     int reads = 0;

@@ -126,7 +126,7 @@ TEST_F(SimulatedStateTest, PortsAreTheBussOwn) {
     d.SerialPort = "COM5";
     d.UsbPort = "1-2.4";
     bus.Add(d);
-    const ScanResult r = ScanDevices(bus, &bus);
+    const ScanResult r = ScanDevices(bus);
     ASSERT_EQ(r.Entries.size(), 1u);
     EXPECT_EQ(r.Entries[0].Port, "COM5");
     EXPECT_EQ(r.Entries[0].UsbPort, "1-2.4");
@@ -134,7 +134,7 @@ TEST_F(SimulatedStateTest, PortsAreTheBussOwn) {
     // A serial driver that let its port go: the refresh after a plug-in
     // reads no EEPROM it read before, but shows the port as it is now.
     bus.Device(0).SerialPort.clear();
-    const ScanResult again = ScanDevices(bus, bus, r);
+    const ScanResult again = ScanDevices(bus, r);
     ASSERT_EQ(again.Entries.size(), 1u);
     EXPECT_EQ(again.Entries[0].Port, "");
 }

@@ -3,6 +3,7 @@
 #include "device/SerNumUSB.h"
 #include "device/backends/DemoBus.h"
 #include "tests/device/ImageEdits.h"
+#include "tests/device/LibraryView.h"
 #include "tests/device/RecordingSink.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +21,13 @@ protected:
     void TearDown() override {
         EXPECT_EQ(bus.OpenHandles(), 0) << "a handle was left open";
         EXPECT_EQ(bus.UnknownCloses(), 0) << "a handle was closed that was never opened";
+    }
+    // The device at `index` as its list row has it, with the scan's calls
+    // out of the way of what a test looks at.
+    DeviceEntry Listed(std::int32_t index) {
+        const DeviceEntry entry = ListedAt(bus, index);
+        bus.ClearCalls();
+        return entry;
     }
     SimulatedBus bus;
     RecordingSink sink;
@@ -64,7 +72,7 @@ TEST_F(DoProgDeviceTest, RewriteKeepsIdentityAndWritesTheTemplate) {
               46u);
     ASSERT_EQ(before.SerialNumber.size(), 15u);
 
-    EXPECT_EQ(ProgramDevice(bus, sink, 1), FT_OK);
+    EXPECT_EQ(ProgramDevice(bus, sink, Listed(1)), FT_OK);
     EXPECT_TRUE(sink.Messages.empty());
     // Read; write, once the device on the handle shows the ids and serial
     // number read; and a fresh open to read the device back.
@@ -192,7 +200,7 @@ TEST_F(DoProgDeviceTest, RewriteKeepsIdentityAndWritesTheTemplate) {
 TEST_F(DoProgDeviceTest, PowerFollowsProductId) {
     for (std::uint16_t pid : SupportedProductIds) {
         bus.Add(Scrambled(pid));
-        EXPECT_EQ(ProgramDevice(bus, sink, 0), FT_OK);
+        EXPECT_EQ(ProgramDevice(bus, sink, Listed(0)), FT_OK);
         const unsigned expected = pid == 0xE37C || pid == 0xE3B0 ? 250 : 100;
         EXPECT_EQ(bus.Config(0).Data.MaxPower, expected) << std::hex << pid;
         bus.Remove(0);
@@ -243,7 +251,7 @@ TEST(DoProgDeviceBuffersTest, StringsAtTheLimitsAreHandedBackWholeOrNotAtAll) {
         RecordingSink sink;
         bus.Add(MakeSimulatedDevice(0x0403, 0xE378, "Korvel", "K", "12345678"));
         const Ft232rImage before = bus.Device(0).Eeprom;
-        const FT_STATUS status = ProgramDevice(bus, sink, 0);
+        const FT_STATUS status = ProgramDevice(bus, sink, ListedAt(bus, 0));
         if (c.written) {
             EXPECT_EQ(status, FT_OK) << c.name;
             EXPECT_TRUE(sink.Messages.empty()) << c.name;
@@ -301,11 +309,13 @@ private:
 TEST_P(DoProgDeviceFailureTest, OneMessageTheStatusAndNoStrayWrite) {
     const FailureCase& c = GetParam();
     bus.Add(Scrambled(0xE378));
+    // The row was listed before whatever goes wrong went wrong.
+    const DeviceEntry listed = Listed(c.index);
     c.arrange(bus);
     const Ft232rImage before = bus.Device(0).Eeprom;
 
     HandleNotingSink sink(bus);
-    EXPECT_EQ(ProgramDevice(bus, sink, c.index), c.status);
+    EXPECT_EQ(ProgramDevice(bus, sink, listed), c.status);
     EXPECT_EQ(sink.Messages, Names{c.message});
     EXPECT_EQ(sink.OpenWhileShown, std::vector<int>{0});
     int programCalls = 0;
@@ -380,12 +390,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A library whose read-back hands the record over changed by `Change`:
 // one field at a time, to show which fields the check holds the chip to.
+// Reads count from the moment `Change` is set: the rewrite's own read is
+// the first, its read-back the second.
 class ChangedReadBackBus : public SimulatedBus {
 public:
     std::function<void(FT_PROGRAM_DATA&)> Change;
     FT_STATUS FT_EE_Read(FT_HANDLE h, PFT_PROGRAM_DATA data) override {
         const FT_STATUS s = SimulatedBus::FT_EE_Read(h, data);
-        if (++reads_ == 2 && s == FT_OK)
+        if (Change && ++reads_ == 2 && s == FT_OK)
             Change(*data);
         return s;
     }
@@ -439,8 +451,9 @@ TEST(DoProgDeviceVerifyTest, EveryFieldTheChipKeepsIsChecked) {
         ChangedReadBackBus bus;
         RecordingSink sink;
         bus.Add(Scrambled(0xE378));
+        const DeviceEntry listed = ListedAt(bus, 0);
         bus.Change = c.change;
-        const FT_STATUS status = ProgramDevice(bus, sink, 0);
+        const FT_STATUS status = ProgramDevice(bus, sink, listed);
         if (c.caught) {
             EXPECT_EQ(status, UnverifiedWriteStatus) << c.name;
             EXPECT_EQ(sink.Messages, Names{ProgramMessages::VerifyMismatch}) << c.name;
@@ -485,7 +498,7 @@ TEST(DoProgDeviceIdentityTest, ADeviceTheLibraryCannotVouchForIsReadAtTheWrite) 
         RecordingSink sink;
         bus.Id = c.reported;
         bus.Add(MakeSimulatedDevice(0x0403, 0xE378, "Korvel", "Korvel K-Link USB", c.serial));
-        EXPECT_EQ(ProgramDevice(bus, sink, 0), FT_OK) << c.name;
+        EXPECT_EQ(ProgramDevice(bus, sink, ListedAt(bus, 0)), FT_OK) << c.name;
         EXPECT_TRUE(sink.Messages.empty()) << c.name;
         const Names calls = bus.CallNames();
         const auto program = std::find(calls.begin(), calls.end(), "FT_EE_Program");
@@ -520,12 +533,11 @@ TEST_F(DoProgDeviceTest, ATwinAtTheIndexIsNeverTakenForTheDevice) {
         sink.Messages.clear();
         bus.Add(Scrambled(0xE378));
         bus.Add(Scrambled(0xE378));
-        const ScanResult scan = ScanDevices(bus, &bus);
+        const ScanResult scan = ScanDevices(bus);
         ASSERT_EQ(scan.Entries.size(), 2u);
         const Ft232rImage twin = bus.Device(1).Eeprom;
-        // The scan made the first two opens.
         bus.SetOpenHook([&c](SimulatedBus& b, int n) {
-            if (n == 2 + c.openOfTheSwap)
+            if (n == c.openOfTheSwap)
                 b.Remove(0);
         });
         EXPECT_EQ(ProgramDevice(bus, sink, scan.Entries[0]), c.status);
@@ -536,10 +548,13 @@ TEST_F(DoProgDeviceTest, ATwinAtTheIndexIsNeverTakenForTheDevice) {
 }
 
 // The list row names a device by its index; after replugging, the index
-// can name another family device, which the user did not choose.
+// can name another family device, which the user did not choose.  On the
+// vendor's library, which tells no places, the ids and serial number alone
+// tell it.
 TEST_F(DoProgDeviceTest, ARowRewritesOnlyTheDeviceItWasScannedFrom) {
     bus.Add(Scrambled(0xE378));
-    const ScanResult scan = ScanDevices(bus);
+    LibraryView library(bus);
+    const ScanResult scan = ScanDevices(library);
     ASSERT_EQ(scan.Entries.size(), 1u);
     const DeviceEntry listed = scan.Entries[0];
     EXPECT_EQ(listed.SerialNumber, bus.Config(0).SerialNumber);
@@ -563,7 +578,7 @@ TEST_F(DoProgDeviceTest, ARowRewritesOnlyTheDeviceItWasScannedFrom) {
         const Ft232rImage before = bus.Device(0).Eeprom;
         sink.Messages.clear();
         bus.ClearCalls();
-        EXPECT_EQ(ProgramDevice(bus, sink, listed), StaleDeviceStatus) << c.name;
+        EXPECT_EQ(ProgramDevice(library, sink, listed), StaleDeviceStatus) << c.name;
         EXPECT_EQ(sink.Messages, Names{ProgramMessages::StaleList}) << c.name;
         EXPECT_EQ(bus.Device(0).Eeprom, before) << c.name;
         EXPECT_TRUE(bus.Programmed().empty()) << c.name;
@@ -573,9 +588,20 @@ TEST_F(DoProgDeviceTest, ARowRewritesOnlyTheDeviceItWasScannedFrom) {
     bus.Remove(0);
     bus.Add(Scrambled(0xE378));
     sink.Messages.clear();
-    EXPECT_EQ(ProgramDevice(bus, sink, listed), FT_OK);
+    EXPECT_EQ(ProgramDevice(library, sink, listed), FT_OK);
     EXPECT_TRUE(sink.Messages.empty());
     EXPECT_EQ(bus.Config(0).Data.Cbus0, FT_232R_CBUS_TXLED);
+
+    // Where the backend tells places, the device plugged in again is at
+    // another place: its row is stale, and it is left alone.
+    const DeviceEntry atItsPlace = ListedAt(bus, 0);
+    bus.Remove(0);
+    bus.Add(Scrambled(0xE378));
+    const Ft232rImage replugged = bus.Device(0).Eeprom;
+    sink.Messages.clear();
+    EXPECT_EQ(ProgramDevice(bus, sink, atItsPlace), StaleDeviceStatus);
+    EXPECT_EQ(sink.Messages, Names{ProgramMessages::StaleList});
+    EXPECT_EQ(bus.Device(0).Eeprom, replugged);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "device/DoProgDevice.h"
 #include "device/backends/DemoBus.h"
 #include "tests/device/ImageEdits.h"
+#include "tests/device/LibraryView.h"
 #include "tests/device/RecordingSink.h"
 
 #include <gtest/gtest.h>
@@ -377,7 +378,7 @@ TEST(Ft232rEepromTest, RewriteTemplateChangesExactlyItsBytes) {
                                             8)));
     const Ft232rImage before = bus.Device(0).Eeprom;
     RecordingSink sink;
-    ASSERT_EQ(ProgramDevice(bus, sink, 0), FT_OK);
+    ASSERT_EQ(ProgramDevice(bus, sink, ListedAt(bus, 0)), FT_OK);
     const Ft232rImage after = bus.Device(0).Eeprom;
 
     EXPECT_EQ(ChangedBytes(before, after),

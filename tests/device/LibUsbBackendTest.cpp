@@ -6,6 +6,7 @@
 #include "device/DoProgDevice.h"
 #include "device/SerNumUSB.h"
 #include "device/backends/DemoBus.h"
+#include "tests/device/LibraryView.h"
 #include "tests/device/RecordingSink.h"
 #include "tests/usbstandin/StandInUsb.h"
 
@@ -217,6 +218,16 @@ public:
 
     fs::path root_;
     LibUsbBackend::Roots roots_;
+    // The device at `index` as its list row has it; the scan's opens and
+    // transfers are not counted against the rewrite that follows.
+    DeviceEntry Listed(std::int32_t index) {
+        const DeviceEntry entry = ListedAt(*usb_, index);
+        for (StandInUsb::Device& d : StandInUsb::Devices()) {
+            d.Transfers.clear();
+            d.Opens = 0;
+        }
+        return entry;
+    }
     std::unique_ptr<LibUsbBackend> usb_;
     RecordingSink sink_;
 };
@@ -289,14 +300,14 @@ TEST_F(LibUsbBackendTest, ScanReadsEachFreeFt232rOnceAndDisturbsNothing) {
 
     // A driver bound since: the refresh after a plug-in reads no EEPROM it
     // read before, and shows the port all the same.
-    const ScanResult first = ScanDevices(*usb_, usb_.get());
+    const ScanResult first = ScanDevices(*usb_);
     ASSERT_EQ(first.Entries.size(), 2u);
     EXPECT_EQ(first.Entries[0].UsbPort, "1-1");
     EXPECT_EQ(first.Entries[1].UsbPort, "1-2");
     noDriver.DriverBound = true;
     GiveTty(noDriver, "ttyUSB2");
     ClearTransfers();
-    const ScanResult refreshed = ScanDevices(*usb_, *usb_, first);
+    const ScanResult refreshed = ScanDevices(*usb_, first);
     ASSERT_EQ(refreshed.Entries.size(), 2u);
     EXPECT_EQ(refreshed.Entries[1].Port, "ttyUSB2");
     EXPECT_TRUE(noDriver.Transfers.empty());
@@ -313,7 +324,7 @@ TEST_P(LibUsbRewriteTest, WritesAscendingPairsAndOnlyTheChosenDevice) {
     target.Latency = 3; // not the chip's default, which a fixed value would match
     const Ft232rImage before = ImageOf(target);
 
-    ASSERT_EQ(ProgramDevice(*usb_, sink_, 1), FT_OK);
+    ASSERT_EQ(ProgramDevice(*usb_, sink_, Listed(1)), FT_OK);
     EXPECT_TRUE(sink_.Messages.empty());
     ExpectFieldByField(ImageOf(target),
                        ExpectedRewrite(before, "Korvel", "Korvel B", KLinkSerial, 250));
@@ -376,7 +387,7 @@ TEST_F(LibUsbBackendTest, FailingWordReadListsNothingAndWritesNothing) {
     EXPECT_TRUE(r.Entries.empty());
     EXPECT_EQ(d.Transfers.size(), 11u) << "the read stops at the word that failed";
 
-    EXPECT_EQ(ProgramDevice(*usb_, sink_, 0), FT_EEPROM_READ_FAILED);
+    EXPECT_EQ(ProgramDevice(*usb_, sink_, Listed(0)), FT_EEPROM_READ_FAILED);
     EXPECT_EQ(sink_.Messages, std::vector<std::string>{ProgramMessages::Read});
     EXPECT_EQ(Count(d, Out, 0x91) + Count(d, Out, 0x00) + Count(d, Out, 0x09), 0);
 }
@@ -389,7 +400,7 @@ TEST_F(LibUsbBackendTest, HalfWrittenDeviceIsListedAndRepaired) {
     const Ft232rImage before = ImageOf(d);
     d.FailWriteAt = 41;
 
-    EXPECT_EQ(ProgramDevice(*usb_, sink_, 0), FT_EEPROM_WRITE_FAILED);
+    EXPECT_EQ(ProgramDevice(*usb_, sink_, Listed(0)), FT_EEPROM_WRITE_FAILED);
     EXPECT_EQ(sink_.Messages, std::vector<std::string>{ProgramMessages::Write});
     EXPECT_EQ(d.Transfers.back().Request, 0x09);
     EXPECT_EQ(d.Latency, 16);
@@ -403,7 +414,7 @@ TEST_F(LibUsbBackendTest, HalfWrittenDeviceIsListedAndRepaired) {
 
     d.FailWriteAt = -1;
     sink_.Messages.clear();
-    ASSERT_EQ(ProgramDevice(*usb_, sink_, 0), FT_OK);
+    ASSERT_EQ(ProgramDevice(*usb_, sink_, Listed(0)), FT_OK);
     ExpectFieldByField(ImageOf(d),
                        ExpectedRewrite(before, "Korvel", "Korvel K-Term USB", KLinkSerial, 250));
     r = ScanDevices(*usb_);
@@ -455,12 +466,13 @@ TEST_F(LibUsbBackendTest, DeviceHeldByAnotherProgramIsLeftAlone) {
         ReleaseHolds();
         Add(Family(1, 0xE378, "Korvel A"));
         GiveTty(StandInUsb::Devices()[0], "ttyUSB0");
+        const DeviceEntry listed = Listed(0);
         int closes = 0;
         StandInUsb::SetCloseHook([&] {
             if (++closes == 1)
                 h.hold(*this, StandInUsb::Devices()[0]);
         });
-        EXPECT_EQ(ProgramDevice(*usb_, sink_, 0), FT_DEVICE_NOT_OPENED);
+        EXPECT_EQ(ProgramDevice(*usb_, sink_, listed), FT_DEVICE_NOT_OPENED);
         EXPECT_EQ(sink_.Messages, std::vector<std::string>{ProgramMessages::OpenForWrite});
         EXPECT_EQ(StandInUsb::Devices()[0].Transfers.size(), 64u) << "the identity read only";
         EXPECT_EQ(StandInUsb::Devices()[0].Disturbances, 0);
@@ -663,12 +675,13 @@ TEST_F(LibUsbBackendTest, AWriteRefusedBeforeItsFirstWordSaysSo) {
         sink_.Messages.clear();
         StandInUsb::Device& d = Add(Family(1, 0xE378, "Korvel A"));
         const Ft232rImage before = ImageOf(d);
+        const DeviceEntry listed = Listed(0);
         int closes = 0;
         StandInUsb::SetCloseHook([&] {
             if (++closes == 1) // the read's
                 c.refuse(StandInUsb::Devices()[0]);
         });
-        EXPECT_EQ(ProgramDevice(*usb_, sink_, 0), c.status);
+        EXPECT_EQ(ProgramDevice(*usb_, sink_, listed), c.status);
         StandInUsb::SetCloseHook(nullptr);
         EXPECT_EQ(sink_.Messages, std::vector<std::string>{ProgramMessages::OpenForWrite});
         EXPECT_EQ(ImageOf(StandInUsb::Devices()[0]), before);
@@ -682,7 +695,7 @@ TEST_F(LibUsbBackendTest, AWriteRefusedBeforeItsFirstWordSaysSo) {
 TEST_F(LibUsbBackendTest, AChipThatKeepsNothingFailsItsReadBack) {
     StandInUsb::Device& d = Add(Family(1, 0xE378, "Korvel A", Chip::KeepsNothing));
     const Ft232rImage before = ImageOf(d);
-    EXPECT_EQ(ProgramDevice(*usb_, sink_, 0), UnverifiedWriteStatus);
+    EXPECT_EQ(ProgramDevice(*usb_, sink_, Listed(0)), UnverifiedWriteStatus);
     EXPECT_EQ(sink_.Messages, std::vector<std::string>{ProgramMessages::VerifyMismatch});
     EXPECT_EQ(Count(d, Out, 0x91), 64) << "every word was acknowledged";
     EXPECT_EQ(Count(d, In, 0x90), 128) << "read, and read back";
@@ -696,7 +709,7 @@ TEST_F(LibUsbBackendTest, AChipThatKeepsNothingFailsItsReadBack) {
 TEST_F(LibUsbBackendTest, TheWriteHoldsADriverlessDeviceForItsWholeLength) {
     StandInUsb::Device& d = Add(Family(1, 0xE378, "Korvel A"));
     d.DriverBound = false;
-    ASSERT_EQ(ProgramDevice(*usb_, sink_, 0), FT_OK);
+    ASSERT_EQ(ProgramDevice(*usb_, sink_, Listed(0)), FT_OK);
     EXPECT_TRUE(sink_.Messages.empty());
     EXPECT_EQ(d.Claims, 1);
     EXPECT_EQ(d.Releases, 1);
@@ -715,7 +728,7 @@ TEST_F(LibUsbBackendTest, ALatencyTimerThatCannotBePutBackAsksForAReplug) {
     const Ft232rImage before = ImageOf(d);
     d.Latency = 3;
     d.RefusedLatency = 3;
-    EXPECT_EQ(ProgramDevice(*usb_, sink_, 0), FT_OK);
+    EXPECT_EQ(ProgramDevice(*usb_, sink_, Listed(0)), FT_OK);
     EXPECT_EQ(sink_.Messages, std::vector<std::string>{ProgramMessages::Replug});
     EXPECT_EQ(d.Latency, 0x77);
     EXPECT_EQ(ImageOf(d), ExpectedRewrite(before, "Korvel", "Korvel A", KLinkSerial, 100));

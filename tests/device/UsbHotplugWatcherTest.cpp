@@ -125,7 +125,7 @@ TEST_F(UsbHotplugWatcherTest, RefreshAfterAPlugInReadsOnlyTheNewChip) {
     ASSERT_NE(usb, nullptr) << error;
     StandInUsb::Devices().push_back(FamilyChip(2, 0xE378, "Korvel A"));
     StandInUsb::Devices().push_back(FamilyChip(3, 0x6001, "FT232R USB UART"));
-    const ScanResult first = ScanDevices(*usb, usb.get());
+    const ScanResult first = ScanDevices(*usb);
     ASSERT_EQ(first.Entries.size(), 1u);
     auto clearTransfers = [] {
         for (StandInUsb::Device& d : StandInUsb::Devices())
@@ -134,7 +134,7 @@ TEST_F(UsbHotplugWatcherTest, RefreshAfterAPlugInReadsOnlyTheNewChip) {
 
     clearTransfers();
     StandInUsb::Plug(FamilyChip(1, 0xE3B0, "Korvel B")); // first in port order
-    const ScanResult refreshed = ScanDevices(*usb, *usb, first);
+    const ScanResult refreshed = ScanDevices(*usb, first);
     ASSERT_EQ(refreshed.Entries.size(), 2u);
     EXPECT_EQ(refreshed.Entries[0].Description, "Korvel B");
     EXPECT_EQ(refreshed.Entries[1].Description, "Korvel A");
@@ -148,7 +148,7 @@ TEST_F(UsbHotplugWatcherTest, RefreshAfterAPlugInReadsOnlyTheNewChip) {
     StandInUsb::Unplug(0);
     replugged.Address = 42;
     StandInUsb::Plug(replugged);
-    const ScanResult again = ScanDevices(*usb, *usb, refreshed);
+    const ScanResult again = ScanDevices(*usb, refreshed);
     ASSERT_EQ(again.Entries.size(), 2u);
     for (const StandInUsb::Device& d : StandInUsb::Devices())
         EXPECT_EQ(d.Transfers.size(), d.Address == 42 ? 64u : 0u) << d.ProductId;

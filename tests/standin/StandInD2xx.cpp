@@ -106,13 +106,7 @@ static_assert(std::is_same_v<decltype(&FT_GetDeviceInfo), D2xxLibrary::GetDevice
 #ifndef STANDIN_WITHOUT_COM_PORT
 STANDIN_EXPORT FT_STATUS KV_D2XX_API FT_GetComPortNumber(FT_HANDLE ftHandle,
                                                          LONG* lpdwComPortNumber) {
-    if (lpdwComPortNumber == nullptr)
-        return Traced("FT_GetComPortNumber", FT_INVALID_PARAMETER);
-    const std::string port = Bus()->SerialPortOf(ftHandle);
-    *lpdwComPortNumber = port.rfind("COM", 0) == 0 && port.size() > 3
-                             ? static_cast<LONG>(std::strtol(port.c_str() + 3, nullptr, 10))
-                             : -1;
-    return Traced("FT_GetComPortNumber", FT_OK);
+    return Traced("FT_GetComPortNumber", Bus()->FT_GetComPortNumber(ftHandle, lpdwComPortNumber));
 }
 static_assert(std::is_same_v<decltype(&FT_GetComPortNumber), D2xxLibrary::GetComPortNumberFn>);
 #endif

@@ -1,4 +1,5 @@
 #include "tests/ui/MainWindowFixture.h"
+#include "tests/device/InsightLender.h"
 #include "ui/TfrmBatchConfirm.h"
 #include "ui/TfrmBatchReport.h"
 
@@ -105,17 +106,21 @@ void BatchUser::Act() {
     acting_ = false;
 }
 
-void MainWindowFixture::Create() {
+void MainWindowFixture::Create(bool withPlaces) {
 #ifdef _WIN32
     lentBus = &bus;
     std::string error;
     library = D2xxLibrary::Load(D2xxLibrary::DefaultName, error);
     QVERIFY2(library != nullptr, error.c_str());
-    window = std::make_unique<TfrmMain>(*library);
+    D2xxApi& calls = *library;
 #else
-    window = std::make_unique<TfrmMain>(bus);
+    D2xxApi& calls = bus;
 #endif
-    window->SetDevicePlaces(&bus);
+    if (withPlaces)
+        view = std::make_unique<InsightLender>(calls, bus);
+    else
+        view = std::make_unique<LibraryView>(calls);
+    window = std::make_unique<TfrmMain>(*view);
     bus.SetChangeSink(window.get());
     list = window->findChild<QTreeWidget*>(QStringLiteral("lvDevices"));
     panel0 = window->findChild<QLabel*>(QStringLiteral("pnlStatus0"));

@@ -117,12 +117,17 @@ protected:
 #ifdef _WIN32
     std::unique_ptr<D2xxLibrary> library;
 #endif
+    // What the window runs on besides the bus itself (LibraryView.h).
+    std::unique_ptr<D2xxApi> view;
     std::unique_ptr<TfrmMain> window;
     QTreeWidget* list = nullptr;
     QLabel* panel0 = nullptr;
     QLabel* panel1 = nullptr;
 
-    void Create();
+    // The window on the bus, or on Windows on the stand-in library over it.
+    // `withPlaces`: with what the bus knows of places and ports, which the
+    // vendor's library keeps to itself.
+    void Create(bool withPlaces = true);
     void Show();
     void Activate();
     // A key pressed on the window, as the user presses it.

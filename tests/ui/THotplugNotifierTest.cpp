@@ -60,7 +60,6 @@ private slots:
         QVERIFY2(usb != nullptr, error.c_str());
         {
             TfrmMain window(*usb);
-            window.SetDevicePlaces(usb.get());
             window.tmrRefresh->setInterval(50);
             std::unique_ptr<UsbHotplugWatcher> watcher = UsbHotplugWatcher::Start(window);
             QVERIFY(watcher != nullptr);

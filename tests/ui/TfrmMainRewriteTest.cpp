@@ -95,10 +95,10 @@ private slots:
             device.ReadStatus = FT_EEPROM_READ_FAILED;
             break;
         case 2:
-            // The scan made the first open; the rewrite's read is the
-            // second and its write the third.
+            // The rewrite's read is the first open from here, and its
+            // write the second.
             bus.SetOpenHook([](SimulatedBus& b, int openNumber) {
-                if (openNumber == 3)
+                if (openNumber == 2)
                     b.Device(0).OpenStatus = FT_DEVICE_NOT_OPENED;
             });
             break;
@@ -134,9 +134,9 @@ private slots:
         bus.Add(Family(0xE37D, "Korvel K-Port USB"));
         Create();
         Show();
-        // The scan opened two devices; the rewrite's write is the fourth open.
+        // The rewrite's write is its second open.
         bus.SetOpenHook([](SimulatedBus& b, int openNumber) {
-            if (openNumber == 4)
+            if (openNumber == 2)
                 b.SetListStatus(FT_IO_ERROR);
         });
         ModalCloser closer(panel1);

@@ -81,9 +81,7 @@ private slots:
         QFETCH(bool, placesKnown);
         bus.Add(Family(0xE378, "Korvel K-Link USB"));
         bus.Add(Family(0xE378, "Korvel K-Link USB"));
-        Create();
-        if (!placesKnown)
-            window->SetDevicePlaces(nullptr);
+        Create(placesKnown);
         window->tmrRefresh->setInterval(RefreshMs);
         Show();
         QTest::keyClick(list, Qt::Key_Down);
@@ -185,9 +183,9 @@ private slots:
         Show();
         QTest::keyClick(list, Qt::Key_Down);
         if (countFailsAfter) {
-            // The scan opened two devices; the rewrite's write is the fourth open.
+            // The rewrite's write is its second open.
             bus.SetOpenHook([](SimulatedBus& b, int openNumber) {
-                if (openNumber == 4)
+                if (openNumber == 2)
                     b.SetListStatus(FT_IO_ERROR);
             });
         } else {

@@ -1,0 +1,37 @@
+#pragma once
+#include "device/ftd2xx.h"
+
+#include <string>
+
+class D2xxApi;
+
+// What a backend that drives the chip itself (libusb, the simulated bus)
+// knows of an open device beyond the D2XX calls, without sending it
+// anything more.  The vendor's library offers none of it: it cuts strings
+// out of sight, keeps a bad checksum to itself and does not say where a
+// device is plugged in.
+class BackendInsight {
+public:
+    virtual ~BackendInsight() = default;
+
+    // The insight of the backend behind `d2xx`; null where it offers none.
+    static BackendInsight* Of(D2xxApi& d2xx);
+
+    // The place of the device on an open handle, as a text two scans can
+    // compare: the same device, not unplugged in between, has the same
+    // place.  Empty when the handle is unknown or the device gone.
+    virtual std::string PlaceOf(FT_HANDLE handle) const = 0;
+    // Where it is plugged in, as the user finds it: the USB port path
+    // ("1-2.4"); empty when unknown.
+    virtual std::string UsbPortOf(FT_HANDLE handle) const = 0;
+    // Whether the strings the last FT_EE_Read on the handle put into the
+    // record are the device's strings whole: not when one holds a zero unit
+    // or is longer than its buffer takes, since the record carries it cut.
+    virtual bool ReadStringsWhole(FT_HANDLE handle) const = 0;
+    // Whether the last FT_EE_Read on the handle found the EEPROM's checksum
+    // wrong, so that the record carries the identity only.
+    virtual bool ReadChecksumBad(FT_HANDLE handle) const = 0;
+    // The serial port the system gave the device ("ttyUSB0", "COM5");
+    // empty when there is none.
+    virtual std::string SerialPortOf(FT_HANDLE handle) const = 0;
+};

@@ -1,0 +1,83 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+// Every text the device core gives the user, in one place, so that a
+// translator or a reviewer reads them in one sitting.  UTF-8.  The windows'
+// own texts are in ui/WindowTexts.h.
+
+// Shown through the message sink, one per failing step of a rewrite.
+namespace ProgramMessages {
+constexpr const char* OpenForRead = "Ошибка открытия устройства для чтения!";
+constexpr const char* Read = "Ошибка чтения данных из устройства!";
+constexpr const char* OpenForWrite = "Ошибка открытия устройства для записи!";
+constexpr const char* Write = "Ошибка записи новых данных в устройство!";
+constexpr const char* StaleList =
+    "Устройство с этим номером не то, что показано в списке: список устройств устарел. "
+    "Обновите список (F5) и повторите перепрошивку.";
+constexpr const char* VerifyRead =
+    "Ошибка проверки записи: не удалось прочитать данные из устройства!";
+constexpr const char* VerifyMismatch =
+    "Ошибка проверки записи: данные в устройстве не совпадают с записанными! "
+    "Возможно, устройство неисправно или поддельное.";
+constexpr const char* Replug = "Устройство перепрошито, но его не удалось вернуть в обычный режим "
+                               "работы. Отключите устройство и подключите его снова.";
+} // namespace ProgramMessages
+
+// Whether a device needs the rewrite, and why: the list's state column and
+// each row's details.
+namespace StateTexts {
+constexpr const char* InOrder = "В норме";
+constexpr const char* NeedsRewrite = "Требует перепрошивки";
+constexpr const char* InOrderDetails = "В норме: настройки устройства те, что записывает "
+                                       "перепрошивка.";
+constexpr const char* NeedsRewriteDetails = "Требует перепрошивки:";
+constexpr const char* ChecksumBad = "контрольная сумма неверна";
+} // namespace StateTexts
+
+// The settings a rewrite fixes, as the row's details name them, and how
+// their values read.
+namespace SettingTexts {
+constexpr const char* MaxPower = "Потребляемый ток";
+constexpr const char* SelfPowered = "Собственное питание";
+constexpr const char* RemoteWakeup = "Пробуждение по USB";
+constexpr const char* UseExtOsc = "Внешний генератор";
+constexpr const char* HighDriveIOs = "Усиленные выходы";
+constexpr const char* EndpointSize = "Размер конечной точки USB";
+constexpr const char* PullDownEnable = "Подтяжка выводов в режиме сна";
+constexpr const char* SerNumEnable = "Сообщать серийный номер";
+constexpr const char* InvertTXD = "Инверсия TXD";
+constexpr const char* InvertRXD = "Инверсия RXD";
+constexpr const char* InvertRTS = "Инверсия RTS";
+constexpr const char* InvertCTS = "Инверсия CTS";
+constexpr const char* InvertDTR = "Инверсия DTR";
+constexpr const char* InvertDSR = "Инверсия DSR";
+constexpr const char* InvertDCD = "Инверсия DCD";
+constexpr const char* InvertRI = "Инверсия RI";
+constexpr const char* Driver = "Драйвер";
+constexpr const char* Yes = "да";
+constexpr const char* No = "нет";
+constexpr const char* Milliamps = " мА"; // after the figure
+} // namespace SettingTexts
+
+// "Потребляемый ток: сейчас 500 мА, нужно 100 мА"
+std::string SettingDifferenceText(const std::string& setting, const std::string& current,
+                                  const std::string& required);
+// "Подключено к USB-порту 1-2.4"
+std::string UsbPortText(const std::string& usbPort);
+
+// A batch's summary, in the status bar and at the head of its report.
+std::string BatchRewrittenText(std::size_t rewritten, std::size_t selected);
+std::string BatchFailedText(std::size_t failed, std::size_t selected);
+
+// That `count` devices could not be opened for lack of rights, and how to
+// grant them.
+std::string AccessNoticeText(std::uint32_t count);
+
+// Why the chosen backend could not start.
+std::string LibraryNotLoadedText(const std::string& library, const std::string& detail);
+std::string LibraryFunctionMissingText(const std::string& library, const std::string& function);
+std::string WindowsErrorCodeText(unsigned long code);
+std::string LibUsbNotStartedText(const std::string& reason);
+std::string LibUsbNotBuiltText();
+std::string UnknownBackendText(const std::string& variable, const std::string& name);

@@ -1,0 +1,33 @@
+#pragma once
+#include "device/BackendInsight.h"
+#include "device/D2xxApi.h"
+
+#include <string>
+
+// A backend as the scan and the rewrite use it: its D2XX calls, and what it
+// knows beyond them where it offers that (BackendInsight), with what the
+// vendor's library lets one know where it does not.  Both take the insight
+// from here, so none of them can run without the checks it allows.
+class DeviceAccess {
+public:
+    explicit DeviceAccess(D2xxApi& d2xx) : d2xx_(d2xx), insight_(BackendInsight::Of(d2xx)) {}
+
+    D2xxApi& D2xx() const { return d2xx_; }
+    // Whether the backend tells where each device is plugged in.
+    bool TellsPlaces() const { return insight_ != nullptr; }
+
+    // Empty where the backend does not tell places.
+    std::string PlaceOf(FT_HANDLE handle) const;
+    std::string UsbPortOf(FT_HANDLE handle) const;
+    // The vendor's library cuts strings where nobody can see it: true there.
+    bool ReadStringsWhole(FT_HANDLE handle) const;
+    // The vendor's library does not say: false there.
+    bool ReadChecksumBad(FT_HANDLE handle) const;
+    // The backend's answer, or "COM5" from FT_GetComPortNumber; empty when
+    // the device has none or it cannot be told.
+    std::string SerialPortOf(FT_HANDLE handle) const;
+
+private:
+    D2xxApi& d2xx_;
+    const BackendInsight* insight_;
+};

@@ -1,0 +1,31 @@
+#pragma once
+#include "device/ftd2xx.h"
+
+#include <string>
+#include <vector>
+
+// The step of a rewrite that failed.
+enum class RewriteStep {
+    None,         // none: the device holds the new configuration
+    OpenForRead,  // the device could not be opened to read its identity
+    Read,         // its identity could not be read, or not whole
+    CheckDevice,  // the device at the index is not the listed one
+    OpenForWrite, // it could not be had for writing: nothing was written
+    Write,        // the write failed part-way
+    Verify,       // the device read back did not show the write
+};
+
+// What became of one rewrite, for a caller that decides by it (the batch's
+// retry, the report's counts) rather than by the words shown.
+struct RewriteOutcome {
+    FT_STATUS Status = FT_OK; // FT_OK only for a write that was read back
+    RewriteStep FailedStep = RewriteStep::None;
+    // Whether anything may have reached the chip's EEPROM: false when the
+    // rewrite stopped before its write was sent.
+    bool ReachedChip = false;
+    // What was shown to the user, in order (UTF-8): a failure's one
+    // message, or a successful rewrite's request to replug the device.
+    std::vector<std::string> Messages;
+
+    bool Rewritten() const { return Status == FT_OK; }
+};

@@ -1,0 +1,21 @@
+#pragma once
+#include "device/BackendInsight.h"
+#include "tests/device/LibraryView.h"
+
+// A backend's D2XX calls with another backend's insight lent to them: the
+// vendor's library (the stand-in, on the simulated bus), with what the bus
+// behind it knows of places, ports and strings, for window tests that run
+// the library's calls and still look at places.
+class InsightLender : public LibraryView, public BackendInsight {
+public:
+    InsightLender(D2xxApi& calls, const BackendInsight& insight)
+        : LibraryView(calls), insight_(insight) {}
+    std::string PlaceOf(FT_HANDLE h) const override { return insight_.PlaceOf(h); }
+    std::string UsbPortOf(FT_HANDLE h) const override { return insight_.UsbPortOf(h); }
+    bool ReadStringsWhole(FT_HANDLE h) const override { return insight_.ReadStringsWhole(h); }
+    bool ReadChecksumBad(FT_HANDLE h) const override { return insight_.ReadChecksumBad(h); }
+    std::string SerialPortOf(FT_HANDLE h) const override { return insight_.SerialPortOf(h); }
+
+private:
+    const BackendInsight& insight_;
+};

@@ -1,0 +1,47 @@
+#pragma once
+#include "device/D2xxApi.h"
+#include "device/DeviceScan.h"
+
+#include <cstdint>
+
+// A backend as the vendor's library shows it: its D2XX calls passed on, and
+// nothing it knows beyond them (no places, no whole strings, no checksum),
+// so that the scan and the rewrite run as they do on the library.
+class LibraryView : public D2xxApi {
+public:
+    explicit LibraryView(D2xxApi& backend) : backend_(backend) {}
+    FT_STATUS FT_ListDevices(void* a, void* b, DWORD f) override {
+        return backend_.FT_ListDevices(a, b, f);
+    }
+    FT_STATUS FT_Open(int n, FT_HANDLE* h) override { return backend_.FT_Open(n, h); }
+    FT_STATUS FT_EE_Read(FT_HANDLE h, PFT_PROGRAM_DATA d) override {
+        return backend_.FT_EE_Read(h, d);
+    }
+    FT_STATUS FT_EE_Program(FT_HANDLE h, PFT_PROGRAM_DATA d) override {
+        return backend_.FT_EE_Program(h, d);
+    }
+    FT_STATUS FT_Close(FT_HANDLE h) override { return backend_.FT_Close(h); }
+    FT_STATUS FT_GetDeviceInfo(FT_HANDLE h, FT_DEVICE* t, DWORD* id, char* s, char* d,
+                               void* x) override {
+        return backend_.FT_GetDeviceInfo(h, t, id, s, d, x);
+    }
+    FT_STATUS FT_GetComPortNumber(FT_HANDLE h, LONG* n) override {
+        return backend_.FT_GetComPortNumber(h, n);
+    }
+
+private:
+    D2xxApi& backend_;
+};
+
+// The device at `index` as a scan lists it now, for a rewrite of its row.
+// Where the scan does not list it (it cannot be opened or read, or is not
+// the family's), an entry that names the index alone, as a row left from an
+// earlier scan would.
+inline DeviceEntry ListedAt(D2xxApi& d2xx, std::int32_t index) {
+    for (const DeviceEntry& entry : ScanDevices(d2xx).Entries)
+        if (entry.DeviceIndex == index)
+            return entry;
+    DeviceEntry entry;
+    entry.DeviceIndex = index;
+    return entry;
+}
