@@ -1,6 +1,7 @@
 #include "ui/TfrmBatchConfirm.h"
 
 #include "ui/DeviceText.h"
+#include "ui/WindowTexts.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -12,16 +13,16 @@
 TfrmBatchConfirm::TfrmBatchConfirm(const std::vector<DeviceEntry>& devices, QWidget* parent)
     : QDialog(parent) {
     setObjectName(QStringLiteral("frmBatchConfirm"));
-    setWindowTitle(QStringLiteral("Перепрошивка устройств"));
+    setWindowTitle(WindowText(BatchTexts::Caption));
 
-    lblQuestion = new QLabel(
-        QStringLiteral("Перепрошить выбранные устройства (%1)?").arg(devices.size()), this);
+    lblQuestion = new QLabel(WindowText(BatchTexts::Question).arg(devices.size()), this);
     lblQuestion->setObjectName(QStringLiteral("lblQuestion"));
 
     lvDevices = new QTreeWidget(this);
     lvDevices->setObjectName(QStringLiteral("lvDevices"));
     lvDevices->setColumnCount(2);
-    lvDevices->setHeaderLabels({QStringLiteral("Устройство"), QStringLiteral("Серийный номер")});
+    lvDevices->setHeaderLabels(
+        {WindowText(MainTexts::DeviceColumn), WindowText(MainTexts::SerialColumn)});
     lvDevices->setColumnWidth(0, 190);
     lvDevices->setRootIsDecorated(false);
     lvDevices->setSelectionMode(QAbstractItemView::NoSelection);
@@ -33,10 +34,10 @@ TfrmBatchConfirm::TfrmBatchConfirm(const std::vector<DeviceEntry>& devices, QWid
                                             static_cast<qsizetype>(device.SerialText.size())));
     }
 
-    btnReburn = new QPushButton(QStringLiteral("Перепрошить"), this);
+    btnReburn = new QPushButton(WindowText(BatchTexts::Reburn), this);
     btnReburn->setObjectName(QStringLiteral("btnReburn"));
     btnReburn->setAutoDefault(false);
-    btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
+    btnCancel = new QPushButton(WindowText(BatchTexts::Cancel), this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     btnCancel->setDefault(true);
     connect(btnReburn, &QPushButton::clicked, this, &QDialog::accept);

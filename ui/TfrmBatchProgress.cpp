@@ -1,6 +1,7 @@
 #include "ui/TfrmBatchProgress.h"
 
 #include "ui/DeviceText.h"
+#include "ui/WindowTexts.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -13,7 +14,7 @@
 TfrmBatchProgress::TfrmBatchProgress(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
     setObjectName(QStringLiteral("frmBatchProgress"));
-    setWindowTitle(QStringLiteral("Перепрошивка устройств"));
+    setWindowTitle(WindowText(BatchTexts::Caption));
     setWindowModality(Qt::ApplicationModal);
 
     lblCount = new QLabel(this);
@@ -22,7 +23,7 @@ TfrmBatchProgress::TfrmBatchProgress(QWidget* parent)
     lblDevice->setObjectName(QStringLiteral("lblDevice"));
     pbProgress = new QProgressBar(this);
     pbProgress->setObjectName(QStringLiteral("pbProgress"));
-    btnCancel = new QPushButton(QStringLiteral("Отмена"), this);
+    btnCancel = new QPushButton(WindowText(BatchTexts::Cancel), this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     connect(btnCancel, &QPushButton::clicked, this, &TfrmBatchProgress::AskToCancel);
 
@@ -58,7 +59,7 @@ bool TfrmBatchProgress::CancelRequested() {
 
 void TfrmBatchProgress::DeviceStarting(std::size_t position, std::size_t count,
                                        const DeviceEntry& device) {
-    lblCount->setText(QStringLiteral("%1 из %2").arg(position + 1).arg(count));
+    lblCount->setText(WindowText(BatchTexts::Position).arg(position + 1).arg(count));
     lblDevice->setText(DeviceCaption(device));
     pbProgress->setValue(static_cast<int>(position));
     // The device calls block the event loop: paint the new texts now.

@@ -2,6 +2,7 @@
 
 #include "device/BatchSummary.h"
 #include "ui/DeviceText.h"
+#include "ui/WindowTexts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -11,7 +12,7 @@
 
 TfrmBatchReport::TfrmBatchReport(const BatchReport& report, QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmBatchReport"));
-    setWindowTitle(QStringLiteral("Результат перепрошивки"));
+    setWindowTitle(WindowText(BatchTexts::ReportCaption));
 
     lblSummary = new QLabel(SummaryText(report), this);
     lblSummary->setObjectName(QStringLiteral("lblSummary"));
@@ -28,7 +29,7 @@ TfrmBatchReport::TfrmBatchReport(const BatchReport& report, QWidget* parent) : Q
     memReport->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     memReport->setPlainText(lines.join(QLatin1Char('\n')));
 
-    btnClose = new QPushButton(QStringLiteral("Закрыть"), this);
+    btnClose = new QPushButton(WindowText(BatchTexts::Close), this);
     btnClose->setObjectName(QStringLiteral("btnClose"));
     btnClose->setDefault(true);
     connect(btnClose, &QPushButton::clicked, this, &QDialog::accept);
@@ -55,12 +56,12 @@ QString TfrmBatchReport::OutcomeText(const BatchOutcome& outcome) {
     switch (outcome.Outcome) {
     case BatchOutcome::Result::Rewritten:
         // A rewrite that succeeded can still ask for the device to be replugged.
-        messages.prepend(QStringLiteral("Перепрошито успешно"));
+        messages.prepend(WindowText(MainTexts::Rewritten));
         return messages.join(QStringLiteral(". "));
     case BatchOutcome::Result::Failed:
-        return messages.isEmpty() ? QStringLiteral("ОШИБКА перепрошивки") : messages.join(' ');
+        return messages.isEmpty() ? WindowText(MainTexts::RewriteFailed) : messages.join(' ');
     case BatchOutcome::Result::NotRun:
         break;
     }
-    return QStringLiteral("Не выполнялось (отменено)");
+    return WindowText(BatchTexts::NotRun);
 }

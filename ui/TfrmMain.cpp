@@ -11,6 +11,7 @@
 #include "ui/TfrmBatchConfirm.h"
 #include "ui/TfrmBatchProgress.h"
 #include "ui/TfrmBatchReport.h"
+#include "ui/WindowTexts.h"
 
 #include <QAction>
 #include <QApplication>
@@ -124,7 +125,7 @@ private:
 
 TfrmMain::TfrmMain(D2xxApi& d2xx, QWidget* parent) : QMainWindow(parent), FD2xx(d2xx) {
     setObjectName(QStringLiteral("frmMain"));
-    setWindowTitle(QStringLiteral("Обновление устройств Korvel USB"));
+    setWindowTitle(WindowText(MainTexts::Caption));
     QFont font(QStringLiteral("Tahoma"));
     font.setPixelSize(11);
     setFont(font);
@@ -175,21 +176,20 @@ void TfrmMain::CreateActions() {
         void (TfrmMain::*Execute)();
     };
     const ActionText actions[] = {
-        {actRefresh, "actRefresh", QStringLiteral("Обновить список"),
-         QStringLiteral("Обновить список подключенных устройств"), QStringLiteral("refresh"),
-         QKeySequence(Qt::Key_F5), &TfrmMain::actRefreshExecute},
-        {actReburnDevice, "actReburnDevice", QStringLiteral("Перепрошить устройство..."),
-         QStringLiteral("Перепрошить выбранное в списке устройство"), QStringLiteral("reburn"),
-         QKeySequence(Qt::Key_F9), &TfrmMain::actReburnDeviceExecute},
+        {actRefresh, "actRefresh", WindowText(MainTexts::Refresh),
+         WindowText(MainTexts::RefreshHint), QStringLiteral("refresh"), QKeySequence(Qt::Key_F5),
+         &TfrmMain::actRefreshExecute},
+        {actReburnDevice, "actReburnDevice", WindowText(MainTexts::Reburn),
+         WindowText(MainTexts::ReburnHint), QStringLiteral("reburn"), QKeySequence(Qt::Key_F9),
+         &TfrmMain::actReburnDeviceExecute},
         {actSelectNeedingRewrite, "actSelectNeedingRewrite",
-         QStringLiteral("Выделить требующие перепрошивки"), QString(), QString(), QKeySequence(),
+         WindowText(MainTexts::SelectNeedingRewrite), QString(), QString(), QKeySequence(),
          &TfrmMain::actSelectNeedingRewriteExecute},
-        {actStop, "actStop", QStringLiteral("Выход"),
-         QStringLiteral("Закончить работу с программой"), QStringLiteral("exit"), QKeySequence(),
-         &TfrmMain::actStopExecute},
-        {actHelpAbout, "actHelpAbout", QStringLiteral("О программе"), QString(), QString(),
+        {actStop, "actStop", WindowText(MainTexts::Stop), WindowText(MainTexts::StopHint),
+         QStringLiteral("exit"), QKeySequence(), &TfrmMain::actStopExecute},
+        {actHelpAbout, "actHelpAbout", WindowText(MainTexts::HelpAbout), QString(), QString(),
          QKeySequence(), &TfrmMain::actHelpAboutExecute},
-        {actHelpHowTo, "actHelpHowTo", QStringLiteral("Как это сделать...."), QString(), QString(),
+        {actHelpHowTo, "actHelpHowTo", WindowText(MainTexts::HelpHowTo), QString(), QString(),
          QKeySequence(), &TfrmMain::actHelpHowToExecute},
         {actUpdateControls, "actUpdateControls", QString(), QString(), QString(), QKeySequence(),
          &TfrmMain::actUpdateControlsExecute},
@@ -215,7 +215,7 @@ void TfrmMain::CreateMenu() {
     QMenuBar* mnuMain = menuBar();
     mnuMain->setObjectName(QStringLiteral("mnuMain"));
 
-    miDevices = mnuMain->addMenu(QStringLiteral("Устройства"));
+    miDevices = mnuMain->addMenu(WindowText(MainTexts::DevicesMenu));
     miDevices->setObjectName(QStringLiteral("miDevices"));
     miDevices->addAction(actRefresh);
     miDevices->addAction(actReburnDevice);
@@ -223,7 +223,7 @@ void TfrmMain::CreateMenu() {
     miDevices->addSeparator()->setObjectName(QStringLiteral("N8"));
     miDevices->addAction(actStop);
 
-    miHelp = mnuMain->addMenu(QStringLiteral("Помощь"));
+    miHelp = mnuMain->addMenu(WindowText(MainTexts::HelpMenu));
     miHelp->setObjectName(QStringLiteral("miHelp"));
     miHelp->addAction(actHelpAbout);
     miHelp->addSeparator()->setObjectName(QStringLiteral("N1"));
@@ -271,10 +271,11 @@ void TfrmMain::CreateToolBar() {
 void TfrmMain::CreateList() {
     lvDevices = new QTreeWidget;
     lvDevices->setObjectName(QStringLiteral("lvDevices"));
-    lvDevices->setAccessibleName(QStringLiteral("Список устройств"));
+    lvDevices->setAccessibleName(WindowText(MainTexts::DeviceList));
     lvDevices->setColumnCount(ColumnCount);
-    lvDevices->setHeaderLabels({QStringLiteral("Устройство"), QStringLiteral("Серийный номер"),
-                                QStringLiteral("Состояние"), QStringLiteral("Порт")});
+    lvDevices->setHeaderLabels(
+        {WindowText(MainTexts::DeviceColumn), WindowText(MainTexts::SerialColumn),
+         WindowText(MainTexts::StateColumn), WindowText(MainTexts::PortColumn)});
     lvDevices->setColumnWidth(0, 190);
     lvDevices->setColumnWidth(1, 150);
     // The longer state in full, beside its icon, in the window's font.
@@ -303,10 +304,10 @@ void TfrmMain::CreateStatusBar() {
     sbrStatus->setFixedHeight(19);
     setStatusBar(sbrStatus);
 
-    pnlStatus0 = new QLabel(QStringLiteral("Устройств:"), sbrStatus);
+    pnlStatus0 = new QLabel(WindowText(MainTexts::DevicesPanel), sbrStatus);
     pnlStatus0->setObjectName(QStringLiteral("pnlStatus0"));
     pnlStatus0->setFixedWidth(80);
-    pnlStatus1 = new QLabel(QStringLiteral("Прошивок не производилось"), sbrStatus);
+    pnlStatus1 = new QLabel(WindowText(MainTexts::NoRewriteYet), sbrStatus);
     pnlStatus1->setObjectName(QStringLiteral("pnlStatus1"));
     pnlStatus1->setMinimumWidth(230);
     sbrStatus->addWidget(pnlStatus0);
@@ -441,7 +442,7 @@ void TfrmMain::RefreshList(bool keepUnchanged) {
 
 void TfrmMain::actUpdateControlsExecute() {
     actReburnDevice->setEnabled(FDeviceCount > 0);
-    pnlStatus0->setText(QStringLiteral("Устройств: %1").arg(FDeviceCount));
+    pnlStatus0->setText(WindowText(MainTexts::DeviceCount).arg(FDeviceCount));
 }
 
 const DeviceEntry& TfrmMain::ListedDevice(QTreeWidgetItem& row) const {
@@ -477,8 +478,8 @@ void TfrmMain::actReburnDeviceExecute() {
     // Nothing read before the write is kept for a later refresh.
     FLastScan.reset();
     const FT_STATUS status = ProgramDevice(FD2xx, *this, listed);
-    pnlStatus1->setText(status != FT_OK ? QStringLiteral("ОШИБКА перепрошивки")
-                                        : QStringLiteral("Перепрошито успешно"));
+    pnlStatus1->setText(status != FT_OK ? WindowText(MainTexts::RewriteFailed)
+                                        : WindowText(MainTexts::Rewritten));
     actRefresh->trigger();
 }
 
@@ -539,10 +540,8 @@ void TfrmMain::actHelpHowToExecute() {
 }
 
 void TfrmMain::ShowCountWarning() {
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("Ошибка"),
-                    QStringLiteral("Ошибка получения количества устройств. Проверьте правильность "
-                                   "установки дрйверов."),
-                    QMessageBox::Ok, this);
+    QMessageBox box(QMessageBox::Warning, WindowText(MainTexts::CountWarningTitle),
+                    WindowText(MainTexts::CountWarning), QMessageBox::Ok, this);
     box.setObjectName(QStringLiteral("CountWarning"));
     box.exec();
 }

@@ -1,0 +1,51 @@
+#pragma once
+#include <QString>
+
+// Every short text the Russian windows show of their own (captions, hints,
+// status texts, buttons, the windows' messages), in one place for a
+// translator or a reviewer.  UTF-8.  The device core's texts (its
+// messages, the state names) are in device/CoreTexts.h; the how-to
+// window's page is in its own file, as the document it is.
+
+namespace MainTexts {
+constexpr const char* Caption = "Обновление устройств Korvel USB";
+constexpr const char* Refresh = "Обновить список";
+constexpr const char* RefreshHint = "Обновить список подключенных устройств";
+constexpr const char* Reburn = "Перепрошить устройство...";
+constexpr const char* ReburnHint = "Перепрошить выбранное в списке устройство";
+constexpr const char* SelectNeedingRewrite = "Выделить требующие перепрошивки";
+constexpr const char* Stop = "Выход";
+constexpr const char* StopHint = "Закончить работу с программой";
+constexpr const char* HelpAbout = "О программе";
+constexpr const char* HelpHowTo = "Как это сделать....";
+constexpr const char* DevicesMenu = "Устройства";
+constexpr const char* HelpMenu = "Помощь";
+constexpr const char* DeviceList = "Список устройств";
+constexpr const char* DeviceColumn = "Устройство";
+constexpr const char* SerialColumn = "Серийный номер";
+constexpr const char* StateColumn = "Состояние";
+constexpr const char* PortColumn = "Порт";
+constexpr const char* DevicesPanel = "Устройств:";
+constexpr const char* DeviceCount = "Устройств: %1";
+constexpr const char* NoRewriteYet = "Прошивок не производилось";
+constexpr const char* RewriteFailed = "ОШИБКА перепрошивки";
+constexpr const char* Rewritten = "Перепрошито успешно";
+constexpr const char* CountWarningTitle = "Ошибка";
+constexpr const char* CountWarning =
+    "Ошибка получения количества устройств. Проверьте правильность установки дрйверов.";
+} // namespace MainTexts
+
+namespace BatchTexts {
+constexpr const char* Caption = "Перепрошивка устройств";
+constexpr const char* Question = "Перепрошить выбранные устройства (%1)?";
+constexpr const char* Reburn = "Перепрошить";
+constexpr const char* Cancel = "Отмена";
+constexpr const char* Position = "%1 из %2";
+constexpr const char* ReportCaption = "Результат перепрошивки";
+constexpr const char* Close = "Закрыть";
+constexpr const char* NotRun = "Не выполнялось (отменено)";
+} // namespace BatchTexts
+
+inline QString WindowText(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
