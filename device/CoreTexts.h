@@ -20,6 +20,15 @@ constexpr const char* VerifyRead =
 constexpr const char* VerifyMismatch =
     "Ошибка проверки записи: данные в устройстве не совпадают с записанными! "
     "Возможно, устройство неисправно или поддельное.";
+// The vendor's library hands strings out as text ending at the first zero
+// byte, so a serial number whose bytes hold a zero comes back cut: written
+// back, it would be lost for good.
+constexpr const char* SerialNotWhole =
+    "Серийный номер устройства не удалось прочитать целиком. Устройство не перепрошито: "
+    "в него ничего не записано.";
+constexpr const char* StringsNotWhole =
+    "Описание или изготовителя устройства не удалось прочитать целиком. Устройство не "
+    "перепрошито: в него ничего не записано.";
 constexpr const char* Replug = "Устройство перепрошито, но его не удалось вернуть в обычный режим "
                                "работы. Отключите устройство и подключите его снова.";
 } // namespace ProgramMessages

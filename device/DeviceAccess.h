@@ -19,6 +19,9 @@ public:
     // Empty where the backend does not tell places.
     std::string PlaceOf(FT_HANDLE handle) const;
     std::string UsbPortOf(FT_HANDLE handle) const;
+    // Whether ReadStringsWhole tells: the vendor's library cuts strings at
+    // their first zero byte where nobody can see it.
+    bool TellsWholeStrings() const { return insight_ != nullptr; }
     // The vendor's library cuts strings where nobody can see it: true there.
     bool ReadStringsWhole(FT_HANDLE handle) const;
     // The vendor's library does not say: false there.

@@ -6,7 +6,23 @@
 #include "device/SerNumUSB.h"
 #include "device/eeprom/Ft232rEeprom.h"
 
+#include <cstring>
+
 namespace {
+
+// The length of every serial number of the family (SerNumUSB).
+constexpr std::size_t FamilySerialLength = 8;
+
+// Whether nothing but zeroes follows the text in a buffer the routine
+// zeroed: a library that cut a string at a zero byte may have left the
+// rest of it there.
+template <std::size_t N> bool EndsAtItsNul(const char (&buffer)[N]) {
+    const std::size_t end = ::strnlen(buffer, N);
+    for (std::size_t i = end; i < N; ++i)
+        if (buffer[i] != '\0')
+            return false;
+    return true;
+}
 
 // Shows each message at once and keeps it for the outcome.
 class ShownMessages : public MessageSink {
@@ -33,7 +49,8 @@ public:
 
 private:
     FT_STATUS Fail(RewriteStep step, FT_STATUS status, const char* message);
-    FT_STATUS ReadIdentityOn(FT_HANDLE handle, DeviceIdentity& identity);
+    FT_STATUS ReadIdentityOn(FT_HANDLE handle, DeviceIdentity& identity,
+                             const char** refusal = nullptr);
     FT_STATUS ReadIdentity();
     bool AtPlaceRead(FT_HANDLE handle) const;
     bool IsListedDevice() const;
@@ -64,7 +81,14 @@ FT_STATUS Rewrite::Fail(RewriteStep step, FT_STATUS status, const char* message)
 // device's identity for good.  So do strings that each fit their buffers
 // but together overflow the chip's string area: no write could put them
 // back, and the read is where to say so, before anything is written.
-FT_STATUS Rewrite::ReadIdentityOn(FT_HANDLE handle, DeviceIdentity& identity) {
+//
+// Where the backend cannot tell whether it cut a string (the vendor's
+// library), what it left in the zeroed buffers tells some cuts: bytes after
+// the first NUL.  A family serial number is 8 characters long, and one that
+// is not cannot be told from one cut at a zero byte: it is refused too.
+// `refusal` then says why, for the user.
+FT_STATUS Rewrite::ReadIdentityOn(FT_HANDLE handle, DeviceIdentity& identity,
+                                  const char** refusal) {
     FT_PROGRAM_DATA data;
     ProgramDataBuffers buffers;
     // No header: only the identifiers and strings are wanted back.
@@ -72,16 +96,29 @@ FT_STATUS Rewrite::ReadIdentityOn(FT_HANDLE handle, DeviceIdentity& identity) {
     const FT_STATUS status = d2xx_.FT_EE_Read(handle, &data);
     if (status != FT_OK)
         return status;
-    if (!access_.ReadStringsWhole(handle))
+    const auto refuse = [refusal](const char* why) {
+        if (refusal != nullptr)
+            *refusal = why;
         return FT_EEPROM_READ_FAILED;
+    };
+    if (!access_.ReadStringsWhole(handle))
+        return refuse(nullptr);
     identity.VendorId = data.VendorId;
     identity.ProductId = data.ProductId;
     identity.Manufacturer = BufferText(buffers.Manufacturer);
     identity.Description = BufferText(buffers.Description);
     identity.SerialNumber = BufferText(buffers.SerialNumber);
+    if (!access_.TellsWholeStrings()) {
+        if (!EndsAtItsNul(buffers.SerialNumber) ||
+            (IsSupportedDevice(identity.VendorId, identity.ProductId) &&
+             identity.SerialNumber.size() != FamilySerialLength))
+            return refuse(ProgramMessages::SerialNotWhole);
+        if (!EndsAtItsNul(buffers.Manufacturer) || !EndsAtItsNul(buffers.Description))
+            return refuse(ProgramMessages::StringsNotWhole);
+    }
     if (CheckFt232rStrings(identity.Manufacturer.size(), identity.Description.size(),
                            identity.SerialNumber.size()) != Ft232rEepromError::None)
-        return FT_EEPROM_READ_FAILED;
+        return refuse(nullptr);
     return FT_OK;
 }
 
@@ -91,10 +128,12 @@ FT_STATUS Rewrite::ReadIdentity() {
     if (status != FT_OK)
         return Fail(RewriteStep::OpenForRead, status, ProgramMessages::OpenForRead);
     placeRead_ = access_.PlaceOf(device.Handle());
-    status = ReadIdentityOn(device.Handle(), identity_);
+    const char* refusal = nullptr;
+    status = ReadIdentityOn(device.Handle(), identity_, &refusal);
     if (status != FT_OK) {
         device.Close();
-        return Fail(RewriteStep::Read, status, ProgramMessages::Read);
+        return Fail(RewriteStep::Read, status,
+                    refusal != nullptr ? refusal : ProgramMessages::Read);
     }
     return FT_OK;
 }
@@ -188,6 +227,13 @@ FT_STATUS Rewrite::VerifyWritten(const FT_PROGRAM_DATA& written,
         readBack = device.Open(listed_.DeviceIndex) == FT_OK && AtPlaceRead(device.Handle()) &&
                    d2xx_.FT_EE_Read(device.Handle(), &read) == FT_OK;
     }
+    // Where the backend tells no places, the index may name a device plugged
+    // in since the write: one with another identity tells nothing of this
+    // one's chip, and must not be taken for it.
+    if (readBack && !access_.TellsPlaces())
+        readBack = read.VendorId == identity_.VendorId && read.ProductId == identity_.ProductId &&
+                   BufferText(readBuffers.SerialNumber) == identity_.SerialNumber &&
+                   BufferText(readBuffers.Description) == identity_.Description;
     if (!readBack)
         return Fail(RewriteStep::Verify, UnverifiedWriteStatus, ProgramMessages::VerifyRead);
     if (!StoredAsWritten(written, writtenBuffers, read, readBuffers))

@@ -170,6 +170,21 @@ TEST_F(D2xxLibraryTest, FailuresComeBackAsTheLibrarysStatus) {
     EXPECT_EQ(sink.Messages, std::vector<std::string>{ProgramMessages::OpenForRead});
 }
 
+// A family serial number holds whole byte values; the library hands it out
+// cut at a zero byte, and that cut serial is never written back.
+TEST_F(D2xxLibraryTest, ASerialTheLibraryCutIsNotWrittenBack) {
+    const std::size_t cut =
+        bus->Add(MakeSimulatedDevice(0x0403, 0xE378, "Korvel", "Korvel K-Link USB",
+                                     std::string("KV\x00\x34\x41\x23\x45\x67", 8)));
+    const Ft232rImage before = bus->Device(cut).Eeprom;
+    RecordingSink sink;
+    EXPECT_EQ(ProgramDevice(*library, sink, Listed(static_cast<std::int32_t>(cut))),
+              FT_EEPROM_READ_FAILED);
+    EXPECT_EQ(sink.Messages, std::vector<std::string>{ProgramMessages::SerialNotWhole});
+    EXPECT_TRUE(bus->Programmed().empty());
+    EXPECT_EQ(bus->Device(cut).Eeprom, before);
+}
+
 // Chips behind the library that acknowledge a write and do not keep it,
 // or cannot be read back: the rewrite reads the device back through the
 // library and reports failure.

@@ -33,16 +33,17 @@ protected:
     RecordingSink sink;
 };
 
+// A family serial number: 8 characters, the 3rd and 4th whole byte values.
+const std::string FamilySerial = "KV\x12\x34"
+                                 "A\x23\x45\x67";
+
 // A family device whose every stored field differs from what a rewrite
 // writes, and whose strings are at the FT232R's limit: 46 characters
-// together, 15 for the serial number.
-SimulatedDevice Scrambled(std::uint16_t pid) {
+// together, 15 for the serial number (unless another is given).
+SimulatedDevice Scrambled(std::uint16_t pid, const std::string& serial = FamilySerial + "9876543") {
     DeviceConfig config =
         MakeDeviceConfig(0x0403, pid, std::string(8, 'M'),
-                         "Korvel \xC0\xE4\xE0\xEF\xF2\xE5\xF0" + std::string(9, 'd'),
-                         "KV\x12\x34"
-                         "A\x23\x45\x67"
-                         "9876543");
+                         "Korvel \xC0\xE4\xE0\xEF\xF2\xE5\xF0" + std::string(9, 'd'), serial);
     FT_PROGRAM_DATA& c = config.Data;
     c.MaxPower = 500;
     c.PnP = 0;
@@ -552,7 +553,7 @@ TEST_F(DoProgDeviceTest, ATwinAtTheIndexIsNeverTakenForTheDevice) {
 // vendor's library, which tells no places, the ids and serial number alone
 // tell it.
 TEST_F(DoProgDeviceTest, ARowRewritesOnlyTheDeviceItWasScannedFrom) {
-    bus.Add(Scrambled(0xE378));
+    bus.Add(Scrambled(0xE378, FamilySerial));
     LibraryView library(bus);
     const ScanResult scan = ScanDevices(library);
     ASSERT_EQ(scan.Entries.size(), 1u);
@@ -567,8 +568,7 @@ TEST_F(DoProgDeviceTest, ARowRewritesOnlyTheDeviceItWasScannedFrom) {
     const Case others[] = {
         {"other serial", MakeSimulatedDevice(0x0403, 0xE378, was.Manufacturer, was.Description,
                                              "KV\x12\x34"
-                                             "A\x23\x45\x68"
-                                             "9876543")},
+                                             "A\x23\x45\x68")},
         {"other product",
          MakeSimulatedDevice(0x0403, 0xE37D, was.Manufacturer, was.Description, was.SerialNumber)},
     };
@@ -586,7 +586,7 @@ TEST_F(DoProgDeviceTest, ARowRewritesOnlyTheDeviceItWasScannedFrom) {
 
     // The device it was scanned from, back at its index, is rewritten.
     bus.Remove(0);
-    bus.Add(Scrambled(0xE378));
+    bus.Add(Scrambled(0xE378, FamilySerial));
     sink.Messages.clear();
     EXPECT_EQ(ProgramDevice(library, sink, listed), FT_OK);
     EXPECT_TRUE(sink.Messages.empty());
@@ -596,12 +596,90 @@ TEST_F(DoProgDeviceTest, ARowRewritesOnlyTheDeviceItWasScannedFrom) {
     // another place: its row is stale, and it is left alone.
     const DeviceEntry atItsPlace = ListedAt(bus, 0);
     bus.Remove(0);
-    bus.Add(Scrambled(0xE378));
+    bus.Add(Scrambled(0xE378, FamilySerial));
     const Ft232rImage replugged = bus.Device(0).Eeprom;
     sink.Messages.clear();
     EXPECT_EQ(ProgramDevice(bus, sink, atItsPlace), StaleDeviceStatus);
     EXPECT_EQ(sink.Messages, Names{ProgramMessages::StaleList});
     EXPECT_EQ(bus.Device(0).Eeprom, replugged);
+}
+
+} // namespace
+
+namespace {
+
+// On the vendor's library a string comes back as text up to its first zero
+// byte, and a family serial number holds whole byte values: one cut there
+// and written back would be lost for good.  Whatever cannot be told from a
+// cut string is refused before anything is written.
+TEST(DoProgDeviceLibraryTest, AStringTheLibraryMayHaveCutIsNeverWrittenBack) {
+    struct Case {
+        const char* name;
+        std::string description;
+        std::string serial;
+        const char* message; // null: rewritten
+    };
+    const Case cases[] = {
+        {"a whole family serial", "Korvel K-Link USB",
+         "KV\x12\x34"
+         "A\x23\x45\x67",
+         nullptr},
+        {"a zero byte in the serial", "Korvel K-Link USB",
+         std::string("KV\x00\x34"
+                     "A\x23\x45\x67",
+                     8),
+         ProgramMessages::SerialNotWhole},
+        {"a serial of 7 characters", "Korvel K-Link USB",
+         "KV\x12\x34"
+         "A\x23\x45",
+         ProgramMessages::SerialNotWhole},
+        {"a zero byte in the description", std::string("Korvel\0K-Link", 13), "12345678",
+         ProgramMessages::StringsNotWhole},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SimulatedBus bus;
+        LibraryView library(bus);
+        RecordingSink sink;
+        bus.Add(MakeSimulatedDevice(0x0403, 0xE378, "Korvel", c.description, c.serial));
+        const Ft232rImage before = bus.Device(0).Eeprom;
+        const FT_STATUS status = ProgramDevice(library, sink, ListedAt(library, 0));
+        if (c.message == nullptr) {
+            EXPECT_EQ(status, FT_OK);
+            EXPECT_TRUE(sink.Messages.empty());
+            continue;
+        }
+        EXPECT_EQ(status, FT_EEPROM_READ_FAILED);
+        EXPECT_EQ(sink.Messages, Names{c.message});
+        EXPECT_TRUE(bus.Programmed().empty());
+        EXPECT_EQ(bus.Device(0).Eeprom, before);
+        EXPECT_EQ(bus.OpenHandles(), 0);
+    }
+}
+
+// On the vendor's library the read-back opens by index: a device plugged in
+// during the write can answer it.  Its identity shows it is another device,
+// which says nothing of the written chip: the read-back failed, and the
+// other device is left alone.
+TEST(DoProgDeviceLibraryTest, AReadBackOfAnotherDeviceIsNotBlamedOnTheChip) {
+    SimulatedBus bus;
+    LibraryView library(bus);
+    RecordingSink sink;
+    bus.Add(Scrambled(0xE378, FamilySerial));
+    const DeviceEntry listed = ListedAt(library, 0);
+    const SimulatedDevice other = MakeSimulatedDevice(0x0403, 0xE378, "Korvel", "Korvel K-Term USB",
+                                                      "KV\x12\x34"
+                                                      "B\x23\x45\x67");
+    bus.SetOpenHook([&other](SimulatedBus& b, int n) {
+        if (n == 3) // the read-back's
+            b.Insert(0, other);
+    });
+    EXPECT_EQ(ProgramDevice(library, sink, listed), UnverifiedWriteStatus);
+    EXPECT_EQ(sink.Messages, Names{ProgramMessages::VerifyRead});
+    EXPECT_EQ(bus.Programmed().size(), 1u);
+    EXPECT_EQ(bus.Device(0).Eeprom, other.Eeprom);
+    EXPECT_EQ(bus.Config(1).Data.Cbus0, FT_232R_CBUS_TXLED) << "the chosen device was written";
+    EXPECT_EQ(bus.OpenHandles(), 0);
 }
 
 } // namespace
