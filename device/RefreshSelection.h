@@ -24,4 +24,13 @@ struct RefreshSelection {
     // no choice dropped, the first row is selected.
     static RefreshSelection After(const std::vector<DeviceEntry>& chosen,
                                   const std::vector<DeviceEntry>& entries, bool droppedBefore);
+
+    // The same for a refresh that devices plugged in or out brought about,
+    // which the user did not ask for: it never picks a row by itself, but
+    // for one case.  When nothing is chosen and exactly one device of
+    // `entries` is new against `listed` (the rows shown before), that one
+    // is selected: it is the device the user just plugged in.
+    static RefreshSelection AfterBusChange(const std::vector<DeviceEntry>& chosen,
+                                           const std::vector<DeviceEntry>& listed,
+                                           const std::vector<DeviceEntry>& entries);
 };

@@ -411,8 +411,10 @@ void TfrmMain::RefreshList(bool keepUnchanged) {
 
     // The count is kept as the signed value the status bar shows.
     FDeviceCount = static_cast<std::int32_t>(result.DeviceCount);
+    // A refresh the bus brought about picks no row the user did not choose.
     const RefreshSelection selection =
-        RefreshSelection::After(chosen, result.Entries, FSelectionDropped);
+        keepUnchanged ? RefreshSelection::AfterBusChange(chosen, FListed, result.Entries)
+                      : RefreshSelection::After(chosen, result.Entries, FSelectionDropped);
     FFilling = true;
     lvDevices->clear();
     for (const DeviceEntry& entry : result.Entries) {

@@ -51,4 +51,28 @@ TEST(RefreshSelectionTest, ChosenDevicesKeepTheirRowsAndNoOtherDeviceTakesThem) 
     }
 }
 
+// A refresh the bus brought about picks a row by itself only for the one
+// device just plugged into a list with nothing selected.
+TEST(RefreshSelectionTest, ABusChangeSelectsOnlyTheOneDeviceJustPluggedIn) {
+    const DeviceEntry a = Device("A", "p1"), b = Device("B", "p2"), c = Device("C", "p3");
+    struct Case {
+        const char* name;
+        std::vector<DeviceEntry> chosen, listed, entries;
+        Rows rows;
+    };
+    const Case cases[] = {
+        {"the chosen device follows", {b}, {a, b}, {c, a, b}, {2}},
+        {"one arrived, nothing selected", {}, {a}, {a, c}, {1}},
+        {"one arrived into an empty list", {}, {}, {c}, {0}},
+        {"two arrived", {}, {a}, {b, a, c}, {}},
+        {"one left, none arrived", {}, {a, b}, {b}, {}},
+        {"nothing selected, nothing new: not the first row", {}, {a, b}, {a, b}, {}},
+        {"a device replugged is new at its new place", {}, {a}, {Device("A", "p7")}, {0}},
+    };
+    for (const Case& c : cases) {
+        const RefreshSelection s = RefreshSelection::AfterBusChange(c.chosen, c.listed, c.entries);
+        EXPECT_EQ(s.Rows, c.rows) << c.name;
+    }
+}
+
 } // namespace

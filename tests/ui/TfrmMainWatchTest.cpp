@@ -46,15 +46,21 @@ private slots:
         QCOMPARE(SelectedDescription(), QStringLiteral("Korvel K-Link USB"));
         QCOMPARE(panel0->text(), QStringLiteral("Устройств: 4"));
 
-        // The chosen device leaves: no row is chosen for the user, not even
-        // when another device comes.
+        // The chosen device leaves: no row is chosen for the user.
         bus.Unplug(1);
         QTRY_COMPARE(list->topLevelItemCount(), 2);
         QVERIFY(list->selectedItems().isEmpty());
         QCOMPARE(panel0->text(), QStringLiteral("Устройств: 3"));
         F9DoesNothing();
+        // The one device plugged in next, into a list with nothing
+        // selected, is the one the user means; two at once are not.
         bus.Plug(3, Family(0xE3B1, "Korvel K-Bridge USB"));
         QTRY_COMPARE(list->topLevelItemCount(), 3);
+        QCOMPARE(SelectedDescription(), QStringLiteral("Korvel K-Bridge USB"));
+        list->clearSelection();
+        bus.Plug(4, Family(0xE3B2, "Korvel K-Hub USB", "87654321"));
+        bus.Plug(5, Family(0xE3B3, "Korvel K-Link Pro", "11223344"));
+        QTRY_COMPARE(list->topLevelItemCount(), 5);
         QVERIFY(list->selectedItems().isEmpty());
         F9DoesNothing();
 
@@ -64,7 +70,7 @@ private slots:
         QCOMPARE(SelectedDescription(), QStringLiteral("Korvel K-Port USB"));
         before = bus.Calls().size();
         Press(Qt::Key_F5);
-        QCOMPARE(CallsSince(before).count("FT_EE_Read"), 4);
+        QCOMPARE(CallsSince(before).count("FT_EE_Read"), 6);
         QCOMPARE(SelectedDescription(), QStringLiteral("Korvel K-Port USB"));
     }
 
