@@ -48,7 +48,8 @@ private slots:
         };
         report.Cancelled = true;
         const TfrmBatchReport window(report);
-        QCOMPARE(window.lblSummary->text(), QStringLiteral("ОШИБКА перепрошивки: 1 из 4"));
+        QCOMPARE(window.lblSummary->text(),
+                 QStringLiteral("ОШИБКА перепрошивки: 1 из 4, отменено"));
         const QStringList expected = {
             QStringLiteral("1. Korvel K-Link USB (979-52-252627): Перепрошито успешно"),
             QStringLiteral("2. Korvel K-Adapter (979-52-252628): ") +
@@ -70,11 +71,14 @@ private slots:
             << QList<int>{ok, ok, ok} << QStringLiteral("Перепрошито успешно: 3 из 3");
         // M is every device selected, tried or not.
         QTest::newRow("cancelled after one")
-            << QList<int>{ok, notRun, notRun} << QStringLiteral("Перепрошито успешно: 1 из 3");
+            << QList<int>{ok, notRun, notRun} << QStringLiteral("Отменено: перепрошито 1 из 3");
+        QTest::newRow("cancelled before the first")
+            << QList<int>{notRun, notRun} << QStringLiteral("Отменено: перепрошито 0 из 2");
         QTest::newRow("two failed")
             << QList<int>{failed, ok, failed} << QStringLiteral("ОШИБКА перепрошивки: 2 из 3");
         QTest::newRow("failed, then cancelled")
-            << QList<int>{failed, notRun} << QStringLiteral("ОШИБКА перепрошивки: 1 из 2");
+            << QList<int>{failed, notRun}
+            << QStringLiteral("ОШИБКА перепрошивки: 1 из 2, отменено");
     }
     void summaryCountsFailuresOrSuccesses() {
         QFETCH(QList<int>, results);

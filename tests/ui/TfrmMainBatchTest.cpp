@@ -109,7 +109,7 @@ private slots:
         QVERIFY(user.Report[1].endsWith(QString(ProgramMessages::VerifyMismatch)));
         QVERIFY(user.Report[2].endsWith(QStringLiteral("Перепрошито успешно")));
         QVERIFY(user.Report[3].endsWith(QStringLiteral("Не выполнялось (отменено)")));
-        QCOMPARE(panel1->text(), QStringLiteral("ОШИБКА перепрошивки: 1 из 4"));
+        QCOMPARE(panel1->text(), QStringLiteral("ОШИБКА перепрошивки: 1 из 4, отменено"));
         QCOMPARE(int(bus.Config(2).Data.Cbus0), int(FT_232R_CBUS_TXLED));
         QVERIFY(bus.Device(3).Eeprom == lastBefore);
         QCOMPARE(list->selectedItems().size(), 4);
