@@ -1,6 +1,7 @@
 #include "ui/TfrmBatchReport.h"
 #include "device/DoProgDevice.h"
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
@@ -101,6 +102,10 @@ private slots:
         QTest::keyClicks(window.memReport, QStringLiteral("x"));
         QTest::keyClick(window.memReport, Qt::Key_Delete);
         QCOMPARE(window.memReport->toPlainText(), text);
+        // The text has the focus, and a screen reader names it.
+        QCOMPARE(QApplication::focusWidget(), window.memReport);
+        QCOMPARE(QAccessible::queryAccessibleInterface(window.memReport)->text(QAccessible::Name),
+                 QStringLiteral("Отчёт о перепрошивке"));
 
         QCOMPARE(window.btnClose->text(), QStringLiteral("Закрыть"));
         QTest::mouseClick(window.btnClose, Qt::LeftButton);
