@@ -138,6 +138,23 @@ private slots:
         QVERIFY(!list->topLevelItem(1)->isSelected());
     }
 
+    // The refresh after the report cannot count the devices: its warning
+    // shows the arrow over the refresh's hourglass, which is gone after.
+    void ACountWarningAfterABatchShowsTheArrow() {
+        bus.Add(Family(0xE378, "Korvel A", "ABCDEFG1"));
+        bus.Add(Family(0xE378, "Korvel B", "ABCDEFG2"));
+        Create();
+        Show();
+        QTest::keyClick(list, Qt::Key_A, Qt::ControlModifier);
+        BatchUser user(true, bus, [&] { bus.SetListStatus(FT_IO_ERROR); });
+        Press(Qt::Key_F9);
+
+        QCOMPARE(user.Summary, QStringLiteral("Перепрошито успешно: 2 из 2"));
+        QCOMPARE(user.Boxes, QStringList{CountWarningText});
+        QCOMPARE(user.BoxesUnderHourglass, 0);
+        QVERIFY(QApplication::overrideCursor() == nullptr);
+    }
+
     // The second device is unplugged while the first is written: it fails
     // with the ordinary message, the third is still rewritten, and the
     // list stays as it was until the report is closed.
