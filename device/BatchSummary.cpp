@@ -13,6 +13,11 @@ BatchSummary BatchSummary::Of(const BatchReport& report) {
 }
 
 std::string BatchSummary::Text() const {
-    return Failed == 0 ? BatchRewrittenText(Rewritten, Selected)
-                       : BatchFailedText(Failed, Selected);
+    // A failure is what the user must act on, so it leads; a cancel is
+    // still named, or devices left out would read as if the batch had
+    // gone through them.
+    if (Failed > 0)
+        return BatchFailedText(Failed, Selected, Cancelled);
+    return Cancelled ? BatchCancelledText(Rewritten, Selected)
+                     : BatchRewrittenText(Rewritten, Selected);
 }

@@ -14,7 +14,8 @@ struct BatchSummary {
     bool Cancelled = false;
 
     static BatchSummary Of(const BatchReport& report);
-    // "Перепрошито успешно: K из M", or with a failure "ОШИБКА перепрошивки:
-    // F из M" (UTF-8).
+    // "Перепрошито успешно: K из M"; after a cancel "Отменено: перепрошито
+    // K из M"; with a failure "ОШИБКА перепрошивки: F из M", followed by
+    // ", отменено" after a cancel (UTF-8).  M counts every device selected.
     std::string Text() const;
 };

@@ -13,8 +13,13 @@ std::string BatchRewrittenText(std::size_t rewritten, std::size_t selected) {
     return "Перепрошито успешно: " + std::to_string(rewritten) + " из " + std::to_string(selected);
 }
 
-std::string BatchFailedText(std::size_t failed, std::size_t selected) {
-    return "ОШИБКА перепрошивки: " + std::to_string(failed) + " из " + std::to_string(selected);
+std::string BatchCancelledText(std::size_t rewritten, std::size_t selected) {
+    return "Отменено: перепрошито " + std::to_string(rewritten) + " из " + std::to_string(selected);
+}
+
+std::string BatchFailedText(std::size_t failed, std::size_t selected, bool cancelled) {
+    return "ОШИБКА перепрошивки: " + std::to_string(failed) + " из " + std::to_string(selected) +
+           (cancelled ? ", отменено" : "");
 }
 
 std::string AccessNoticeText(std::uint32_t count) {

@@ -75,9 +75,12 @@ std::string SettingDifferenceText(const std::string& setting, const std::string&
 // "Подключено к USB-порту 1-2.4"
 std::string UsbPortText(const std::string& usbPort);
 
-// A batch's summary, in the status bar and at the head of its report.
+// A batch's summary, in the status bar and at the head of its report:
+// "Перепрошито успешно: K из M", "Отменено: перепрошито K из M", and
+// "ОШИБКА перепрошивки: F из M", with ", отменено" after a cancel.
 std::string BatchRewrittenText(std::size_t rewritten, std::size_t selected);
-std::string BatchFailedText(std::size_t failed, std::size_t selected);
+std::string BatchCancelledText(std::size_t rewritten, std::size_t selected);
+std::string BatchFailedText(std::size_t failed, std::size_t selected, bool cancelled);
 
 // That `count` devices could not be opened for lack of rights, and how to
 // grant them.

@@ -20,13 +20,16 @@ TfrmBatchConfirm::TfrmBatchConfirm(const std::vector<DeviceEntry>& devices, QWid
 
     lvDevices = new QTreeWidget(this);
     lvDevices->setObjectName(QStringLiteral("lvDevices"));
+    lvDevices->setAccessibleName(WindowText(BatchTexts::ConfirmList));
     lvDevices->setColumnCount(2);
     lvDevices->setHeaderLabels(
         {WindowText(MainTexts::DeviceColumn), WindowText(MainTexts::SerialColumn)});
     lvDevices->setColumnWidth(0, 190);
     lvDevices->setRootIsDecorated(false);
+    // Nothing to choose here, but the list takes the focus, so that a long
+    // one can be read through by keyboard and screen reader before the
+    // answer.  Enter in it falls to the default button, "Отмена".
     lvDevices->setSelectionMode(QAbstractItemView::NoSelection);
-    lvDevices->setFocusPolicy(Qt::NoFocus);
     for (const DeviceEntry& device : devices) {
         auto* row = new QTreeWidgetItem(lvDevices);
         row->setText(0, FromDeviceText(device.Description));
@@ -36,7 +39,10 @@ TfrmBatchConfirm::TfrmBatchConfirm(const std::vector<DeviceEntry>& devices, QWid
 
     btnReburn = new QPushButton(WindowText(BatchTexts::Reburn), this);
     btnReburn->setObjectName(QStringLiteral("btnReburn"));
-    btnReburn->setAutoDefault(false);
+    // Enter on the focused button is that button, as everywhere; it is
+    // the default only while it has the focus, and "Отмена" is again once
+    // the focus moves on.
+    btnReburn->setAutoDefault(true);
     btnCancel = new QPushButton(WindowText(BatchTexts::Cancel), this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     btnCancel->setDefault(true);

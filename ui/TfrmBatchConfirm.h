@@ -10,8 +10,10 @@ class QPushButton;
 class QTreeWidget;
 
 // Asks once before several devices are rewritten, naming each of them.
-// "Отмена" is the default button and Escape cancels, so that only a
-// deliberate choice starts the batch; exec() is Accepted for "Перепрошить".
+// "Отмена" has the focus and is the default button, and Escape cancels, so
+// that only a deliberate choice starts the batch: a click on
+// "Перепрошить", or Enter or Space once the focus is on it.  exec() is
+// Accepted for "Перепрошить".
 class TfrmBatchConfirm : public QDialog {
     Q_OBJECT
 

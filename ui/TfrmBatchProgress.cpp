@@ -23,6 +23,7 @@ TfrmBatchProgress::TfrmBatchProgress(QWidget* parent)
     lblDevice->setObjectName(QStringLiteral("lblDevice"));
     pbProgress = new QProgressBar(this);
     pbProgress->setObjectName(QStringLiteral("pbProgress"));
+    pbProgress->setAccessibleName(WindowText(BatchTexts::ProgressBar));
     btnCancel = new QPushButton(WindowText(BatchTexts::Cancel), this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     connect(btnCancel, &QPushButton::clicked, this, &TfrmBatchProgress::AskToCancel);

@@ -25,6 +25,7 @@ TfrmBatchReport::TfrmBatchReport(const BatchReport& report, QWidget* parent) : Q
                      .arg(DeviceCaption(outcome.Device), OutcomeText(outcome));
     memReport = new QPlainTextEdit(this);
     memReport->setObjectName(QStringLiteral("memReport"));
+    memReport->setAccessibleName(WindowText(BatchTexts::ReportText));
     memReport->setReadOnly(true);
     memReport->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     memReport->setPlainText(lines.join(QLatin1Char('\n')));

@@ -15,9 +15,8 @@ class TfrmBatchReport : public QDialog {
 public:
     TfrmBatchReport(const BatchReport& report, QWidget* parent = nullptr);
 
-    // The batch summed up: "Перепрошито успешно: K из M" when every device
-    // tried was rewritten, else "ОШИБКА перепрошивки: F из M", where M
-    // counts every device of the batch.
+    // The batch summed up, as the core words it (BatchSummary::Text): the
+    // successes, a cancel, or the failures, out of every device selected.
     static QString SummaryText(const BatchReport& report);
     // One device's outcome, as the report states it.
     static QString OutcomeText(const BatchOutcome& outcome);

@@ -8,6 +8,7 @@
 #include "device/RefreshSelection.h"
 #include "ui/DeviceText.h"
 #include "ui/THotToolButton.h"
+#include "ui/TMessageBox.h"
 #include "ui/TfrmBatchConfirm.h"
 #include "ui/TfrmBatchProgress.h"
 #include "ui/TfrmBatchReport.h"
@@ -22,7 +23,6 @@
 #include <QIcon>
 #include <QLabel>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QShowEvent>
 #include <QStatusBar>
 #include <QStringList>
@@ -542,7 +542,7 @@ void TfrmMain::actHelpHowToExecute() {
 }
 
 void TfrmMain::ShowCountWarning() {
-    QMessageBox box(QMessageBox::Warning, WindowText(MainTexts::CountWarningTitle),
+    TMessageBox box(QMessageBox::Warning, WindowText(MainTexts::CountWarningTitle),
                     WindowText(MainTexts::CountWarning), QMessageBox::Ok, this);
     box.setObjectName(QStringLiteral("CountWarning"));
     box.exec();
@@ -558,7 +558,7 @@ void TfrmMain::ShowAccessNotice() {
     if (denied == 0 || FAccessNoticeShown)
         return;
     FAccessNoticeShown = true;
-    auto* box = new QMessageBox(QMessageBox::Information, QApplication::applicationName(), text,
+    auto* box = new TMessageBox(QMessageBox::Information, QApplication::applicationName(), text,
                                 QMessageBox::Ok, this);
     box->setObjectName(QStringLiteral("AccessNotice"));
     box->setAttribute(Qt::WA_DeleteOnClose);
@@ -566,7 +566,7 @@ void TfrmMain::ShowAccessNotice() {
 }
 
 void TfrmMain::ShowMessage(const std::string& text) {
-    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(),
+    TMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(),
                     QString::fromStdString(text), QMessageBox::Ok, this);
     box.exec();
 }

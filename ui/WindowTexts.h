@@ -44,6 +44,11 @@ constexpr const char* Position = "%1 из %2";
 constexpr const char* ReportCaption = "Результат перепрошивки";
 constexpr const char* Close = "Закрыть";
 constexpr const char* NotRun = "Не выполнялось (отменено)";
+// What a screen reader calls the confirmation's list, the progress bar and
+// the report's text.
+constexpr const char* ConfirmList = "Устройства для перепрошивки";
+constexpr const char* ProgressBar = "Ход перепрошивки";
+constexpr const char* ReportText = "Отчёт о перепрошивке";
 } // namespace BatchTexts
 
 inline QString WindowText(const char* utf8) {

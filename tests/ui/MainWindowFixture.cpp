@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCursor>
 #include <QDialog>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -32,6 +33,11 @@ SimulatedDevice Foreign() {
     return MakeSimulatedDevice(0x0403, 0x6001, "FTDI", "FT232R USB UART", "A50285BI");
 }
 
+bool HourglassShows() {
+    const QCursor* cursor = QApplication::overrideCursor();
+    return cursor != nullptr && cursor->shape() == Qt::WaitCursor;
+}
+
 ModalCloser::ModalCloser(QLabel* panel1) : panel1_(panel1) {
     connect(&timer_, &QTimer::timeout, this, &ModalCloser::CloseActive);
     timer_.start(1);
@@ -45,6 +51,7 @@ void ModalCloser::CloseActive() {
     seen.Title = modal->windowTitle();
     seen.Parent = modal->parentWidget();
     seen.Panel1 = panel1_->text();
+    seen.Hourglass = HourglassShows();
     if (auto* box = qobject_cast<QMessageBox*>(modal)) {
         seen.IsMessageBox = true;
         seen.Text = box->text();
@@ -101,6 +108,7 @@ void BatchUser::Act() {
         report->btnClose->click();
     } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
         Boxes << box->text();
+        BoxesUnderHourglass += HourglassShows() ? 1 : 0;
         box->button(QMessageBox::Ok)->click();
     }
     acting_ = false;

@@ -33,6 +33,9 @@ SimulatedDevice Family(std::uint16_t productId, std::string description,
                        std::string serial = "12345678");
 SimulatedDevice Foreign();
 
+// Whether the hourglass shows now, over whatever window has the mouse.
+bool HourglassShows();
+
 // What the user saw of one modal window, and what the main window's
 // status showed at that moment.
 struct SeenBox {
@@ -44,6 +47,7 @@ struct SeenBox {
     QWidget* Parent = nullptr;
     QString Panel1;
     bool IsMessageBox = false;
+    bool Hourglass = false;
 };
 
 // Closes every modal window that comes up while it lives, the way a user
@@ -85,6 +89,7 @@ public:
     QString Summary;
     QStringList Report;
     QStringList Boxes;
+    int BoxesUnderHourglass = 0;
 
 private:
     void Act();

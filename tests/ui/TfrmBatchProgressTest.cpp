@@ -2,6 +2,7 @@
 #include "device/BatchRewrite.h"
 #include "device/backends/DemoBus.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -64,6 +65,9 @@ private slots:
         QCOMPARE(seen, expected);
         QCOMPARE(window.pbProgress->value(), 3);
         QVERIFY(QApplication::overrideCursor() == nullptr);
+        // A screen reader names the bar it reads the figures of.
+        QCOMPARE(QAccessible::queryAccessibleInterface(window.pbProgress)->text(QAccessible::Name),
+                 QStringLiteral("Ход перепрошивки"));
     }
 
     // However the user asks, during the first device: it is finished, and

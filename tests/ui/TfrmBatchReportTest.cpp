@@ -1,6 +1,7 @@
 #include "ui/TfrmBatchReport.h"
 #include "device/DoProgDevice.h"
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
@@ -48,7 +49,8 @@ private slots:
         };
         report.Cancelled = true;
         const TfrmBatchReport window(report);
-        QCOMPARE(window.lblSummary->text(), QStringLiteral("ОШИБКА перепрошивки: 1 из 4"));
+        QCOMPARE(window.lblSummary->text(),
+                 QStringLiteral("ОШИБКА перепрошивки: 1 из 4, отменено"));
         const QStringList expected = {
             QStringLiteral("1. Korvel K-Link USB (979-52-252627): Перепрошито успешно"),
             QStringLiteral("2. Korvel K-Adapter (979-52-252628): ") +
@@ -70,11 +72,14 @@ private slots:
             << QList<int>{ok, ok, ok} << QStringLiteral("Перепрошито успешно: 3 из 3");
         // M is every device selected, tried or not.
         QTest::newRow("cancelled after one")
-            << QList<int>{ok, notRun, notRun} << QStringLiteral("Перепрошито успешно: 1 из 3");
+            << QList<int>{ok, notRun, notRun} << QStringLiteral("Отменено: перепрошито 1 из 3");
+        QTest::newRow("cancelled before the first")
+            << QList<int>{notRun, notRun} << QStringLiteral("Отменено: перепрошито 0 из 2");
         QTest::newRow("two failed")
             << QList<int>{failed, ok, failed} << QStringLiteral("ОШИБКА перепрошивки: 2 из 3");
         QTest::newRow("failed, then cancelled")
-            << QList<int>{failed, notRun} << QStringLiteral("ОШИБКА перепрошивки: 1 из 2");
+            << QList<int>{failed, notRun}
+            << QStringLiteral("ОШИБКА перепрошивки: 1 из 2, отменено");
     }
     void summaryCountsFailuresOrSuccesses() {
         QFETCH(QList<int>, results);
@@ -97,6 +102,10 @@ private slots:
         QTest::keyClicks(window.memReport, QStringLiteral("x"));
         QTest::keyClick(window.memReport, Qt::Key_Delete);
         QCOMPARE(window.memReport->toPlainText(), text);
+        // The text has the focus, and a screen reader names it.
+        QCOMPARE(QApplication::focusWidget(), window.memReport);
+        QCOMPARE(QAccessible::queryAccessibleInterface(window.memReport)->text(QAccessible::Name),
+                 QStringLiteral("Отчёт о перепрошивке"));
 
         QCOMPARE(window.btnClose->text(), QStringLiteral("Закрыть"));
         QTest::mouseClick(window.btnClose, Qt::LeftButton);

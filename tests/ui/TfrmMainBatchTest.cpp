@@ -109,7 +109,7 @@ private slots:
         QVERIFY(user.Report[1].endsWith(QString(ProgramMessages::VerifyMismatch)));
         QVERIFY(user.Report[2].endsWith(QStringLiteral("Перепрошито успешно")));
         QVERIFY(user.Report[3].endsWith(QStringLiteral("Не выполнялось (отменено)")));
-        QCOMPARE(panel1->text(), QStringLiteral("ОШИБКА перепрошивки: 1 из 4"));
+        QCOMPARE(panel1->text(), QStringLiteral("ОШИБКА перепрошивки: 1 из 4, отменено"));
         QCOMPARE(int(bus.Config(2).Data.Cbus0), int(FT_232R_CBUS_TXLED));
         QVERIFY(bus.Device(3).Eeprom == lastBefore);
         QCOMPARE(list->selectedItems().size(), 4);
@@ -136,6 +136,23 @@ private slots:
         QCOMPARE(panel1->text(), QStringLiteral("Прошивок не производилось"));
         QVERIFY(list->topLevelItem(0)->isSelected() && list->topLevelItem(2)->isSelected());
         QVERIFY(!list->topLevelItem(1)->isSelected());
+    }
+
+    // The refresh after the report cannot count the devices: its warning
+    // shows the arrow over the refresh's hourglass, which is gone after.
+    void ACountWarningAfterABatchShowsTheArrow() {
+        bus.Add(Family(0xE378, "Korvel A", "ABCDEFG1"));
+        bus.Add(Family(0xE378, "Korvel B", "ABCDEFG2"));
+        Create();
+        Show();
+        QTest::keyClick(list, Qt::Key_A, Qt::ControlModifier);
+        BatchUser user(true, bus, [&] { bus.SetListStatus(FT_IO_ERROR); });
+        Press(Qt::Key_F9);
+
+        QCOMPARE(user.Summary, QStringLiteral("Перепрошито успешно: 2 из 2"));
+        QCOMPARE(user.Boxes, QStringList{CountWarningText});
+        QCOMPARE(user.BoxesUnderHourglass, 0);
+        QVERIFY(QApplication::overrideCursor() == nullptr);
     }
 
     // The second device is unplugged while the first is written: it fails

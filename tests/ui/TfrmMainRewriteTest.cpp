@@ -86,6 +86,16 @@ private slots:
         Show();
         QCOMPARE(list->topLevelItemCount(), 1);
 
+        // Whether the hourglass shows at each open, the rewrite's and then
+        // the refresh's after the message.
+        std::vector<bool> hourglass;
+        bus.SetOpenHook([&](SimulatedBus& b, int openNumber) {
+            hourglass.push_back(HourglassShows());
+            // The rewrite's read is the first open from here, and its
+            // write the second.
+            if (failingStep == 2 && openNumber == 2)
+                b.Device(0).OpenStatus = FT_DEVICE_NOT_OPENED;
+        });
         SimulatedDevice& device = bus.Device(0);
         switch (failingStep) {
         case 0:
@@ -94,13 +104,7 @@ private slots:
         case 1:
             device.ReadStatus = FT_EEPROM_READ_FAILED;
             break;
-        case 2:
-            // The rewrite's read is the first open from here, and its
-            // write the second.
-            bus.SetOpenHook([](SimulatedBus& b, int openNumber) {
-                if (openNumber == 2)
-                    b.Device(0).OpenStatus = FT_DEVICE_NOT_OPENED;
-            });
+        case 2: // at the write's open, above
             break;
         case 3:
             device.ProgramStatus = FT_EEPROM_WRITE_FAILED;
@@ -122,6 +126,10 @@ private slots:
         QCOMPARE(box.ButtonCount, 1);
         QVERIFY(box.HasOk);
         QCOMPARE(box.Parent, window.get());
+        // The message waits for the user: the arrow, not the hourglass.
+        QVERIFY(!box.Hourglass);
+        QVERIFY(hourglass.size() >= 2);
+        QCOMPARE(hourglass, std::vector<bool>(hourglass.size(), true));
         QCOMPARE(panel1->text(), QStringLiteral("ОШИБКА перепрошивки"));
         QCOMPARE(CallsSince(before).count("FT_ListDevices"), 1);
         QCOMPARE(list->topLevelItemCount(), rowsAfter);
@@ -146,6 +154,8 @@ private slots:
         QCOMPARE(closer.Seen.size(), std::size_t{1});
         QCOMPARE(closer.Seen.front().Text, CountWarningText);
         QCOMPARE(closer.Seen.front().Panel1, QStringLiteral("Перепрошито успешно"));
+        QVERIFY(!closer.Seen.front().Hourglass);
+        QVERIFY(QApplication::overrideCursor() == nullptr);
         QCOMPARE(list->topLevelItemCount(), 2);
         QCOMPARE(panel0->text(), QStringLiteral("Устройств: 2"));
     }
