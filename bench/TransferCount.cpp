@@ -41,6 +41,10 @@ public:
     FT_STATUS FT_GetComPortNumber(FT_HANDLE h, LONG* n) override {
         return inner_.FT_GetComPortNumber(h, n);
     }
+    FT_STATUS FT_CyclePort(FT_HANDLE h) override { return inner_.FT_CyclePort(h); }
+    RunningConfig RunningConfigOf(FT_HANDLE h) const override {
+        return insight_.RunningConfigOf(h);
+    }
     std::string PlaceOf(FT_HANDLE h) const override { return insight_.PlaceOf(h); }
     std::string UsbPortOf(FT_HANDLE h) const override { return insight_.UsbPortOf(h); }
     bool ReadStringsWhole(FT_HANDLE h) const override { return insight_.ReadStringsWhole(h); }

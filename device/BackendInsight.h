@@ -1,4 +1,5 @@
 #pragma once
+#include "device/RunningConfig.h"
 #include "device/ftd2xx.h"
 
 #include <string>
@@ -19,7 +20,9 @@ public:
 
     // The place of the device on an open handle, as a text two scans can
     // compare: the same device, not unplugged in between, has the same
-    // place.  Empty when the handle is unknown or the device gone.
+    // place.  Empty when the handle is unknown or the device gone.  It reads
+    // "<socket>@<address>": a device enumerated again in the same socket
+    // (a port cycle, a reset) keeps the socket and gets another address.
     virtual std::string PlaceOf(FT_HANDLE handle) const = 0;
     // Where it is plugged in, as the user finds it: the USB port path
     // ("1-2.4"); empty when unknown.
@@ -34,4 +37,7 @@ public:
     // The serial port the system gave the device ("ttyUSB0", "COM5");
     // empty when there is none.
     virtual std::string SerialPortOf(FT_HANDLE handle) const = 0;
+    // What the device on the handle was enumerated with, as far as the
+    // backend knows it without a transfer.
+    virtual RunningConfig RunningConfigOf(FT_HANDLE handle) const = 0;
 };

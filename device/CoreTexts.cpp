@@ -5,6 +5,11 @@ std::string SettingDifferenceText(const std::string& setting, const std::string&
     return setting + ": сейчас " + current + ", нужно " + required;
 }
 
+std::string RunningDifferenceText(const std::string& setting, const std::string& running,
+                                  const std::string& stored) {
+    return setting + ": работает с " + running + ", записано " + stored;
+}
+
 std::string UsbPortText(const std::string& usbPort) {
     return "Подключено к USB-порту " + usbPort;
 }

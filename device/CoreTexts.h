@@ -42,6 +42,11 @@ constexpr const char* InOrderDetails = "В норме: настройки уст
                                        "перепрошивка.";
 constexpr const char* NeedsRewriteDetails = "Требует перепрошивки:";
 constexpr const char* ChecksumBad = "контрольная сумма неверна";
+constexpr const char* NeedsReplug = "Требует переподключения";
+constexpr const char* NeedsReplugDetails =
+    "Требует переподключения: настройки в памяти устройства те, что записывает перепрошивка, "
+    "но устройство работает с прежними, пока его не подключат заново:";
+constexpr const char* Reconnecting = "Переподключается…";
 } // namespace StateTexts
 
 // The settings a rewrite fixes, as the row's details name them, and how
@@ -64,6 +69,10 @@ constexpr const char* InvertDSR = "Инверсия DSR";
 constexpr const char* InvertDCD = "Инверсия DCD";
 constexpr const char* InvertRI = "Инверсия RI";
 constexpr const char* Driver = "Драйвер";
+constexpr const char* VendorId = "Код изготовителя USB (VID)";
+constexpr const char* ProductId = "Код изделия USB (PID)";
+constexpr const char* Description = "Описание";
+constexpr const char* SerialNumber = "Серийный номер";
 constexpr const char* Yes = "да";
 constexpr const char* No = "нет";
 constexpr const char* Milliamps = " мА"; // after the figure
@@ -72,6 +81,9 @@ constexpr const char* Milliamps = " мА"; // after the figure
 // "Потребляемый ток: сейчас 500 мА, нужно 100 мА"
 std::string SettingDifferenceText(const std::string& setting, const std::string& current,
                                   const std::string& required);
+// "Потребляемый ток: работает с 500 мА, записано 100 мА"
+std::string RunningDifferenceText(const std::string& setting, const std::string& running,
+                                  const std::string& stored);
 // "Подключено к USB-порту 1-2.4"
 std::string UsbPortText(const std::string& usbPort);
 

@@ -21,4 +21,8 @@ public:
     // The COM port number the system gave the device on the handle; -1 for
     // none.  Windows only, and not in every library: FT_NOT_SUPPORTED then.
     virtual FT_STATUS FT_GetComPortNumber(FT_HANDLE ftHandle, LONG* lpdwComPortNumber) = 0;
+    // Makes the device on the handle leave the bus and be enumerated again,
+    // which is when an FT232R loads its EEPROM; the handle is then only to
+    // be closed.  Not every library exports it: FT_NOT_SUPPORTED then.
+    virtual FT_STATUS FT_CyclePort(FT_HANDLE ftHandle) = 0;
 };

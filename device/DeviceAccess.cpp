@@ -25,3 +25,20 @@ std::string DeviceAccess::SerialPortOf(FT_HANDLE handle) const {
         return {};
     return "COM" + std::to_string(number);
 }
+
+RunningConfig DeviceAccess::RunningConfigOf(FT_HANDLE handle) const {
+    if (insight_ != nullptr)
+        return insight_->RunningConfigOf(handle);
+    FT_DEVICE type = 0;
+    DWORD id = 0;
+    char serial[DeviceInfoSerialSize] = {};
+    char description[DeviceInfoDescriptionSize] = {};
+    RunningConfig config;
+    if (d2xx_.FT_GetDeviceInfo(handle, &type, &id, serial, description, nullptr) != FT_OK)
+        return config;
+    config.VendorId = static_cast<std::uint16_t>(id >> 16);
+    config.ProductId = static_cast<std::uint16_t>(id & 0xFFFF);
+    config.SerialNumber = BufferText(serial);
+    config.Description = BufferText(description);
+    return config;
+}

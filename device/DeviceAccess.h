@@ -29,6 +29,9 @@ public:
     // The backend's answer, or "COM5" from FT_GetComPortNumber; empty when
     // the device has none or it cannot be told.
     std::string SerialPortOf(FT_HANDLE handle) const;
+    // The backend's answer, or the ids, description and serial number
+    // FT_GetDeviceInfo reports from the device's enumeration.
+    RunningConfig RunningConfigOf(FT_HANDLE handle) const;
 
 private:
     D2xxApi& d2xx_;

@@ -71,6 +71,12 @@ ScanResult Scan(D2xxApi& d2xx, const ScanResult* previous) {
         entry.Place = place;
         // From what was read: the state costs the device nothing more.
         entry.State = StateOf(data, access.ReadChecksumBad(device.Handle()));
+        // A device whose EEPROM does not check out runs with the chip's
+        // defaults anyway, and needs the rewrite.
+        if (!entry.State.ChecksumBad)
+            entry.State.RunningDifferences =
+                RunningDifferencesOf(data, entry.Description, entry.SerialNumber,
+                                     access.RunningConfigOf(device.Handle()));
         entry.Port = access.SerialPortOf(device.Handle());
         entry.UsbPort = access.UsbPortOf(device.Handle());
         result.Entries.push_back(std::move(entry));

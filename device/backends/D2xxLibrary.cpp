@@ -82,6 +82,9 @@ std::unique_ptr<D2xxLibrary> D2xxLibrary::Load(const std::string& name, std::str
     // where it is missing.
     library->getDeviceInfo_ =
         reinterpret_cast<GetDeviceInfoFn>(FindSymbol(module, "FT_GetDeviceInfo"));
+    // Not in every version either: without it a rewritten device keeps its
+    // old configuration until it is plugged in again.
+    library->cyclePort_ = reinterpret_cast<CyclePortFn>(FindSymbol(module, "FT_CyclePort"));
 #ifdef _WIN32
     // Windows only, and not in every version either; without it the list
     // shows no ports.
@@ -126,4 +129,10 @@ FT_STATUS D2xxLibrary::FT_GetComPortNumber(FT_HANDLE ftHandle, LONG* lpdwComPort
     if (getComPortNumber_ == nullptr)
         return FT_NOT_SUPPORTED;
     return getComPortNumber_(ftHandle, lpdwComPortNumber);
+}
+
+FT_STATUS D2xxLibrary::FT_CyclePort(FT_HANDLE ftHandle) {
+    if (cyclePort_ == nullptr)
+        return FT_NOT_SUPPORTED;
+    return cyclePort_(ftHandle);
 }

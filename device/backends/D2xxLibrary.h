@@ -19,7 +19,7 @@ public:
 #endif
 
     // Loads the library and resolves the five functions it cannot do
-    // without, and FT_GetDeviceInfo where it exports it, and on Windows
+    // without, FT_GetDeviceInfo and FT_CyclePort where it exports them, and on Windows
     // FT_GetComPortNumber where it exports it.  On failure returns
     // null and sets `error` to a text for the user (UTF-8) that names the
     // library and, when that is what is missing, the function.
@@ -40,6 +40,8 @@ public:
     // FT_NOT_SUPPORTED, without a call, wherever the library lacks it (on
     // Linux always: a COM number means nothing there).
     FT_STATUS FT_GetComPortNumber(FT_HANDLE ftHandle, LONG* lpdwComPortNumber) override;
+    // FT_NOT_SUPPORTED, without a call, from a library that lacks it.
+    FT_STATUS FT_CyclePort(FT_HANDLE ftHandle) override;
 
     // The library's functions as the loader calls them: stdcall on 32-bit
     // Windows, as the vendor builds them there.
@@ -51,6 +53,7 @@ public:
     using GetDeviceInfoFn = FT_STATUS(KV_D2XX_API*)(FT_HANDLE, FT_DEVICE*, DWORD*, char*, char*,
                                                     void*);
     using GetComPortNumberFn = FT_STATUS(KV_D2XX_API*)(FT_HANDLE, LONG*);
+    using CyclePortFn = FT_STATUS(KV_D2XX_API*)(FT_HANDLE);
 
 private:
     explicit D2xxLibrary(void* module) : module_(module) {}
@@ -63,4 +66,5 @@ private:
     CloseFn close_ = nullptr;
     GetDeviceInfoFn getDeviceInfo_ = nullptr;       // null: not exported
     GetComPortNumberFn getComPortNumber_ = nullptr; // null: not exported, or not Windows
+    CyclePortFn cyclePort_ = nullptr;               // null: not exported
 };

@@ -462,3 +462,12 @@ FT_STATUS LibUsbBackend::FT_Close(FT_HANDLE ftHandle) {
     open_.Erase(ftHandle);
     return putBack ? FT_OK : FT_IO_ERROR;
 }
+
+FT_STATUS LibUsbBackend::FT_CyclePort(FT_HANDLE ftHandle) {
+    return open_.Find(ftHandle) != nullptr ? FT_NOT_SUPPORTED : FT_INVALID_HANDLE;
+}
+
+RunningConfig LibUsbBackend::RunningConfigOf(FT_HANDLE ftHandle) const {
+    (void)ftHandle;
+    return {};
+}

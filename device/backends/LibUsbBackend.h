@@ -92,6 +92,7 @@ public:
                                char* SerialNumber, char* Description, void* Dummy) override;
     // A COM number means nothing here: FT_NOT_SUPPORTED.
     FT_STATUS FT_GetComPortNumber(FT_HANDLE ftHandle, LONG* lpdwComPortNumber) override;
+    FT_STATUS FT_CyclePort(FT_HANDLE ftHandle) override;
 
     bool ReadStringsWhole(FT_HANDLE ftHandle) const override;
     bool ReadChecksumBad(FT_HANDLE ftHandle) const override;
@@ -101,6 +102,7 @@ public:
     std::string PlaceOf(FT_HANDLE ftHandle) const override;
     // The port path alone: "1-2.4", the kernel's name for the device.
     std::string UsbPortOf(FT_HANDLE ftHandle) const override;
+    RunningConfig RunningConfigOf(FT_HANDLE ftHandle) const override;
 
     std::uint32_t DevicesWithoutAccess() const override;
 

@@ -16,8 +16,59 @@ void SimulatedBus::Insert(std::size_t index, SimulatedDevice device) {
     if (index > devices_.size())
         throw std::out_of_range("SimulatedBus::Insert");
     auto attached = std::make_shared<SimulatedDevice>(std::move(device));
-    places_.emplace(attached.get(), nextPlace_++);
-    devices_.insert(devices_.begin() + static_cast<std::ptrdiff_t>(index), std::move(attached));
+    // Enumerated now, with what its EEPROM holds.
+    attached->Running = attached->Eeprom;
+    InsertAt(index, std::move(attached), Place{nextSocket_++, 1});
+}
+
+void SimulatedBus::InsertAt(std::size_t index, std::shared_ptr<SimulatedDevice> device,
+                            Place where) {
+    places_[device.get()] = where;
+    devices_.insert(devices_.begin() + static_cast<std::ptrdiff_t>(index), std::move(device));
+}
+
+void SimulatedBus::Tell() {
+    if (changeSink_ != nullptr)
+        changeSink_->DevicesMayHaveChanged();
+}
+
+bool SimulatedBus::BringBackDue() {
+    bool any = false;
+    for (auto it = away_.begin(); it != away_.end();) {
+        if (!it->Device->ReturnsAfterCycle || --it->CountsLeft > 0) {
+            ++it;
+            continue;
+        }
+        SimulatedDevice& device = *it->Device;
+        if (!device.KeepsWritesAcrossReset)
+            device.Eeprom = device.Running;
+        device.Running = device.Eeprom;
+        Place where = it->Where;
+        ++where.Address;
+        InsertAt(std::min(it->Index, devices_.size()), it->Device, where);
+        it = away_.erase(it);
+        any = true;
+    }
+    return any;
+}
+
+FT_STATUS SimulatedBus::FT_CyclePort(FT_HANDLE ftHandle) {
+    const OpenDevice* open = handles_.Find(ftHandle);
+    if (open == nullptr)
+        return Log("FT_CyclePort", -1, FT_INVALID_HANDLE);
+    const std::int32_t index = open->Index;
+    const auto it = std::find(devices_.begin(), devices_.end(), open->Device);
+    if (it == devices_.end())
+        return Log("FT_CyclePort", index, FT_IO_ERROR);
+    if (open->Device->CycleStatus != FT_OK)
+        return Log("FT_CyclePort", index, open->Device->CycleStatus);
+    const auto at = static_cast<std::size_t>(it - devices_.begin());
+    away_.push_back(AwayDevice{open->Device, at, places_.at(open->Device.get()),
+                               std::max(open->Device->AwayForCounts, 1)});
+    places_.erase(open->Device.get());
+    devices_.erase(it);
+    Tell();
+    return Log("FT_CyclePort", index, FT_OK);
 }
 
 void SimulatedBus::Remove(std::size_t index) {
@@ -29,14 +80,12 @@ void SimulatedBus::Remove(std::size_t index) {
 
 void SimulatedBus::Plug(std::size_t index, SimulatedDevice device) {
     Insert(index, std::move(device));
-    if (changeSink_ != nullptr)
-        changeSink_->DevicesMayHaveChanged();
+    Tell();
 }
 
 void SimulatedBus::Unplug(std::size_t index) {
     Remove(index);
-    if (changeSink_ != nullptr)
-        changeSink_->DevicesMayHaveChanged();
+    Tell();
 }
 
 SimulatedDevice& SimulatedBus::Device(std::size_t index) {
@@ -74,6 +123,8 @@ FT_STATUS SimulatedBus::FT_ListDevices(void* pArg1, void* pArg2, DWORD Flags) {
         return Log("FT_ListDevices", -1, FT_INVALID_PARAMETER);
     if (listStatus_ != FT_OK)
         return Log("FT_ListDevices", -1, listStatus_);
+    if (BringBackDue())
+        Tell();
     *static_cast<DWORD*>(pArg1) = static_cast<DWORD>(devices_.size());
     return Log("FT_ListDevices", -1, FT_OK);
 }
@@ -142,8 +193,10 @@ FT_STATUS SimulatedBus::FT_GetDeviceInfo(FT_HANDLE ftHandle, FT_DEVICE* lpftDevi
         return Log("FT_GetDeviceInfo", -1, FT_INVALID_HANDLE);
     if (!Attached(open->Device))
         return Log("FT_GetDeviceInfo", open->Index, FT_IO_ERROR);
-    return Log("FT_GetDeviceInfo", open->Index,
-               ReadDeviceInfo(open->Device->Eeprom, lpftDevice, lpdwID, SerialNumber, Description));
+    // What the device was enumerated with, as the vendor's library answers.
+    return Log(
+        "FT_GetDeviceInfo", open->Index,
+        ReadDeviceInfo(open->Device->Running, lpftDevice, lpdwID, SerialNumber, Description));
 }
 
 FT_STATUS SimulatedBus::FT_EE_Program(FT_HANDLE ftHandle, PFT_PROGRAM_DATA pData) {
@@ -175,7 +228,9 @@ std::string SimulatedBus::PlaceOf(FT_HANDLE ftHandle) const {
     if (open == nullptr)
         return {};
     auto it = places_.find(open->Device.get());
-    return it != places_.end() ? "simulated-" + std::to_string(it->second) : std::string();
+    return it != places_.end() ? "simulated-" + std::to_string(it->second.Socket) + "@" +
+                                     std::to_string(it->second.Address)
+                               : std::string();
 }
 
 std::string SimulatedBus::UsbPortOf(FT_HANDLE ftHandle) const {
@@ -192,4 +247,21 @@ FT_STATUS SimulatedBus::FT_Close(FT_HANDLE ftHandle) {
     const std::int32_t index = open->Index;
     handles_.Erase(ftHandle);
     return Log("FT_Close", index, FT_OK);
+}
+
+RunningConfig SimulatedBus::RunningConfigOf(FT_HANDLE ftHandle) const {
+    const OpenDevice* open = handles_.Find(ftHandle);
+    DeviceConfig running;
+    if (open == nullptr || !Attached(open->Device) ||
+        DecodeFt232rImage(open->Device->Running, running) != Ft232rEepromError::None)
+        return {};
+    RunningConfig config;
+    config.VendorId = running.Data.VendorId;
+    config.ProductId = running.Data.ProductId;
+    config.Description = running.Description;
+    config.SerialNumber = running.Data.SerNumEnableR != 0 ? running.SerialNumber : std::string();
+    config.MaxPower = running.Data.MaxPower;
+    config.SelfPowered = running.Data.SelfPowered != 0;
+    config.RemoteWakeup = running.Data.RemoteWakeup != 0;
+    return config;
 }

@@ -71,14 +71,24 @@ public:
                                char* SerialNumber, char* Description, void* Dummy) override;
     // The number of a SerialPort "COM5"; -1 for any other.
     FT_STATUS FT_GetComPortNumber(FT_HANDLE ftHandle, LONG* lpdwComPortNumber) override;
+    // The device leaves the bus (told to the change sink) and, unless it is
+    // one that never comes back, is listed again at its index after
+    // AwayForCounts device counts, in the same socket at a new address,
+    // running with what its EEPROM holds then (told again).
+    FT_STATUS FT_CyclePort(FT_HANDLE ftHandle) override;
+    // The devices away after a cycle.
+    std::size_t Away() const { return away_.size(); }
 
     bool ReadStringsWhole(FT_HANDLE ftHandle) const override;
     bool ReadChecksumBad(FT_HANDLE ftHandle) const override;
     // The device's SerialPort.
     std::string SerialPortOf(FT_HANDLE ftHandle) const override;
-    // A number per device put on the bus, never given twice: a device
-    // removed and put back is at another place.
+    // "<socket>@<address>": a socket per device put on the bus, never given
+    // twice, so a device removed and put back is at another place; the
+    // address changes when it comes back from a port cycle.
     std::string PlaceOf(FT_HANDLE ftHandle) const override;
+    // From the image it was enumerated with.
+    RunningConfig RunningConfigOf(FT_HANDLE ftHandle) const override;
     // The device's UsbPort.
     std::string UsbPortOf(FT_HANDLE ftHandle) const override;
 
@@ -89,12 +99,28 @@ private:
         ReadFacts Read; // of the last FT_EE_Read on the handle
     };
 
+    struct Place {
+        std::uint64_t Socket = 0;
+        std::uint64_t Address = 0;
+    };
+    struct AwayDevice {
+        std::shared_ptr<SimulatedDevice> Device;
+        std::size_t Index;
+        Place Where;
+        int CountsLeft;
+    };
+
     FT_STATUS Log(const char* name, std::int32_t index, FT_STATUS status);
+    void InsertAt(std::size_t index, std::shared_ptr<SimulatedDevice> device, Place where);
+    // Those back from a cycle by now; true when any came back.
+    bool BringBackDue();
+    void Tell();
     bool Attached(const std::shared_ptr<SimulatedDevice>& device) const;
 
     std::vector<std::shared_ptr<SimulatedDevice>> devices_;
-    std::map<const SimulatedDevice*, std::uint64_t> places_; // of the attached devices
-    std::uint64_t nextPlace_ = 1;
+    std::map<const SimulatedDevice*, Place> places_; // of the attached devices
+    std::uint64_t nextSocket_ = 1;
+    std::vector<AwayDevice> away_;
     DeviceChangeSink* changeSink_ = nullptr;
     HandleTable<OpenDevice> handles_;
     FT_STATUS listStatus_ = FT_OK;

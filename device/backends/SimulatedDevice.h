@@ -20,4 +20,16 @@ struct SimulatedDevice {
     // and the USB port it is plugged into ("1-2.4"); empty: none known.
     std::string SerialPort;
     std::string UsbPort;
+
+    // A port cycle: the status FT_CyclePort answers with, whether the device
+    // comes back, and after how many device counts it is listed again.
+    FT_STATUS CycleStatus = FT_OK;
+    bool ReturnsAfterCycle = true;
+    int AwayForCounts = 1;
+    // A counterfeit that keeps what was written only until it is enumerated
+    // again, and then holds its old image once more.
+    bool KeepsWritesAcrossReset = true;
+    // The image it was enumerated with, which it runs with: set by the bus
+    // when the device is put on it and when it comes back from a cycle.
+    Ft232rImage Running{};
 };

@@ -15,6 +15,9 @@ public:
     bool ReadStringsWhole(FT_HANDLE h) const override { return insight_.ReadStringsWhole(h); }
     bool ReadChecksumBad(FT_HANDLE h) const override { return insight_.ReadChecksumBad(h); }
     std::string SerialPortOf(FT_HANDLE h) const override { return insight_.SerialPortOf(h); }
+    RunningConfig RunningConfigOf(FT_HANDLE h) const override {
+        return insight_.RunningConfigOf(h);
+    }
 
 private:
     const BackendInsight& insight_;

@@ -28,6 +28,7 @@ public:
     FT_STATUS FT_GetComPortNumber(FT_HANDLE h, LONG* n) override {
         return backend_.FT_GetComPortNumber(h, n);
     }
+    FT_STATUS FT_CyclePort(FT_HANDLE h) override { return backend_.FT_CyclePort(h); }
 
 private:
     D2xxApi& backend_;

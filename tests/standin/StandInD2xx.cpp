@@ -103,6 +103,13 @@ STANDIN_EXPORT FT_STATUS KV_D2XX_API FT_GetDeviceInfo(FT_HANDLE ftHandle, FT_DEV
 static_assert(std::is_same_v<decltype(&FT_GetDeviceInfo), D2xxLibrary::GetDeviceInfoFn>);
 #endif
 
+#ifndef STANDIN_WITHOUT_CYCLE_PORT
+STANDIN_EXPORT FT_STATUS KV_D2XX_API FT_CyclePort(FT_HANDLE ftHandle) {
+    return Traced("FT_CyclePort", Bus()->FT_CyclePort(ftHandle));
+}
+static_assert(std::is_same_v<decltype(&FT_CyclePort), D2xxLibrary::CyclePortFn>);
+#endif
+
 #ifndef STANDIN_WITHOUT_COM_PORT
 STANDIN_EXPORT FT_STATUS KV_D2XX_API FT_GetComPortNumber(FT_HANDLE ftHandle,
                                                          LONG* lpdwComPortNumber) {
