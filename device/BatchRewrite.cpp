@@ -1,5 +1,6 @@
 #include "device/BatchRewrite.h"
 
+#include "device/CoreTexts.h"
 #include "device/DeviceAccess.h"
 #include "device/DoProgDevice.h"
 #include "device/MessageSink.h"
@@ -61,15 +62,20 @@ BatchOutcome BatchRewrite::RewriteOne(std::size_t position) {
         outcome.Outcome =
             rewrite.Rewritten() ? BatchOutcome::Result::Rewritten : BatchOutcome::Result::Failed;
         outcome.Messages = rewrite.Messages;
+        outcome.Cycle = rewrite.Cycle;
+        if (rewrite.Cycle == Reenumeration::Started)
+            cycled_ = true;
         return rewrite;
     };
     // A rewrite that stopped before anything reached the chip may only have
     // met a device plugged in or out: worth one more try where it is now.
     const RewriteOutcome first = attempt();
     if (!first.Rewritten() && !first.ReachedChip) {
+        // With devices away after their cycle, the index may have named
+        // another device and name this one again by now.
         const std::int32_t tried = indices_[position];
-        Relocate(position);
-        if (indices_[position] != tried)
+        const bool found = Relocate(position);
+        if (indices_[position] != tried || (found && cycled_))
             attempt();
     }
     return outcome;
@@ -77,16 +83,29 @@ BatchOutcome BatchRewrite::RewriteOne(std::size_t position) {
 
 // One scan for every device still to come.  Devices at a place the batch
 // knows are not read again: the rewrite reads and checks each one anyway.
-void BatchRewrite::Relocate(std::size_t from) {
+bool BatchRewrite::Relocate(std::size_t from) {
     ScanResult known;
     known.Entries = devices_;
     const ScanResult now = ScanDevices(d2xx_, known);
     if (!now.Success)
-        return;
+        return false;
     // By place where the backend tells places, as the rewrite holds each
     // device to its place.
     const bool byPlace = DeviceAccess(d2xx_).TellsPlaces();
+    bool found = false;
     for (std::size_t i = from; i < devices_.size(); ++i)
-        if (const auto found = FindEntry(now.Entries, devices_[i], byPlace))
-            indices_[i] = now.Entries[*found].DeviceIndex;
+        if (const auto at = FindEntry(now.Entries, devices_[i], byPlace)) {
+            indices_[i] = now.Entries[*at].DeviceIndex;
+            found = found || i == from;
+        }
+    return found;
+}
+
+void BatchReport::SetVerdict(std::size_t position, ReturnVerdict verdict) {
+    BatchOutcome& outcome = Outcomes.at(position);
+    outcome.Verdict = verdict;
+    if (DeviceReturn::Failed(verdict) && outcome.Outcome == BatchOutcome::Result::Rewritten) {
+        outcome.Outcome = BatchOutcome::Result::Failed;
+        outcome.Messages.push_back(ReturnTexts::OldSettings);
+    }
 }

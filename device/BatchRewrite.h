@@ -1,6 +1,7 @@
 #pragma once
 #include "device/BatchSink.h"
 #include "device/D2xxApi.h"
+#include "device/DeviceReturn.h"
 #include "device/DeviceScan.h"
 
 #include <cstddef>
@@ -18,6 +19,10 @@ struct BatchOutcome {
     // What the rewrite would have shown, in order (UTF-8): a failure's one
     // message, or a successful rewrite's request to replug the device.
     std::vector<std::string> Messages;
+    // A rewritten device's port cycle, and what came of it once the caller
+    // waited for the device (DeviceReturn).
+    Reenumeration Cycle = Reenumeration::NotNeeded;
+    ReturnVerdict Verdict = ReturnVerdict::InOrder;
 };
 
 struct BatchReport {
@@ -25,6 +30,9 @@ struct BatchReport {
     bool Cancelled = false;
 
     std::size_t Count(BatchOutcome::Result result) const;
+    // What came of a rewritten device's cycle: one back with its old
+    // settings counts as failed, with the message that says so.
+    void SetVerdict(std::size_t position, ReturnVerdict verdict);
 };
 
 // Rewrites several listed devices one after another, each through the same
@@ -46,9 +54,13 @@ public:
 
 private:
     BatchOutcome RewriteOne(std::size_t position);
-    void Relocate(std::size_t from);
+    // Whether the device at `from` was found.
+    bool Relocate(std::size_t from);
 
     D2xxApi& d2xx_;
     std::vector<DeviceEntry> devices_;  // as the caller listed them
     std::vector<std::int32_t> indices_; // where each one is now, as far as known
+    // A device cycled after its rewrite leaves and comes back while the batch
+    // goes on: the later devices' indices shift and shift back.
+    bool cycled_ = false;
 };

@@ -33,6 +33,24 @@ constexpr const char* Replug = "Устройство перепрошито, н�
                                "работы. Отключите устройство и подключите его снова.";
 } // namespace ProgramMessages
 
+// After a rewrite read back as written, once the device was enumerated
+// again or could not be: one message each, and a short line for a batch's
+// report.
+namespace ReturnTexts {
+constexpr const char* OldSettings =
+    "После переподключения в устройстве прежние настройки: микросхема не сохранила "
+    "записанное. Возможно, она неисправна или поддельная.";
+constexpr const char* NotBack =
+    "Устройство перепрошито, но не подключилось заново. Отключите его и подключите снова.";
+constexpr const char* NotApplied = "Устройство перепрошито. Чтобы новые настройки вступили в "
+                                   "силу, отключите его и подключите снова.";
+constexpr const char* InOrderLine = "Перепрошито успешно";
+constexpr const char* NotBackLine =
+    "Перепрошито, но не подключилось заново: отключите и подключите снова";
+constexpr const char* NotAppliedLine =
+    "Перепрошито; чтобы настройки вступили в силу, отключите и подключите снова";
+} // namespace ReturnTexts
+
 // Whether a device needs the rewrite, and why: the list's state column and
 // each row's details.
 namespace StateTexts {

@@ -58,6 +58,8 @@ private:
     FT_STATUS WriteProgramData(FT_PROGRAM_DATA& data, bool& putBack);
     FT_STATUS VerifyWritten(const FT_PROGRAM_DATA& written,
                             const ProgramDataBuffers& writtenBuffers);
+    bool NeedsCycle() const;
+    Reenumeration CyclePort(FT_HANDLE handle);
 
     DeviceAccess access_;
     D2xxApi& d2xx_;
@@ -220,13 +222,10 @@ FT_STATUS Rewrite::VerifyWritten(const FT_PROGRAM_DATA& written,
     PrepareProgramData(read, readBuffers);
     // With the header the library fills in the FT232R options too.
     SetProgramDataHeader(read);
-    bool readBack = false;
-    {
-        HandleGuard device(d2xx_);
-        // Another device at the index by now tells nothing of this one.
-        readBack = device.Open(listed_.DeviceIndex) == FT_OK && AtPlaceRead(device.Handle()) &&
-                   d2xx_.FT_EE_Read(device.Handle(), &read) == FT_OK;
-    }
+    HandleGuard device(d2xx_);
+    // Another device at the index by now tells nothing of this one.
+    bool readBack = device.Open(listed_.DeviceIndex) == FT_OK && AtPlaceRead(device.Handle()) &&
+                    d2xx_.FT_EE_Read(device.Handle(), &read) == FT_OK;
     // Where the backend tells no places, the index may name a device plugged
     // in since the write: one with another identity tells nothing of this
     // one's chip, and must not be taken for it.
@@ -234,11 +233,32 @@ FT_STATUS Rewrite::VerifyWritten(const FT_PROGRAM_DATA& written,
         readBack = read.VendorId == identity_.VendorId && read.ProductId == identity_.ProductId &&
                    BufferText(readBuffers.SerialNumber) == identity_.SerialNumber &&
                    BufferText(readBuffers.Description) == identity_.Description;
-    if (!readBack)
+    if (!readBack) {
+        device.Close();
         return Fail(RewriteStep::Verify, UnverifiedWriteStatus, ProgramMessages::VerifyRead);
-    if (!StoredAsWritten(written, writtenBuffers, read, readBuffers))
+    }
+    if (!StoredAsWritten(written, writtenBuffers, read, readBuffers)) {
+        device.Close();
         return Fail(RewriteStep::Verify, UnverifiedWriteStatus, ProgramMessages::VerifyMismatch);
+    }
+    // The chip runs with its old configuration until it is enumerated
+    // again.  The cycle goes to this handle, the device just proven to hold
+    // the write, never to whatever a fresh open by index would find.
+    if (NeedsCycle())
+        outcome_.Cycle = CyclePort(device.Handle());
     return FT_OK;
+}
+
+// A device that held the configuration before and ran with it is left alone.
+bool Rewrite::NeedsCycle() const {
+    return listed_.State.NeedsRewrite() || listed_.State.NeedsReplug();
+}
+
+Reenumeration Rewrite::CyclePort(FT_HANDLE handle) {
+    const FT_STATUS status = d2xx_.FT_CyclePort(handle);
+    if (status == FT_OK)
+        return Reenumeration::Started;
+    return status == FT_NOT_SUPPORTED ? Reenumeration::NotSupported : Reenumeration::Failed;
 }
 
 RewriteOutcome Rewrite::Run() {
@@ -263,7 +283,8 @@ RewriteOutcome Rewrite::Run() {
         return outcome_;
     // The EEPROM holds what it should; the chip keeps the write's settings
     // until it is plugged in again.
-    if (!putBack)
+    // (A port cycle resets the chip, the latency timer with it.)
+    if (!putBack && outcome_.Cycle != Reenumeration::Started)
         messages_.ShowMessage(ProgramMessages::Replug);
     return outcome_;
 }

@@ -15,6 +15,15 @@ enum class RewriteStep {
     Verify,       // the device read back did not show the write
 };
 
+// Whether the rewritten device was made to be enumerated again, which is
+// when an FT232R loads what its EEPROM holds.
+enum class Reenumeration {
+    NotNeeded,    // it held the configuration before: left alone
+    Started,      // the port was cycled: the device leaves and comes back
+    NotSupported, // the backend cannot cycle the port (a library without FT_CyclePort)
+    Failed,       // the cycle was refused
+};
+
 // What became of one rewrite, for a caller that decides by it (the batch's
 // retry, the report's counts) rather than by the words shown.
 struct RewriteOutcome {
@@ -26,6 +35,8 @@ struct RewriteOutcome {
     // What was shown to the user, in order (UTF-8): a failure's one
     // message, or a successful rewrite's request to replug the device.
     std::vector<std::string> Messages;
+    // After a rewrite that was read back as written.
+    Reenumeration Cycle = Reenumeration::NotNeeded;
 
     bool Rewritten() const { return Status == FT_OK; }
 };

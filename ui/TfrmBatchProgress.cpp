@@ -1,5 +1,7 @@
 #include "ui/TfrmBatchProgress.h"
 
+#include "device/CoreTexts.h"
+
 #include "ui/DeviceText.h"
 #include "ui/WindowTexts.h"
 
@@ -91,5 +93,10 @@ void TfrmBatchProgress::closeEvent(QCloseEvent* event) {
 
 void TfrmBatchProgress::AskToCancel() {
     FCancelAsked = true;
+    btnCancel->setEnabled(false);
+}
+
+void TfrmBatchProgress::ShowWaitingForReturns() {
+    lblDevice->setText(QString::fromUtf8(StateTexts::Reconnecting));
     btnCancel->setEnabled(false);
 }

@@ -30,6 +30,10 @@ public:
                         const DeviceEntry& device) override;
     void DeviceDone(std::size_t position, std::size_t count, const BatchOutcome& outcome) override;
 
+    // The batch has ended and the devices whose ports were cycled are
+    // awaited: the window says so, and a cancel has nothing left to stop.
+    void ShowWaitingForReturns();
+
     void reject() override;
 
     QLabel* lblCount;

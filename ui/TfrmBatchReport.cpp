@@ -1,6 +1,7 @@
 #include "ui/TfrmBatchReport.h"
 
 #include "device/BatchSummary.h"
+#include "device/CoreTexts.h"
 #include "ui/DeviceText.h"
 #include "ui/WindowTexts.h"
 
@@ -56,8 +57,21 @@ QString TfrmBatchReport::OutcomeText(const BatchOutcome& outcome) {
         messages << QString::fromStdString(message);
     switch (outcome.Outcome) {
     case BatchOutcome::Result::Rewritten:
-        // A rewrite that succeeded can still ask for the device to be replugged.
-        messages.prepend(WindowText(MainTexts::Rewritten));
+        // What came of the port cycle says whether the fix took effect; a
+        // rewrite that succeeded can still ask for the device to be replugged.
+        switch (outcome.Verdict) {
+        case ReturnVerdict::NotBack:
+            messages.prepend(QString::fromUtf8(ReturnTexts::NotBackLine));
+            break;
+        case ReturnVerdict::NotApplied:
+            messages.prepend(QString::fromUtf8(ReturnTexts::NotAppliedLine));
+            break;
+        case ReturnVerdict::InOrder:
+        case ReturnVerdict::OldSettings:
+            messages.prepend(WindowText(MainTexts::Rewritten));
+            break;
+        }
+        messages.removeDuplicates();
         return messages.join(QStringLiteral(". "));
     case BatchOutcome::Result::Failed:
         return messages.isEmpty() ? WindowText(MainTexts::RewriteFailed) : messages.join(' ');

@@ -3,6 +3,7 @@
 #include "device/BatchRewrite.h"
 #include "device/BatchSummary.h"
 #include "device/CoreTexts.h"
+#include "device/DeviceReturn.h"
 #include "device/DeviceScan.h"
 #include "device/DoProgDevice.h"
 #include "device/RefreshSelection.h"
@@ -17,6 +18,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -54,6 +57,27 @@ constexpr int QuietBusMs = 1000;
 // being quiet, and a device plugged in for good from being listed.
 constexpr int LongestWaitMs = 3000;
 
+// How long a device cycled after its rewrite is waited for: Windows may
+// install the serial driver its new configuration chose.  And how often the
+// bus is looked at meanwhile, where no notification comes first.
+constexpr qint64 ReturnWaitMs = 10000;
+constexpr int ReturnPollMs = 500;
+
+// The message after a rewrite's wait for the device, if any.
+const char* ReturnMessage(ReturnVerdict verdict) {
+    switch (verdict) {
+    case ReturnVerdict::InOrder:
+        return nullptr;
+    case ReturnVerdict::OldSettings:
+        return ReturnTexts::OldSettings;
+    case ReturnVerdict::NotBack:
+        return ReturnTexts::NotBack;
+    case ReturnVerdict::NotApplied:
+        return ReturnTexts::NotApplied;
+    }
+    return nullptr;
+}
+
 QIcon LoadImages(const QString& name) {
     QIcon icon;
     icon.addFile(QStringLiteral(":/images/normal/%1.png").arg(name), QSize(16, 15), QIcon::Normal);
@@ -67,7 +91,12 @@ QIcon LoadImages(const QString& name) {
 // plugged in: the row's tooltip, and its description for screen readers.
 QString RowDetails(const DeviceEntry& entry) {
     QStringList lines;
-    if (!entry.State.NeedsRewrite()) {
+    if (entry.State.NeedsReplug()) {
+        lines << QString::fromUtf8(StateTexts::NeedsReplugDetails);
+        for (const SettingDifference& d : entry.State.RunningDifferences)
+            lines << QString::fromStdString(
+                RunningDifferenceText(d.Setting, d.Current, d.Required));
+    } else if (!entry.State.NeedsRewrite()) {
         lines << QString::fromUtf8(StateTexts::InOrderDetails);
     } else {
         lines << QString::fromUtf8(StateTexts::NeedsRewriteDetails);
@@ -84,11 +113,17 @@ QString RowDetails(const DeviceEntry& entry) {
 
 // The state and port columns and the row's details.
 void ShowStateAndPort(QTreeWidgetItem& row, const DeviceEntry& entry) {
-    const bool needsRewrite = entry.State.NeedsRewrite();
-    row.setText(StateColumn,
-                QString::fromUtf8(needsRewrite ? StateTexts::NeedsRewrite : StateTexts::InOrder));
-    row.setIcon(StateColumn, QIcon(needsRewrite ? QStringLiteral(":/images/state/warning.png")
-                                                : QStringLiteral(":/images/state/ok.png")));
+    const char* state = StateTexts::InOrder;
+    QString image = QStringLiteral("ok");
+    if (entry.State.NeedsRewrite()) {
+        state = StateTexts::NeedsRewrite;
+        image = QStringLiteral("warning");
+    } else if (entry.State.NeedsReplug()) {
+        state = StateTexts::NeedsReplug;
+        image = QStringLiteral("replug");
+    }
+    row.setText(StateColumn, QString::fromUtf8(state));
+    row.setIcon(StateColumn, QIcon(QStringLiteral(":/images/state/%1.png").arg(image)));
     row.setText(PortColumn, QString::fromStdString(entry.Port));
     const QString details = RowDetails(entry);
     for (int column = 0; column < ColumnCount; ++column) {
@@ -99,6 +134,56 @@ void ShowStateAndPort(QTreeWidgetItem& row, const DeviceEntry& entry) {
 
 // Shows the hourglass for as long as it lives, and puts back the cursor
 // that was there before on every way out.
+// Swallows the user's input for as long as it lives, while the window
+// waits with its events running: it repaints, and no command starts.
+class InputBlocker : public QObject {
+public:
+    InputBlocker() { qApp->installEventFilter(this); }
+    ~InputBlocker() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+            return true;
+        default:
+            return QObject::eventFilter(watched, event);
+        }
+    }
+};
+
+// Passes a batch's progress on to its window and notes when the last
+// device whose port was cycled was done: the wait for the devices away
+// counts from there.
+class CycleClock : public BatchSink {
+public:
+    explicit CycleClock(BatchSink& window) : window_(window) {}
+    bool CancelRequested() override { return window_.CancelRequested(); }
+    void DeviceStarting(std::size_t position, std::size_t count,
+                        const DeviceEntry& device) override {
+        window_.DeviceStarting(position, count, device);
+    }
+    void DeviceDone(std::size_t position, std::size_t count, const BatchOutcome& outcome) override {
+        if (outcome.Cycle == Reenumeration::Started)
+            last_.start();
+        window_.DeviceDone(position, count, outcome);
+    }
+    bool AnyCycled() const { return last_.isValid(); }
+    qint64 SinceLastCycleMs() const { return last_.isValid() ? last_.elapsed() : 0; }
+
+private:
+    BatchSink& window_;
+    QElapsedTimer last_;
+};
+
 class WaitCursor {
 public:
     WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
@@ -367,6 +452,9 @@ bool TfrmMain::nativeEvent(const QByteArray& eventType, void* message, qintptr* 
 #endif
 
 void TfrmMain::DevicesMayHaveChanged() {
+    // A device awaited after its rewrite is looked for at once.
+    if (FReturnTick != nullptr)
+        FReturnTick->start(0);
     tmrRefresh->start();
     // Counted from the first event of a burst, not restarted by the rest.
     if (!tmrRefreshLimit->isActive())
@@ -476,13 +564,103 @@ void TfrmMain::actReburnDeviceExecute() {
 
     const Busy busy(*this);
     WaitCursor hourglass;
-    const DeviceEntry listed = ListedDevice(*row);
-    // Nothing read before the write is kept for a later refresh.
+    const std::size_t at = static_cast<std::size_t>(lvDevices->indexOfTopLevelItem(row));
+    const DeviceEntry listed = FListed.at(at);
+    // Nothing read before the write is kept for a later refresh; only the
+    // wait for the device after its port cycle may skip what it read.
+    const ScanResult before = ListedScan();
     FLastScan.reset();
-    const FT_STATUS status = ProgramDevice(FD2xx, *this, listed);
-    pnlStatus1->setText(status != FT_OK ? WindowText(MainTexts::RewriteFailed)
-                                        : WindowText(MainTexts::Rewritten));
+    const RewriteOutcome outcome = RewriteDevice(FD2xx, *this, listed);
+    ReturnVerdict verdict = ReturnVerdict::InOrder;
+    if (outcome.Rewritten()) {
+        std::optional<DeviceEntry> back;
+        if (outcome.Cycle == Reenumeration::Started) {
+            row->setText(StateColumn, QString::fromUtf8(StateTexts::Reconnecting));
+            DeviceReturn awaited(FD2xx, {listed}, before);
+            back = WaitForReturns(awaited, ReturnWaitMs).front();
+            // Its row stays chosen across the address it came back at.
+            if (back)
+                FListed.at(at) = *back;
+        }
+        verdict = DeviceReturn::Verdict(outcome.Cycle, back);
+    }
+    pnlStatus1->setText(!outcome.Rewritten() || DeviceReturn::Failed(verdict)
+                            ? WindowText(MainTexts::RewriteFailed)
+                            : WindowText(MainTexts::Rewritten));
+    if (const char* message = ReturnMessage(verdict))
+        ShowMessage(message);
     actRefresh->trigger();
+}
+
+ScanResult TfrmMain::ListedScan() const {
+    if (FLastScan)
+        return *FLastScan;
+    ScanResult listed;
+    listed.Success = true;
+    listed.Entries = FListed;
+    return listed;
+}
+
+std::vector<std::optional<DeviceEntry>> TfrmMain::WaitForReturns(DeviceReturn& awaited,
+                                                                 qint64 waitMs) {
+    if (awaited.AllBack())
+        return awaited.Back();
+    QElapsedTimer clock;
+    clock.start();
+    QEventLoop loop;
+    QTimer tick;
+    tick.setSingleShot(true);
+    connect(&tick, &QTimer::timeout, &loop, [&] {
+        awaited.Look();
+        const qint64 left = waitMs - clock.elapsed();
+        if (awaited.AllBack() || left <= 0)
+            loop.quit();
+        else
+            tick.start(static_cast<int>(std::min<qint64>(ReturnPollMs, left)));
+    });
+    FReturnTick = &tick;
+    tick.start(static_cast<int>(std::clamp<qint64>(waitMs, 0, ReturnPollMs)));
+    {
+        const InputBlocker noCommands;
+        loop.exec();
+    }
+    FReturnTick = nullptr;
+    return awaited.Back();
+}
+
+// The devices a batch cycled, awaited together once the batch has ended, at
+// most ReturnWaitMs from the last cycle; each one's verdict goes into the
+// report, and each one back keeps its row across its new address.
+void TfrmMain::AwaitBatchReturns(BatchReport& report, const ScanResult& listed,
+                                 qint64 sinceLastCycleMs) {
+    std::vector<DeviceEntry> devices;
+    std::vector<std::size_t> positions;
+    for (std::size_t i = 0; i < report.Outcomes.size(); ++i) {
+        const BatchOutcome& o = report.Outcomes[i];
+        if (o.Outcome != BatchOutcome::Result::Rewritten)
+            continue;
+        if (o.Cycle != Reenumeration::Started) {
+            report.SetVerdict(i, DeviceReturn::Verdict(o.Cycle, std::nullopt));
+            continue;
+        }
+        devices.push_back(o.Device);
+        positions.push_back(i);
+    }
+    if (devices.empty())
+        return;
+    DeviceReturn awaited(FD2xx, devices, listed);
+    const std::vector<std::optional<DeviceEntry>> back =
+        WaitForReturns(awaited, ReturnWaitMs - sinceLastCycleMs);
+    for (std::size_t k = 0; k < positions.size(); ++k) {
+        const std::size_t i = positions[k];
+        report.SetVerdict(i, DeviceReturn::Verdict(Reenumeration::Started, back[k]));
+        if (!back[k])
+            continue;
+        for (DeviceEntry& listed : FListed)
+            if (listed.Place == report.Outcomes[i].Device.Place &&
+                FindEntry({listed}, report.Outcomes[i].Device, true))
+                listed = *back[k];
+    }
 }
 
 // Several devices: asked once, rewritten one after another with no message
@@ -494,13 +672,20 @@ void TfrmMain::ReburnDevices(const std::vector<DeviceEntry>& devices) {
     if (confirm.exec() != QDialog::Accepted)
         return;
 
-    // Nothing read before the writes is kept for a later refresh.
+    // Nothing read before the writes is kept for a later refresh; only the
+    // wait for the devices after their port cycles may skip what it read.
+    const ScanResult before = ListedScan();
     FLastScan.reset();
     BatchReport report;
     {
         TfrmBatchProgress progress(this);
         progress.Start(devices.size());
-        report = BatchRewrite(FD2xx, devices).Run(progress);
+        CycleClock clock(progress);
+        report = BatchRewrite(FD2xx, devices).Run(clock);
+        if (clock.AnyCycled())
+            progress.ShowWaitingForReturns();
+        const WaitCursor hourglass;
+        AwaitBatchReturns(report, before, clock.SinceLastCycleMs());
     }
     pnlStatus1->setText(QString::fromStdString(BatchSummary::Of(report).Text()));
     TfrmBatchReport(report, this).exec();

@@ -16,6 +16,8 @@
 #include <optional>
 #include <vector>
 
+class DeviceReturn;
+struct BatchReport;
 class QAction;
 class QDialog;
 class QFrame;
@@ -108,6 +110,13 @@ private:
     // The device a row was listed from, as a rewrite checks it.
     const DeviceEntry& ListedDevice(QTreeWidgetItem& row) const;
     void ReburnDevices(const std::vector<DeviceEntry>& devices);
+    // Waits for devices whose ports were cycled after their rewrite, at most
+    // `waitMs`, the window painting and taking no command meanwhile: each
+    // one's entry as it came back, none for one not back.
+    std::vector<std::optional<DeviceEntry>> WaitForReturns(DeviceReturn& awaited, qint64 waitMs);
+    void AwaitBatchReturns(BatchReport& report, const ScanResult& listed, qint64 sinceLastCycleMs);
+    // What the last scan read, as far as the list still shows it.
+    ScanResult ListedScan() const;
     void CreateActions();
     void CreateMenu();
     void CreateToolBar();
@@ -136,6 +145,8 @@ private:
     // no row is selected for them.
     bool FSelectionDropped = false;
     bool FFilling = false;
+    // While a rewritten device is awaited: the timer of the next look.
+    QTimer* FReturnTick = nullptr;
 #ifdef Q_OS_WIN
     // Set once the window asked for notifications, at its first show.
     bool FListening = false;

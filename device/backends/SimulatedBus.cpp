@@ -32,10 +32,12 @@ void SimulatedBus::Tell() {
         changeSink_->DevicesMayHaveChanged();
 }
 
-bool SimulatedBus::BringBackDue() {
+bool SimulatedBus::BringBackDue(bool counted) {
     bool any = false;
     for (auto it = away_.begin(); it != away_.end();) {
-        if (!it->Device->ReturnsAfterCycle || --it->CountsLeft > 0) {
+        if (counted)
+            --it->CountsLeft;
+        if (!it->Device->ReturnsAfterCycle || it->CountsLeft > 0) {
             ++it;
             continue;
         }
@@ -63,10 +65,11 @@ FT_STATUS SimulatedBus::FT_CyclePort(FT_HANDLE ftHandle) {
     if (open->Device->CycleStatus != FT_OK)
         return Log("FT_CyclePort", index, open->Device->CycleStatus);
     const auto at = static_cast<std::size_t>(it - devices_.begin());
-    away_.push_back(AwayDevice{open->Device, at, places_.at(open->Device.get()),
-                               std::max(open->Device->AwayForCounts, 1)});
+    away_.push_back(
+        AwayDevice{open->Device, at, places_.at(open->Device.get()), open->Device->AwayForCounts});
     places_.erase(open->Device.get());
     devices_.erase(it);
+    BringBackDue(false);
     Tell();
     return Log("FT_CyclePort", index, FT_OK);
 }
@@ -123,7 +126,7 @@ FT_STATUS SimulatedBus::FT_ListDevices(void* pArg1, void* pArg2, DWORD Flags) {
         return Log("FT_ListDevices", -1, FT_INVALID_PARAMETER);
     if (listStatus_ != FT_OK)
         return Log("FT_ListDevices", -1, listStatus_);
-    if (BringBackDue())
+    if (BringBackDue(true))
         Tell();
     *static_cast<DWORD*>(pArg1) = static_cast<DWORD>(devices_.size());
     return Log("FT_ListDevices", -1, FT_OK);

@@ -112,8 +112,9 @@ private:
 
     FT_STATUS Log(const char* name, std::int32_t index, FT_STATUS status);
     void InsertAt(std::size_t index, std::shared_ptr<SimulatedDevice> device, Place where);
-    // Those back from a cycle by now; true when any came back.
-    bool BringBackDue();
+    // Those back from a cycle by now (`counted`: a device count passed);
+    // true when any came back.
+    bool BringBackDue(bool counted);
     void Tell();
     bool Attached(const std::shared_ptr<SimulatedDevice>& device) const;
 

@@ -22,10 +22,11 @@ struct SimulatedDevice {
     std::string UsbPort;
 
     // A port cycle: the status FT_CyclePort answers with, whether the device
-    // comes back, and after how many device counts it is listed again.
+    // comes back, and after how many device counts it is listed again (0: at
+    // once, within the cycle).
     FT_STATUS CycleStatus = FT_OK;
     bool ReturnsAfterCycle = true;
-    int AwayForCounts = 1;
+    int AwayForCounts = 0;
     // A counterfeit that keeps what was written only until it is enumerated
     // again, and then holds its old image once more.
     bool KeepsWritesAcrossReset = true;

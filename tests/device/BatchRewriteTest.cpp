@@ -114,11 +114,15 @@ TEST_F(BatchRewriteTest, ACounterfeitThatKeepsNothingFailsAloneAndTheBatchGoesOn
     EXPECT_EQ(sink.Events, (Names{"cancel?", "start 1/3 A", "done 1 ok", "cancel?", "start 2/3 B",
                                   "done 2 failed", "cancel?", "start 3/3 C", "done 3 ok"}));
     // Exactly three single rewrites, one after another: no scan in between.
+    // The two that were read back as written are cycled on their read-back's
+    // handle; the counterfeit is not.
     const Names one = {"FT_Open",       "FT_EE_Read", "FT_Close", "FT_Open",    "FT_GetDeviceInfo",
                        "FT_EE_Program", "FT_Close",   "FT_Open",  "FT_EE_Read", "FT_Close"};
-    Names three;
-    for (int i = 0; i < 3; ++i)
-        three.insert(three.end(), one.begin(), one.end());
+    Names cycled = one;
+    cycled.insert(cycled.end() - 1, "FT_CyclePort");
+    Names three = cycled;
+    three.insert(three.end(), one.begin(), one.end());
+    three.insert(three.end(), cycled.begin(), cycled.end());
     EXPECT_EQ(bus.CallNames(), three);
 }
 
@@ -158,7 +162,9 @@ TEST_F(BatchRewriteTest, DevicesPluggedInOrOutMidwayLeaveTheOthersToBeFound) {
         std::function<void(SimulatedBus&)> change;
         std::vector<Result> results;
         Names programmed;
-        int readsWithPlaces; // EEPROM reads, the rewrites' own included
+        // EEPROM reads, the rewrites' own included, and A's once more: it
+        // came back from its port cycle at a new address.
+        int readsWithPlaces;
     };
     const Case cases[] = {
         // During A's write, B is unplugged; its index names C now.
@@ -167,14 +173,14 @@ TEST_F(BatchRewriteTest, DevicesPluggedInOrOutMidwayLeaveTheOthersToBeFound) {
          [](SimulatedBus& b) { b.Remove(1); },
          {Result::Rewritten, Result::Failed, Result::Rewritten, Result::Rewritten},
          {"A", "C", "D"},
-         7},
+         8},
         // Between B's read (open 4) and its write.
         {"B unplugged between its read and its write",
          5,
          [](SimulatedBus& b) { b.Remove(1); },
          {Result::Rewritten, Result::Failed, Result::Rewritten, Result::Rewritten},
          {"A", "C", "D"},
-         7},
+         8},
         // Another family device at the first place: A, read at index 0, is
         // at index 1 by its write, and is tried again there.
         {"a device plugged in ahead of all",

@@ -63,11 +63,12 @@ private slots:
             QCOMPARE(int(bus.Config(i).Data.Cbus0), int(FT_232R_CBUS_TXLED));
         QCOMPARE(bus.Programmed().size(), std::size_t{3});
 
-        // Three opens per device, then the refresh's four, once the report
-        // is closed.
-        QCOMPARE(scansBeforeReport, 0);
-        QCOMPARE(Scans(before), 1);
-        QStringList expected(9, QStringLiteral("hourglass, progress"));
+        // Three opens per device; one look at all four devices finds the
+        // three back from their port cycles, before the report; then the
+        // refresh's four, once the report is closed.
+        QCOMPARE(scansBeforeReport, 1);
+        QCOMPARE(Scans(before), 2);
+        QStringList expected(9 + 4, QStringLiteral("hourglass, progress"));
         expected << QStringList(4, QStringLiteral("hourglass"));
         QCOMPARE(opens, expected);
         QVERIFY(QApplication::overrideCursor() == nullptr);

@@ -46,18 +46,20 @@ private slots:
         QCOMPARE(int(bus.Config(0).Data.MaxPower), int(untouchedPower));
         QCOMPARE(panel1->text(), QStringLiteral("Перепрошито успешно"));
 
-        // Rewrite, then a fresh scan of all three devices.
+        // Rewrite, its port cycled on the read-back's handle; one look that
+        // finds the device back and reads it alone; then a fresh scan of all
+        // three devices.
         const QStringList calls = CallsSince(before);
         const QStringList rewrite = {"FT_Open",          "FT_EE_Read",    "FT_Close", "FT_Open",
                                      "FT_GetDeviceInfo", "FT_EE_Program", "FT_Close", "FT_Open",
-                                     "FT_EE_Read",       "FT_Close"};
+                                     "FT_EE_Read",       "FT_CyclePort",  "FT_Close"};
         QCOMPARE(calls.mid(0, rewrite.size()), rewrite);
-        QCOMPARE(calls.mid(rewrite.size()).count("FT_ListDevices"), 1);
-        QCOMPARE(calls.mid(rewrite.size()).count("FT_EE_Read"), 3);
+        QCOMPARE(calls.mid(rewrite.size()).count("FT_ListDevices"), 2);
+        QCOMPARE(calls.mid(rewrite.size()).count("FT_EE_Read"), 1 + 3);
         QCOMPARE(CurrentRow(), 1);
         QVERIFY(list->currentItem()->isSelected());
         QCOMPARE(window->focusWidget(), list);
-        QCOMPARE(hourglass, std::vector<bool>(6, true));
+        QCOMPARE(hourglass, std::vector<bool>(3 + 3 + 3, true));
         QVERIFY(QApplication::overrideCursor() == nullptr);
 
         // The outcome stays through later refreshes.
@@ -142,9 +144,11 @@ private slots:
         bus.Add(Family(0xE37D, "Korvel K-Port USB"));
         Create();
         Show();
-        // The rewrite's write is its second open.
+        // The rewrite opens the device three times and the look for it after
+        // its port cycle opens both devices: the refresh after that is the
+        // first to count the devices again.
         bus.SetOpenHook([](SimulatedBus& b, int openNumber) {
-            if (openNumber == 2)
+            if (openNumber == 5)
                 b.SetListStatus(FT_IO_ERROR);
         });
         ModalCloser closer(panel1);

@@ -189,9 +189,11 @@ private slots:
         Show();
         QTest::keyClick(list, Qt::Key_Down);
         if (countFailsAfter) {
-            // The rewrite's write is its second open.
+            // The rewrite opens the device three times and the look for it
+            // after its port cycle opens both devices: the refresh after that
+            // is the first to count the devices again.
             bus.SetOpenHook([](SimulatedBus& b, int openNumber) {
-                if (openNumber == 2)
+                if (openNumber == 5)
                     b.SetListStatus(FT_IO_ERROR);
             });
         } else {

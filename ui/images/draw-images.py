@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Draws the toolbar images into normal/, hot/ and disabled/ beside this file,
-and the device list's two state images (a green tick, an amber warning) into
-state/, 16 x 16, in the toolbar's colours.
+and the device list's state images (a green tick, an amber warning, a blue
+disc with a turning arrow for a device to plug in again) into state/,
+16 x 16, in the toolbar's colours.
 
 Each image is made of simple shapes, sampled 8 x 8 times per pixel and laid
 one over another, so the edges stay smooth at 16 px.  Normal images are
@@ -157,6 +158,16 @@ def state_warning(c):
     ]
 
 
+def state_replug(c):
+    cx, cy, r = 8.0, 8.0, 4.3
+    turn = union(arc(cx, cy, r, 1.7, 40, 320), arrow_head(cx, cy, r, 318, 2.6, 3.0))
+    return [
+        (c["blue_edge"], disc(8.0, 8.0, 7.6)),
+        (c["blue"], disc(8.0, 8.0, 6.7)),
+        (c["cross"], turn),
+    ]
+
+
 NORMAL = {
     "page": (255, 255, 255, 255), "page_edge": (120, 120, 120, 255),
     "text": (170, 170, 170, 255),
@@ -167,6 +178,7 @@ NORMAL = {
     "red_shine": (240, 90, 90, 255), "cross": (255, 255, 255, 255),
     "amber": (255, 190, 20, 255), "amber_edge": (180, 110, 0, 255),
     "mark": (40, 30, 10, 255),
+    "blue": (40, 120, 220, 255), "blue_edge": (10, 60, 140, 255),
 }
 
 # Hot: the same drawing, its colours livelier.
@@ -243,7 +255,8 @@ def main():
             write_png(os.path.join(HERE, state, name + ".png"),
                       render(draw(colours(name)), width, height))
     os.makedirs(os.path.join(HERE, "state"), exist_ok=True)
-    for name, draw in {"ok": state_ok, "warning": state_warning}.items():
+    for name, draw in {"ok": state_ok, "warning": state_warning,
+                       "replug": state_replug}.items():
         write_png(os.path.join(HERE, "state", name + ".png"), render(draw(NORMAL), 16, 16))
 
 

@@ -1,0 +1,99 @@
+#include "device/DeviceReturn.h"
+
+#include "device/DeviceAccess.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+bool SameIdentity(const DeviceEntry& a, const DeviceEntry& b) {
+    return a.VendorId == b.VendorId && a.ProductId == b.ProductId &&
+           a.SerialNumber == b.SerialNumber;
+}
+
+// Looks at the bus before a device is taken for back on a backend that
+// cannot tell when it left.
+constexpr int LooksWithoutSeeingItAway = 3;
+
+} // namespace
+
+DeviceReturn::DeviceReturn(D2xxApi& d2xx, std::vector<DeviceEntry> devices,
+                           const ScanResult& listed)
+    : d2xx_(d2xx), back_(devices.size()), byPlace_(DeviceAccess(d2xx).TellsPlaces()) {
+    known_.ForeignPlaces = listed.ForeignPlaces;
+    for (const DeviceEntry& e : listed.Entries)
+        if (std::none_of(devices.begin(), devices.end(),
+                         [&](const DeviceEntry& d) { return d.Place == e.Place; }))
+            known_.Entries.push_back(e);
+    for (DeviceEntry& device : devices) {
+        Awaited awaited;
+        awaited.Twins = std::max<std::size_t>(
+            1, static_cast<std::size_t>(
+                   std::count_if(listed.Entries.begin(), listed.Entries.end(),
+                                 [&](const DeviceEntry& e) { return SameIdentity(e, device); })));
+        awaited.Device = std::move(device);
+        awaited_.push_back(std::move(awaited));
+    }
+}
+
+ReturnVerdict DeviceReturn::Verdict(Reenumeration cycle, const std::optional<DeviceEntry>& back) {
+    switch (cycle) {
+    case Reenumeration::NotNeeded:
+        return ReturnVerdict::InOrder;
+    case Reenumeration::NotSupported:
+    case Reenumeration::Failed:
+        return ReturnVerdict::NotApplied;
+    case Reenumeration::Started:
+        break;
+    }
+    if (!back)
+        return ReturnVerdict::NotBack;
+    // Some counterfeits keep written words only until they are reset.
+    if (back->State.NeedsRewrite())
+        return ReturnVerdict::OldSettings;
+    return back->State.NeedsReplug() ? ReturnVerdict::NotApplied : ReturnVerdict::InOrder;
+}
+
+std::string DeviceReturn::SocketOf(const std::string& place) {
+    return place.substr(0, place.rfind('@'));
+}
+
+bool DeviceReturn::AllBack() const {
+    return std::all_of(back_.begin(), back_.end(), [](const auto& b) { return b.has_value(); });
+}
+
+const std::vector<std::optional<DeviceEntry>>& DeviceReturn::Look() {
+    ++looks_;
+    const ScanResult now = ScanDevices(d2xx_, known_);
+    if (!now.Success)
+        return back_;
+    for (std::size_t i = 0; i < awaited_.size(); ++i)
+        if (!back_[i])
+            back_[i] = Find(awaited_[i], now);
+    return back_;
+}
+
+std::optional<DeviceEntry> DeviceReturn::Find(Awaited& awaited, const ScanResult& now) const {
+    const DeviceEntry& device = awaited.Device;
+    if (byPlace_) {
+        const std::string socket = SocketOf(device.Place);
+        for (const DeviceEntry& e : now.Entries)
+            if (!e.Place.empty() && SocketOf(e.Place) == socket)
+                return e;
+        awaited.SeenAway = true;
+        return std::nullopt;
+    }
+    std::vector<const DeviceEntry*> same;
+    for (const DeviceEntry& e : now.Entries)
+        if (SameIdentity(e, device))
+            same.push_back(&e);
+    if (same.size() < awaited.Twins) {
+        awaited.SeenAway = true;
+        return std::nullopt;
+    }
+    if (!awaited.SeenAway && looks_ < LooksWithoutSeeingItAway)
+        return std::nullopt;
+    // Twins cannot be told apart here: any of them tells as much.
+    return *same.front();
+}
