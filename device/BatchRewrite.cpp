@@ -65,8 +65,10 @@ BatchOutcome BatchRewrite::RewriteOne(std::size_t position) {
     };
     // A rewrite that stopped before anything reached the chip may only have
     // met a device plugged in or out: worth one more try where it is now.
+    // Not one refused for an identity it cannot write back: that was its
+    // own device, and the next try would refuse it again.
     const RewriteOutcome first = attempt();
-    if (!first.Rewritten() && !first.ReachedChip) {
+    if (!first.Rewritten() && !first.ReachedChip && first.FailedStep != RewriteStep::Unwritable) {
         const std::int32_t tried = indices_[position];
         Relocate(position);
         if (indices_[position] != tried)

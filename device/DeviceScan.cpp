@@ -59,18 +59,23 @@ ScanResult Scan(D2xxApi& d2xx, const ScanResult* previous) {
                 result.ForeignPlaces.push_back(place);
             continue;
         }
-        // The texts come from our own buffers, not through the record's
-        // pointers, which the library could have changed.
+        // The strings whole where the backend read them so (a family serial
+        // with a zero byte shows as what it is, not as a cut one), else from
+        // our own buffers, not through the record's pointers, which the
+        // library could have changed.
         DeviceEntry entry;
-        entry.Description = BufferText(buffers.Description);
-        entry.SerialNumber = BufferText(buffers.SerialNumber);
+        const DeviceIdentity read = access.IdentityRead(device.Handle(), data, buffers);
+        entry.Description = read.Description;
+        entry.SerialNumber = read.SerialNumber;
         entry.SerialText = FormatSerialNumber(entry.SerialNumber, GetSerialBase(data.ProductId));
         entry.DeviceIndex = index;
         entry.VendorId = data.VendorId;
         entry.ProductId = data.ProductId;
         entry.Place = place;
-        // From what was read: the state costs the device nothing more.
-        entry.State = StateOf(data, access.ReadChecksumBad(device.Handle()));
+        // From what was read: the state costs the device nothing more.  The
+        // vendor's library shows strings cut, so there only strings too long
+        // together for the chip show; its rewrite's read refuses the rest.
+        entry.State = StateOf(data, access.ReadChecksumBad(device.Handle()), IdentityFit::Of(read));
         entry.Port = access.SerialPortOf(device.Handle());
         entry.UsbPort = access.UsbPortOf(device.Handle());
         result.Entries.push_back(std::move(entry));

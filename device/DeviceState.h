@@ -1,19 +1,31 @@
 #pragma once
 #include "device/FixedConfig.h"
+#include "device/IdentityFit.h"
 #include "device/ftd2xx.h"
 
 #include <vector>
 
 // Whether a device's stored configuration is the one a rewrite would write
-// for it: a bad checksum, or the settings that differ.
+// for it: a bad checksum, or the settings that differ; and whether a
+// rewrite could put its identity back at all.
 struct DeviceState {
     bool ChecksumBad = false;
     std::vector<SettingDifference> Differences;
+    // Where the backend reads strings whole; the vendor's library cuts them
+    // out of sight, and there the rewrite's read is what refuses.
+    IdentityFit Identity;
 
-    bool NeedsRewrite() const { return ChecksumBad || !Differences.empty(); }
+    // A device whose identity a rewrite would refuse to write back needs
+    // the rewrite all the same, but cannot have it: not counted here, so
+    // that no command picks it for a rewrite bound to fail.
+    bool NeedsRewrite() const {
+        return !CannotBeRewritten() && (ChecksumBad || !Differences.empty());
+    }
+    bool CannotBeRewritten() const { return !Identity.Writable(); }
 };
 
 // The state of a device from what a read with the version-2 header gave.
 // A stored configuration whose checksum is wrong needs the rewrite whatever
 // its fields say: the chip does not use them then.
-DeviceState StateOf(const FT_PROGRAM_DATA& stored, bool checksumBad);
+DeviceState StateOf(const FT_PROGRAM_DATA& stored, bool checksumBad,
+                    const IdentityFit& identity = {});

@@ -30,6 +30,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 TfrmMain* frmMain = nullptr;
 
 namespace {
@@ -67,7 +69,10 @@ QIcon LoadImages(const QString& name) {
 // plugged in: the row's tooltip, and its description for screen readers.
 QString RowDetails(const DeviceEntry& entry) {
     QStringList lines;
-    if (!entry.State.NeedsRewrite()) {
+    if (entry.State.CannotBeRewritten()) {
+        lines << QString::fromUtf8(StateTexts::CannotBeRewrittenDetails);
+        lines << QString::fromStdString(IdentityFitText(entry.State.Identity));
+    } else if (!entry.State.NeedsRewrite()) {
         lines << QString::fromUtf8(StateTexts::InOrderDetails);
     } else {
         lines << QString::fromUtf8(StateTexts::NeedsRewriteDetails);
@@ -82,13 +87,24 @@ QString RowDetails(const DeviceEntry& entry) {
     return lines.join(QLatin1Char('\n'));
 }
 
+// The state column's text and image.
+void ShowState(QTreeWidgetItem& row, const DeviceState& state) {
+    const char* text = StateTexts::InOrder;
+    QString image = QStringLiteral(":/images/state/ok.png");
+    if (state.CannotBeRewritten()) {
+        text = StateTexts::CannotBeRewritten;
+        image = QStringLiteral(":/images/state/blocked.png");
+    } else if (state.NeedsRewrite()) {
+        text = StateTexts::NeedsRewrite;
+        image = QStringLiteral(":/images/state/warning.png");
+    }
+    row.setText(StateColumn, QString::fromUtf8(text));
+    row.setIcon(StateColumn, QIcon(image));
+}
+
 // The state and port columns and the row's details.
 void ShowStateAndPort(QTreeWidgetItem& row, const DeviceEntry& entry) {
-    const bool needsRewrite = entry.State.NeedsRewrite();
-    row.setText(StateColumn,
-                QString::fromUtf8(needsRewrite ? StateTexts::NeedsRewrite : StateTexts::InOrder));
-    row.setIcon(StateColumn, QIcon(needsRewrite ? QStringLiteral(":/images/state/warning.png")
-                                                : QStringLiteral(":/images/state/ok.png")));
+    ShowState(row, entry.State);
     row.setText(PortColumn, QString::fromStdString(entry.Port));
     const QString details = RowDetails(entry);
     for (int column = 0; column < ColumnCount; ++column) {
@@ -278,9 +294,12 @@ void TfrmMain::CreateList() {
          WindowText(MainTexts::StateColumn), WindowText(MainTexts::PortColumn)});
     lvDevices->setColumnWidth(0, 190);
     lvDevices->setColumnWidth(1, 150);
-    // The longer state in full, beside its icon, in the window's font.
-    const QString longest = QString::fromUtf8(StateTexts::NeedsRewrite);
-    lvDevices->setColumnWidth(StateColumn, fontMetrics().horizontalAdvance(longest) + 40);
+    // The longest state in full, beside its icon, in the window's font.
+    int longest = 0;
+    for (const char* state :
+         {StateTexts::InOrder, StateTexts::NeedsRewrite, StateTexts::CannotBeRewritten})
+        longest = std::max(longest, fontMetrics().horizontalAdvance(QString::fromUtf8(state)));
+    lvDevices->setColumnWidth(StateColumn, longest + 40);
     lvDevices->setColumnWidth(PortColumn, PortColumnWidth);
     lvDevices->header()->setStretchLastSection(false);
     lvDevices->header()->setSectionsMovable(false);
@@ -510,7 +529,8 @@ void TfrmMain::ReburnDevices(const std::vector<DeviceEntry>& devices) {
 }
 
 // Exactly the rows whose device's stored configuration is not the one a
-// rewrite writes; none selected when no device needs it.
+// rewrite writes; none selected when no device needs it.  A device whose
+// identity cannot be written back is not one: its rewrite would refuse.
 void TfrmMain::actSelectNeedingRewriteExecute() {
     lvDevices->clearSelection();
     QTreeWidgetItem* first = nullptr;

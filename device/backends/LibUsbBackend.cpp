@@ -383,8 +383,8 @@ FT_STATUS LibUsbBackend::FT_EE_Read(FT_HANDLE ftHandle, PFT_PROGRAM_DATA pData) 
     return ReadProgramData(image, *pData);
 }
 
-bool LibUsbBackend::ReadStringsWhole(FT_HANDLE ftHandle) const {
-    return open_.ReadStringsWhole(ftHandle);
+bool LibUsbBackend::IdentityRead(FT_HANDLE ftHandle, DeviceIdentity& identity) const {
+    return open_.IdentityRead(ftHandle, identity);
 }
 
 bool LibUsbBackend::ReadChecksumBad(FT_HANDLE ftHandle) const {

@@ -93,7 +93,7 @@ public:
     // A COM number means nothing here: FT_NOT_SUPPORTED.
     FT_STATUS FT_GetComPortNumber(FT_HANDLE ftHandle, LONG* lpdwComPortNumber) override;
 
-    bool ReadStringsWhole(FT_HANDLE ftHandle) const override;
+    bool IdentityRead(FT_HANDLE ftHandle, DeviceIdentity& identity) const override;
     bool ReadChecksumBad(FT_HANDLE ftHandle) const override;
     // "ttyUSB0", from sysfs.
     std::string SerialPortOf(FT_HANDLE ftHandle) const override;

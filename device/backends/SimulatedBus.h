@@ -72,7 +72,7 @@ public:
     // The number of a SerialPort "COM5"; -1 for any other.
     FT_STATUS FT_GetComPortNumber(FT_HANDLE ftHandle, LONG* lpdwComPortNumber) override;
 
-    bool ReadStringsWhole(FT_HANDLE ftHandle) const override;
+    bool IdentityRead(FT_HANDLE ftHandle, DeviceIdentity& identity) const override;
     bool ReadChecksumBad(FT_HANDLE ftHandle) const override;
     // The device's SerialPort.
     std::string SerialPortOf(FT_HANDLE ftHandle) const override;

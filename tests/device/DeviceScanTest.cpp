@@ -1,4 +1,5 @@
 #include "device/DeviceScan.h"
+#include "device/SerNumUSB.h"
 #include "device/backends/DemoBus.h"
 
 #include <gtest/gtest.h>
@@ -79,17 +80,27 @@ TEST_F(DeviceScanTest, FamilyAroundForeignAndUnopenableOrUnreadable) {
     EXPECT_EQ(closes, 4);
 }
 
-TEST_F(DeviceScanTest, OddSerialsShowTheFixedText) {
-    bus.Add(Family(0xE378, "Short", "1234"));
-    bus.Add(Family(0xE378, "ZeroByte",
-                   std::string("1234\0"
+// A serial number of another length than the family's shows the fixed
+// text; one with a zero byte, which the record cuts there, shows its whole
+// 8 bytes, as the bus reads them, and the device as one that a rewrite
+// cannot put back.
+TEST_F(DeviceScanTest, OddSerialsShowTheFixedTextAndAZeroByteItsDisplayForm) {
+    const std::string zeroByte("1234\0"
                                "678",
-                               8)));
+                               8);
+    bus.Add(Family(0xE378, "Short", "1234"));
+    bus.Add(Family(0xE378, "ZeroByte", zeroByte));
     bus.Add(Family(0xE378, "Long", "1234567890ABCDE")); // the longest an FT232R holds
     ScanResult r = ScanDevices(bus);
     ASSERT_EQ(r.Entries.size(), 3u);
-    for (const auto& e : r.Entries)
-        EXPECT_EQ(e.SerialText, "000-00-0000") << e.Description;
+    EXPECT_EQ(r.Entries[0].SerialText, "000-00-0000");
+    EXPECT_EQ(r.Entries[1].SerialNumber, zeroByte);
+    EXPECT_EQ(r.Entries[1].SerialText, FormatSerialNumber(zeroByte, GetSerialBase(0xE378)));
+    EXPECT_NE(r.Entries[1].SerialText, "000-00-0000");
+    EXPECT_TRUE(r.Entries[1].State.CannotBeRewritten());
+    EXPECT_FALSE(r.Entries[1].State.NeedsRewrite()) << "no command picks it for a rewrite";
+    EXPECT_EQ(r.Entries[2].SerialText, "000-00-0000");
+    EXPECT_FALSE(r.Entries[2].State.CannotBeRewritten());
 }
 
 TEST_F(DeviceScanTest, DescriptionKeepsItsBytesUpToTheChipsLimit) {

@@ -613,22 +613,29 @@ TEST_F(LibUsbBackendTest, AWriteOnAnotherDeviceThanTheOneReadIsRefused) {
 // family's serial is binary, its characters 3 and 4 whole byte values),
 // and strings longer than their buffers; and strings that each fit their
 // buffers but together overflow what a write may put into the chip.  The
-// list shows the device as it always has; a rewrite stops at its read and
-// writes nothing.
-TEST_F(LibUsbBackendTest, AnIdentityTheRecordCannotCarryWholeIsNotWritten) {
+// list shows what the chip holds, serial number whole, and the device as
+// one a rewrite cannot put back, with the reason; a rewrite stops before
+// its write, says that nothing was written, and writes nothing.
+TEST_F(LibUsbBackendTest, AnIdentityTheRecordCannotCarryWholeIsListedAsSuchAndNotWritten) {
+    using Problem = IdentityFit::Problem;
+    using String = IdentityFit::String;
     struct Case {
         const char* name;
         std::string manufacturer;
         std::string serial;
-        std::string listedSerial;
+        Problem problem;
+        String which;
         std::string description = "Korvel B";
     };
     const Case cases[] = {
-        {"zero byte in the serial", "Korvel", std::string("KV\0\x34\x41\x23\x45\x6F", 8), "KV"},
-        {"20-character serial", "Korvel", "KV0123456789ABCDEFGH", "KV0123456789ABC"},
-        {"32-character manufacturer", std::string(32, 'K'), KLinkSerial, KLinkSerial},
-        {"6 + 33 + 8 characters together", "Korvel", KLinkSerial, KLinkSerial,
-         "Korvel " + std::string(26, 'B')},
+        {"zero byte in the serial", "Korvel", std::string("KV\0\x34\x41\x23\x45\x6F", 8),
+         Problem::ZeroByte, String::SerialNumber},
+        {"20-character serial", "Korvel", "KV0123456789ABCDEFGH", Problem::TooLong,
+         String::SerialNumber},
+        {"32-character manufacturer", std::string(32, 'K'), KLinkSerial, Problem::TooLong,
+         String::Manufacturer},
+        {"6 + 33 + 8 characters together", "Korvel", KLinkSerial, Problem::TooLongTogether,
+         String::SerialNumber, "Korvel " + std::string(26, 'B')},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -641,9 +648,21 @@ TEST_F(LibUsbBackendTest, AnIdentityTheRecordCannotCarryWholeIsNotWritten) {
 
         const ScanResult r = ScanDevices(*usb_);
         ASSERT_EQ(r.Entries.size(), 1u);
-        EXPECT_EQ(r.Entries[0].SerialNumber, c.listedSerial);
-        EXPECT_EQ(ProgramDevice(*usb_, sink_, r.Entries[0]), FT_EEPROM_READ_FAILED);
-        EXPECT_EQ(sink_.Messages, std::vector<std::string>{ProgramMessages::Read});
+        const DeviceEntry& listed = r.Entries[0];
+        EXPECT_EQ(listed.SerialNumber, c.serial);
+        EXPECT_EQ(listed.SerialText, FormatSerialNumber(c.serial, 918));
+        EXPECT_EQ(listed.Description, c.description);
+        EXPECT_TRUE(listed.State.CannotBeRewritten());
+        EXPECT_FALSE(listed.State.NeedsRewrite());
+        EXPECT_EQ(listed.State.Identity.Why(), c.problem);
+        if (c.problem != Problem::TooLongTogether)
+            EXPECT_EQ(listed.State.Identity.Which(), c.which);
+
+        const RewriteOutcome outcome = RewriteDevice(*usb_, sink_, listed);
+        EXPECT_EQ(outcome.Status, UnwritableIdentityStatus);
+        EXPECT_EQ(outcome.FailedStep, RewriteStep::Unwritable);
+        EXPECT_FALSE(outcome.ReachedChip);
+        EXPECT_EQ(sink_.Messages, std::vector<std::string>{ProgramMessages::Unwritable});
         EXPECT_EQ(ImageOf(d), image);
         EXPECT_EQ(Count(d, Out, 0x91) + Count(d, Out, 0x09), 0);
     }

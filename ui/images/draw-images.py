@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Draws the toolbar images into normal/, hot/ and disabled/ beside this file,
-and the device list's two state images (a green tick, an amber warning) into
+and the device list's three state images (a green tick, an amber warning, a
+red no-entry sign for a device that cannot be rewritten) into
 state/, 16 x 16, in the toolbar's colours.
 
 Each image is made of simple shapes, sampled 8 x 8 times per pixel and laid
@@ -157,6 +158,15 @@ def state_warning(c):
     ]
 
 
+def state_blocked(c):
+    bar = polygon([(3.6, 6.8), (12.4, 6.8), (12.4, 9.2), (3.6, 9.2)])
+    return [
+        (c["red_edge"], disc(8.0, 8.0, 7.4)),
+        (c["red"], disc(8.0, 8.0, 6.4)),
+        (c["cross"], bar),
+    ]
+
+
 NORMAL = {
     "page": (255, 255, 255, 255), "page_edge": (120, 120, 120, 255),
     "text": (170, 170, 170, 255),
@@ -243,7 +253,7 @@ def main():
             write_png(os.path.join(HERE, state, name + ".png"),
                       render(draw(colours(name)), width, height))
     os.makedirs(os.path.join(HERE, "state"), exist_ok=True)
-    for name, draw in {"ok": state_ok, "warning": state_warning}.items():
+    for name, draw in {"ok": state_ok, "warning": state_warning, "blocked": state_blocked}.items():
         write_png(os.path.join(HERE, "state", name + ".png"), render(draw(NORMAL), 16, 16))
 
 
