@@ -173,7 +173,8 @@ bool Rewrite::IsDeviceRead(FT_HANDLE handle) {
 
 // A write the backend refused before its first word: the device could not
 // be had for writing (an interface it could not claim, a preparation the
-// chip did not take), so nothing was written.
+// chip did not take, the device gone before the first word), so nothing
+// was written.
 bool RefusedBeforeWriting(FT_STATUS status) {
     return status == FT_DEVICE_NOT_OPENED || status == FT_DEVICE_NOT_OPENED_FOR_WRITE;
 }

@@ -709,6 +709,56 @@ TEST_F(LibUsbBackendTest, AWriteRefusedBeforeItsFirstWordSaysSo) {
     }
 }
 
+// A device unplugged during the write: gone before its first word, it was
+// not written, which the user is told and the batch's retry keys on; gone
+// after a word, it may hold a partly written configuration.
+TEST_F(LibUsbBackendTest, ADeviceGoneBeforeTheFirstWordWasNotWritten) {
+    struct Case {
+        const char* name;
+        const char* call;
+        std::uint8_t request;
+        std::uint16_t index;
+        int nth; // the nth such call finds the device gone
+        FT_STATUS status;
+        RewriteStep step;
+        const char* message;
+        bool reachedChip;
+    };
+    const Case cases[] = {
+        // The read's open asks first, then the write's open, then the write.
+        {"at the write's driver check", "libusb_kernel_driver_active", 0, 0, 3,
+         FT_DEVICE_NOT_OPENED, RewriteStep::OpenForWrite, ProgramMessages::OpenForWrite, false},
+        {"at the preparation", "libusb_control_transfer", 0x0A, 1, 1,
+         FT_DEVICE_NOT_OPENED_FOR_WRITE, RewriteStep::OpenForWrite, ProgramMessages::OpenForWrite,
+         false},
+        {"at the first word", "libusb_control_transfer", 0x91, 0, 1, FT_DEVICE_NOT_OPENED_FOR_WRITE,
+         RewriteStep::OpenForWrite, ProgramMessages::OpenForWrite, false},
+        {"at the second word", "libusb_control_transfer", 0x91, 1, 1, FT_EEPROM_WRITE_FAILED,
+         RewriteStep::Write, ProgramMessages::Write, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StandInUsb::Reset();
+        sink_.Messages.clear();
+        Add(Family(1, 0xE378, "Korvel A"));
+        const DeviceEntry listed = Listed(0);
+        int seen = 0;
+        StandInUsb::SetCallHook([&](const char* call, std::uint8_t request, std::uint16_t index) {
+            if (std::string(call) == c.call && request == c.request && index == c.index &&
+                ++seen == c.nth)
+                StandInUsb::Unplug(0);
+        });
+        const RewriteOutcome outcome = RewriteDevice(*usb_, sink_, listed);
+        StandInUsb::SetCallHook(nullptr);
+        EXPECT_EQ(seen, c.nth) << "the device went where the case says";
+        EXPECT_TRUE(StandInUsb::Devices().empty());
+        EXPECT_EQ(outcome.Status, c.status);
+        EXPECT_EQ(outcome.FailedStep, c.step);
+        EXPECT_EQ(outcome.ReachedChip, c.reachedChip);
+        EXPECT_EQ(sink_.Messages, std::vector<std::string>{c.message});
+    }
+}
+
 // A chip that acknowledges every write and keeps nothing: only reading it
 // back shows that the write did not happen.
 TEST_F(LibUsbBackendTest, AChipThatKeepsNothingFailsItsReadBack) {

@@ -46,6 +46,7 @@ namespace {
 
 std::deque<StandInUsb::Device> bus;
 std::function<void()> closeHook;
+StandInUsb::CallHook callHook;
 int contexts = 0;
 int handles = 0;
 int references = 0;
@@ -168,11 +169,16 @@ std::deque<StandInUsb::Device>& StandInUsb::Devices() {
 void StandInUsb::Reset() {
     bus.clear();
     closeHook = nullptr;
+    callHook = nullptr;
     hotplugCapable = true;
 }
 
 void StandInUsb::SetCloseHook(std::function<void()> hook) {
     closeHook = std::move(hook);
+}
+
+void StandInUsb::SetCallHook(CallHook hook) {
+    callHook = std::move(hook);
 }
 
 int StandInUsb::OpenContexts() {
@@ -325,6 +331,8 @@ void LIBUSB_CALL libusb_close(libusb_device_handle* dev_handle) {
 }
 
 int LIBUSB_CALL libusb_kernel_driver_active(libusb_device_handle* dev_handle, int) {
+    if (callHook)
+        callHook("libusb_kernel_driver_active", 0, 0);
     const StandInUsb::Device* d = At(dev_handle->index);
     if (d == nullptr)
         return LIBUSB_ERROR_NO_DEVICE;
@@ -332,6 +340,8 @@ int LIBUSB_CALL libusb_kernel_driver_active(libusb_device_handle* dev_handle, in
 }
 
 int LIBUSB_CALL libusb_claim_interface(libusb_device_handle* dev_handle, int) {
+    if (callHook)
+        callHook("libusb_claim_interface", 0, 0);
     StandInUsb::Device* d = At(dev_handle->index);
     if (d == nullptr)
         return LIBUSB_ERROR_NO_DEVICE;
@@ -353,6 +363,8 @@ int LIBUSB_CALL libusb_release_interface(libusb_device_handle* dev_handle, int) 
 int LIBUSB_CALL libusb_control_transfer(libusb_device_handle* dev_handle, uint8_t request_type,
                                         uint8_t bRequest, uint16_t wValue, uint16_t wIndex,
                                         unsigned char* data, uint16_t wLength, unsigned int) {
+    if (callHook)
+        callHook("libusb_control_transfer", bRequest, wIndex);
     StandInUsb::Device* d = At(dev_handle->index);
     if (d == nullptr)
         return LIBUSB_ERROR_NO_DEVICE;

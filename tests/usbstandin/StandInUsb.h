@@ -72,6 +72,14 @@ public:
     // Runs after each libusb_close, so that a test can change the bus
     // between two opens of one routine.
     static void SetCloseHook(std::function<void()> hook);
+    // Runs at the start of each call on an open device's handle
+    // (libusb_kernel_driver_active, libusb_claim_interface,
+    // libusb_control_transfer, the last with its request and index), so
+    // that a test can unplug the device in the middle of a routine: the
+    // call then finds it gone, as libusb does.
+    using CallHook =
+        std::function<void(const char* call, std::uint8_t request, std::uint16_t index)>;
+    static void SetCallHook(CallHook hook);
 
     // What is still held: contexts, device handles, device references.
     static int OpenContexts();
