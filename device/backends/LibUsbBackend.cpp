@@ -285,6 +285,13 @@ FT_STATUS LibUsbBackend::FT_ListDevices(void* pArg1, void* pArg2, DWORD Flags) {
         return FT_NOT_SUPPORTED;
     if (pArg1 == nullptr)
         return FT_INVALID_PARAMETER;
+    // libusb queues a hotplug message on every context for each device
+    // plugged in or out, this one too, though nothing here listens, and a
+    // departed device stays in memory until its message is handled.
+    // Handled at each scan, without waiting, so that a program left running
+    // for days does not grow with every plug.
+    timeval now{0, 0};
+    libusb_handle_events_timeout_completed(usb_, &now, nullptr);
     FtdiDeviceList list(usb_);
     if (list.Status() != FT_OK)
         return list.Status();

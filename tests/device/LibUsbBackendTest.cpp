@@ -803,6 +803,28 @@ TEST_F(LibUsbBackendTest, ALatencyTimerThatCannotBePutBackAsksForAReplug) {
     EXPECT_EQ(ImageOf(d), ExpectedRewrite(before, "Korvel", "Korvel A", KLinkSerial, 100));
 }
 
+// libusb tells every context of each device plugged in or out, the
+// backend's own too, and holds a departed device until that is handled: a
+// program left running with a device plugged in and out all day must not
+// grow with it.  Each scan handles what is pending.
+TEST_F(LibUsbBackendTest, PlugsAndUnplugsLeaveNothingHeldBehind) {
+    Add(Family(1, 0xE378, "Korvel A"));
+    const auto cycle = [this] {
+        StandInUsb::Plug(Family(2, 0xE3B0, "Korvel B"));
+        ASSERT_EQ(ScanDevices(*usb_).Entries.size(), 2u);
+        StandInUsb::Unplug(1);
+        ASSERT_EQ(ScanDevices(*usb_).Entries.size(), 1u);
+    };
+    cycle();
+    const int pending = StandInUsb::PendingEvents();
+    const int references = StandInUsb::DeviceReferences();
+    for (int i = 0; i < 1000; ++i)
+        cycle();
+    EXPECT_EQ(StandInUsb::PendingEvents(), pending);
+    EXPECT_EQ(StandInUsb::DeviceReferences(), references);
+    EXPECT_EQ(StandInUsb::OpenHandles(), 0);
+}
+
 TEST_F(LibUsbBackendTest, RefusesBadArgumentsAndUnknownHandles) {
     Add(Family(1, 0xE378, "Korvel A"));
     DWORD count = 0;

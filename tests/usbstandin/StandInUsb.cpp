@@ -134,11 +134,13 @@ void Call(libusb_context* ctx, const libusb_context::Callback& c, libusb_device*
         libusb_hotplug_deregister_callback(ctx, c.Handle);
 }
 
+// Queued on every context, whether or not it listens, as libusb does: the
+// message holds the device until the context's events are handled.
 void Announce(libusb_hotplug_event kind, const StandInUsb::Device& d, std::size_t index) {
     for (libusb_context* ctx : liveContexts) {
+        ctx->pending.push_back({kind, d.VendorId, d.ProductId, NewDevice(index)});
         if (ctx->eventFd.fd < 0)
             continue;
-        ctx->pending.push_back({kind, d.VendorId, d.ProductId, NewDevice(index)});
         const std::uint64_t one = 1;
         (void)!::write(ctx->eventFd.fd, &one, sizeof one);
     }
@@ -157,7 +159,6 @@ void CloseEventFd(libusb_context* ctx) {
         ctx->fdRemoved(ctx->eventFd.fd, ctx->fdUserData);
     ::close(ctx->eventFd.fd);
     ctx->eventFd.fd = -1;
-    DropPending(ctx);
 }
 
 } // namespace
@@ -209,6 +210,13 @@ void StandInUsb::Unplug(std::size_t index) {
     Announce(LIBUSB_HOTPLUG_EVENT_DEVICE_LEFT, gone, Departed);
 }
 
+int StandInUsb::PendingEvents() {
+    int n = 0;
+    for (const libusb_context* ctx : liveContexts)
+        n += static_cast<int>(ctx->pending.size());
+    return n;
+}
+
 int StandInUsb::HotplugCallbacks() {
     int n = 0;
     for (const libusb_context* ctx : liveContexts)
@@ -229,6 +237,7 @@ void LIBUSB_CALL libusb_exit(libusb_context* ctx) {
     if (ctx != nullptr) {
         --contexts;
         CloseEventFd(ctx);
+        DropPending(ctx);
         std::erase(liveContexts, ctx);
     }
     delete ctx;
