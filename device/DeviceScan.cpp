@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <set>
 #include <utility>
 
 namespace {
@@ -20,6 +21,7 @@ ScanResult Scan(D2xxApi& d2xx, const ScanResult* previous) {
 
     // Device indices are signed 32-bit; a count beyond that cannot be opened anyway.
     const std::int64_t last = std::min<std::int64_t>(count, INT32_MAX);
+    std::set<std::string> met;
     for (std::int64_t i = 0; i < last; ++i) {
         const auto index = static_cast<std::int32_t>(i);
         // Fresh record and buffers per device, so nothing of one device
@@ -35,6 +37,10 @@ ScanResult Scan(D2xxApi& d2xx, const ScanResult* previous) {
         // The place comes from the open handle, so it is the place of the
         // device this index names now, whatever changed since the count.
         const std::string place = access.PlaceOf(device.Handle());
+        if (!place.empty() && !met.insert(place).second) {
+            result.IndexesShifted = true;
+            continue;
+        }
         if (previous != nullptr && !place.empty()) {
             const auto& entries = previous->Entries;
             const auto known = std::find_if(entries.begin(), entries.end(),

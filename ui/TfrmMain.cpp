@@ -454,6 +454,13 @@ void TfrmMain::RefreshList(bool keepUnchanged) {
     for (QTreeWidgetItem* row : keep)
         row->setSelected(true);
     FFilling = false;
+    // A device plugged in during the scan shifted the indexes after it, and
+    // one device was not reached: one more refresh, once this one is over,
+    // lists it.  Only one in a row: a bus that keeps changing brings
+    // refreshes of its own.
+    FShiftRescan = result.IndexesShifted && !FShiftRescan;
+    if (FShiftRescan)
+        FRefreshDue = true;
     FLastScan = std::move(result);
 
     lvDevices->setFocus();

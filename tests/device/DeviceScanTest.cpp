@@ -190,6 +190,56 @@ TEST_F(DeviceScanTest, RefreshReadsOnlyDevicesNewAtTheirPlace) {
     EXPECT_EQ(reads, 1);
 }
 
+// A device plugged in ahead of the devices still to be opened moves them
+// up an index while the scan runs: one is met twice, the last never.  Each
+// device is listed once, and the scan says that it met the shift, so that
+// the next one, which lists every device, is run.  A device plugged in at
+// the end moves nothing.
+TEST_F(DeviceScanTest, ADeviceMetTwiceIsListedOnceAndTheShiftTold) {
+    struct Case {
+        const char* name;
+        std::size_t at;
+        int beforeOpen; // the scan's open the plug-in comes before
+        std::vector<std::string> listed;
+        bool shifted;
+    };
+    const Case cases[] = {
+        {"ahead of the first device opened", 0, 2, {"A", "B"}, true},
+        {"between the two devices opened", 1, 3, {"A", "B"}, true},
+        {"at the end", 3, 2, {"A", "B", "C"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SimulatedBus shifting;
+        shifting.Add(Family(0xE378, "A", "AAAAAAAA"));
+        shifting.Add(Family(0xE378, "B", "BBBBBBBB"));
+        shifting.Add(Family(0xE378, "C", "CCCCCCCC"));
+        const ScanResult before = ScanDevices(shifting);
+        const auto plugInDuring = [&](auto scan) {
+            shifting.SetOpenHook([&](SimulatedBus& b, int openNumber) {
+                if (openNumber == c.beforeOpen)
+                    b.Insert(c.at, Family(0xE37D, "New", "NNNNNNNN"));
+            });
+            return scan();
+        };
+        const ScanResult full = plugInDuring([&] { return ScanDevices(shifting); });
+        shifting.Remove(c.at);
+        const ScanResult refresh = plugInDuring([&] { return ScanDevices(shifting, before); });
+        shifting.Remove(c.at);
+        for (const ScanResult& r : {full, refresh}) {
+            std::vector<std::string> listed;
+            for (const DeviceEntry& e : r.Entries)
+                listed.push_back(e.Description);
+            EXPECT_EQ(listed, c.listed);
+            EXPECT_EQ(r.IndexesShifted, c.shifted);
+        }
+        const ScanResult after = ScanDevices(shifting);
+        EXPECT_FALSE(after.IndexesShifted);
+        EXPECT_EQ(after.Entries.size(), 3u);
+        EXPECT_EQ(shifting.OpenHandles(), 0);
+    }
+}
+
 // A backend that fills every buffer to its end without a NUL and points the
 // record's strings elsewhere: the scan must stay inside its own buffers.
 class HostileBackend : public SimulatedBus {
