@@ -47,7 +47,9 @@ public:
     }
     std::string PlaceOf(FT_HANDLE h) const override { return insight_.PlaceOf(h); }
     std::string UsbPortOf(FT_HANDLE h) const override { return insight_.UsbPortOf(h); }
-    bool ReadStringsWhole(FT_HANDLE h) const override { return insight_.ReadStringsWhole(h); }
+    bool IdentityRead(FT_HANDLE h, DeviceIdentity& i) const override {
+        return insight_.IdentityRead(h, i);
+    }
     bool ReadChecksumBad(FT_HANDLE h) const override { return insight_.ReadChecksumBad(h); }
     std::string SerialPortOf(FT_HANDLE h) const override { return insight_.SerialPortOf(h); }
     int Reads = 0;

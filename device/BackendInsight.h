@@ -1,4 +1,5 @@
 #pragma once
+#include "device/DeviceIdentity.h"
 #include "device/RunningConfig.h"
 #include "device/ftd2xx.h"
 
@@ -27,10 +28,11 @@ public:
     // Where it is plugged in, as the user finds it: the USB port path
     // ("1-2.4"); empty when unknown.
     virtual std::string UsbPortOf(FT_HANDLE handle) const = 0;
-    // Whether the strings the last FT_EE_Read on the handle put into the
-    // record are the device's strings whole: not when one holds a zero unit
-    // or is longer than its buffer takes, since the record carries it cut.
-    virtual bool ReadStringsWhole(FT_HANDLE handle) const = 0;
+    // The identity the last FT_EE_Read on the handle found, its strings
+    // whole as the chip holds them: the record carries a string only up to
+    // a zero unit and only as long as its buffer takes.  False when no read
+    // on the handle decoded.
+    virtual bool IdentityRead(FT_HANDLE handle, DeviceIdentity& identity) const = 0;
     // Whether the last FT_EE_Read on the handle found the EEPROM's checksum
     // wrong, so that the record carries the identity only.
     virtual bool ReadChecksumBad(FT_HANDLE handle) const = 0;

@@ -69,10 +69,13 @@ BatchOutcome BatchRewrite::RewriteOne(std::size_t position) {
     };
     // A rewrite that stopped before anything reached the chip may only have
     // met a device plugged in or out: worth one more try where it is now.
+    // Not one refused for an identity it cannot write back: that was its
+    // own device, and the next try would refuse it again.
     const RewriteOutcome first = attempt();
-    if (!first.Rewritten() && !first.ReachedChip) {
-        // With devices away after their cycle, the index may have named
-        // another device and name this one again by now.
+    // With devices away after their cycle, the index may have named another
+    // device and name this one again by now.  An identity that cannot be
+    // written back whole stays so wherever the device is.
+    if (!first.Rewritten() && !first.ReachedChip && first.FailedStep != RewriteStep::Unwritable) {
         const std::int32_t tried = indices_[position];
         const bool found = Relocate(position);
         if (indices_[position] != tried || (found && cycled_))

@@ -10,6 +10,26 @@ std::string RunningDifferenceText(const std::string& setting, const std::string&
     return setting + ": работает с " + running + ", записано " + stored;
 }
 
+std::string IdentityFitText(const IdentityFit& fit) {
+    using String = IdentityFit::String;
+    const String which = fit.Which();
+    switch (fit.Why()) {
+    case IdentityFit::Problem::None:
+        break;
+    case IdentityFit::Problem::ZeroByte:
+        return which == String::SerialNumber ? "нулевой байт в серийном номере"
+               : which == String::Description ? "нулевой байт в описании"
+                                              : "нулевой байт в названии изготовителя";
+    case IdentityFit::Problem::TooLong:
+        return which == String::SerialNumber ? "серийный номер длиннее 15 символов"
+               : which == String::Description ? "описание длиннее 63 символов"
+                                              : "название изготовителя длиннее 31 символа";
+    case IdentityFit::Problem::TooLongTogether:
+        return "изготовитель, описание и серийный номер вместе длиннее 46 символов";
+    }
+    return {};
+}
+
 std::string UsbPortText(const std::string& usbPort) {
     return "Подключено к USB-порту " + usbPort;
 }

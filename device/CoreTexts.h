@@ -1,4 +1,6 @@
 #pragma once
+#include "device/IdentityFit.h"
+
 #include <cstdint>
 #include <string>
 
@@ -29,6 +31,11 @@ constexpr const char* SerialNotWhole =
 constexpr const char* StringsNotWhole =
     "Описание или изготовителя устройства не удалось прочитать целиком. Устройство не "
     "перепрошито: в него ничего не записано.";
+// The device is the listed one, but its manufacturer, description or
+// serial number cannot be put back whole (IdentityFit).
+constexpr const char* Unwritable =
+    "Изготовителя, описание или серийный номер устройства нельзя записать обратно целиком. "
+    "Устройство не перепрошито: в него ничего не записано.";
 constexpr const char* Replug = "Устройство перепрошито, но его не удалось вернуть в обычный режим "
                                "работы. Отключите устройство и подключите его снова.";
 } // namespace ProgramMessages
@@ -65,7 +72,15 @@ constexpr const char* NeedsReplugDetails =
     "Требует переподключения: настройки в памяти устройства те, что записывает перепрошивка, "
     "но устройство работает с прежними, пока его не подключат заново:";
 constexpr const char* Reconnecting = "Переподключается…";
+constexpr const char* CannotBeRewritten = "Не может быть перепрошито";
+constexpr const char* CannotBeRewrittenDetails =
+    "Не может быть перепрошито: перепрошивка не сможет записать обратно изготовителя, описание "
+    "и серийный номер устройства целиком, поэтому ничего в него не запишет.";
 } // namespace StateTexts
+
+// Why a device's identity cannot be written back whole, for its row's
+// details: "нулевой байт в серийном номере".
+std::string IdentityFitText(const IdentityFit& fit);
 
 // The settings a rewrite fixes, as the row's details name them, and how
 // their values read.

@@ -8,8 +8,30 @@ std::string DeviceAccess::UsbPortOf(FT_HANDLE handle) const {
     return insight_ != nullptr ? insight_->UsbPortOf(handle) : std::string();
 }
 
-bool DeviceAccess::ReadStringsWhole(FT_HANDLE handle) const {
-    return insight_ == nullptr || insight_->ReadStringsWhole(handle);
+namespace {
+
+std::string CarriedOn(const std::string& cut, const std::string& whole) {
+    return whole.size() > cut.size() && whole.compare(0, cut.size(), cut) == 0 ? whole : cut;
+}
+
+} // namespace
+
+DeviceIdentity DeviceAccess::IdentityRead(FT_HANDLE handle, const FT_PROGRAM_DATA& data,
+                                          const ProgramDataBuffers& buffers) const {
+    DeviceIdentity identity;
+    identity.VendorId = data.VendorId;
+    identity.ProductId = data.ProductId;
+    identity.Manufacturer = BufferText(buffers.Manufacturer);
+    identity.Description = BufferText(buffers.Description);
+    identity.SerialNumber = BufferText(buffers.SerialNumber);
+    DeviceIdentity whole;
+    if (insight_ == nullptr || !insight_->IdentityRead(handle, whole) ||
+        whole.VendorId != identity.VendorId || whole.ProductId != identity.ProductId)
+        return identity;
+    identity.Manufacturer = CarriedOn(identity.Manufacturer, whole.Manufacturer);
+    identity.Description = CarriedOn(identity.Description, whole.Description);
+    identity.SerialNumber = CarriedOn(identity.SerialNumber, whole.SerialNumber);
+    return identity;
 }
 
 bool DeviceAccess::ReadChecksumBad(FT_HANDLE handle) const {

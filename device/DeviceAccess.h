@@ -19,11 +19,17 @@ public:
     // Empty where the backend does not tell places.
     std::string PlaceOf(FT_HANDLE handle) const;
     std::string UsbPortOf(FT_HANDLE handle) const;
-    // Whether ReadStringsWhole tells: the vendor's library cuts strings at
+    // Whether IdentityRead tells: the vendor's library cuts strings at
     // their first zero byte where nobody can see it.
     bool TellsWholeStrings() const { return insight_ != nullptr; }
-    // The vendor's library cuts strings where nobody can see it: true there.
-    bool ReadStringsWhole(FT_HANDLE handle) const;
+    // The identity a read on the handle put into the record and buffers,
+    // each string carried on whole where the backend read it whole and the
+    // record holds it cut (at a zero byte, or at its buffer's end).  A
+    // string the backend tells otherwise than the record starts it is
+    // taken as the record has it: only the record's own bytes are known
+    // to belong to this read.
+    DeviceIdentity IdentityRead(FT_HANDLE handle, const FT_PROGRAM_DATA& data,
+                                const ProgramDataBuffers& buffers) const;
     // The vendor's library does not say: false there.
     bool ReadChecksumBad(FT_HANDLE handle) const;
     // The backend's answer, or "COM5" from FT_GetComPortNumber; empty when

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <set>
 #include <utility>
 
 namespace {
@@ -20,6 +21,7 @@ ScanResult Scan(D2xxApi& d2xx, const ScanResult* previous) {
 
     // Device indices are signed 32-bit; a count beyond that cannot be opened anyway.
     const std::int64_t last = std::min<std::int64_t>(count, INT32_MAX);
+    std::set<std::string> met;
     for (std::int64_t i = 0; i < last; ++i) {
         const auto index = static_cast<std::int32_t>(i);
         // Fresh record and buffers per device, so nothing of one device
@@ -35,6 +37,10 @@ ScanResult Scan(D2xxApi& d2xx, const ScanResult* previous) {
         // The place comes from the open handle, so it is the place of the
         // device this index names now, whatever changed since the count.
         const std::string place = access.PlaceOf(device.Handle());
+        if (!place.empty() && !met.insert(place).second) {
+            result.IndexesShifted = true;
+            continue;
+        }
         if (previous != nullptr && !place.empty()) {
             const auto& entries = previous->Entries;
             const auto known = std::find_if(entries.begin(), entries.end(),
@@ -59,18 +65,23 @@ ScanResult Scan(D2xxApi& d2xx, const ScanResult* previous) {
                 result.ForeignPlaces.push_back(place);
             continue;
         }
-        // The texts come from our own buffers, not through the record's
-        // pointers, which the library could have changed.
+        // The strings whole where the backend read them so (a family serial
+        // with a zero byte shows as what it is, not as a cut one), else from
+        // our own buffers, not through the record's pointers, which the
+        // library could have changed.
         DeviceEntry entry;
-        entry.Description = BufferText(buffers.Description);
-        entry.SerialNumber = BufferText(buffers.SerialNumber);
+        const DeviceIdentity read = access.IdentityRead(device.Handle(), data, buffers);
+        entry.Description = read.Description;
+        entry.SerialNumber = read.SerialNumber;
         entry.SerialText = FormatSerialNumber(entry.SerialNumber, GetSerialBase(data.ProductId));
         entry.DeviceIndex = index;
         entry.VendorId = data.VendorId;
         entry.ProductId = data.ProductId;
         entry.Place = place;
-        // From what was read: the state costs the device nothing more.
-        entry.State = StateOf(data, access.ReadChecksumBad(device.Handle()));
+        // From what was read: the state costs the device nothing more.  The
+        // vendor's library shows strings cut, so there only strings too long
+        // together for the chip show; its rewrite's read refuses the rest.
+        entry.State = StateOf(data, access.ReadChecksumBad(device.Handle()), IdentityFit::Of(read));
         // A device whose EEPROM does not check out runs with the chip's
         // defaults anyway, and needs the rewrite.
         if (!entry.State.ChecksumBad)

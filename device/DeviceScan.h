@@ -33,11 +33,17 @@ struct ScanResult {
     // Where the devices were that were read and found not to be the
     // family's (another maker's FT232R, say), when the backend can tell.
     std::vector<std::string> ForeignPlaces;
+    // Whether the scan met a device at a second index: one plugged in
+    // during the scan moves the devices after it up an index, so that one
+    // of them is met twice and the last is never reached.  A scan after it
+    // lists what this one missed.
+    bool IndexesShifted = false;
 };
 
 // Counts the attached devices, reads each one's EEPROM and keeps the
 // family's.  A device that cannot be opened or read is passed over.  Where
-// the backend tells places, each entry records where its device was found.
+// the backend tells places, each entry records where its device was found,
+// and a device already met in this scan is not listed again.
 ScanResult ScanDevices(D2xxApi& d2xx);
 
 // Where a listed device is among `entries`: the one entry with its ids and

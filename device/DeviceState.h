@@ -1,5 +1,6 @@
 #pragma once
 #include "device/FixedConfig.h"
+#include "device/IdentityFit.h"
 #include "device/RunningConfig.h"
 #include "device/ftd2xx.h"
 
@@ -7,20 +8,31 @@
 #include <vector>
 
 // Whether a device's stored configuration is the one a rewrite would write
-// for it: a bad checksum, or the settings that differ; and whether the
-// device runs with what it stores, which an FT232R loads only when it is
-// enumerated.
+// for it: a bad checksum, or the settings that differ; whether a rewrite
+// could put its identity back at all; and whether the device runs with what
+// it stores, which an FT232R loads only when it is enumerated.
 struct DeviceState {
     bool ChecksumBad = false;
     std::vector<SettingDifference> Differences;
+    // Where the backend reads strings whole; the vendor's library cuts them
+    // out of sight, and there the rewrite's read is what refuses.
+    IdentityFit Identity;
     // What the device runs with where it differs from what it stores:
     // Current is the running value, Required the stored one.
     std::vector<SettingDifference> RunningDifferences;
 
-    bool NeedsRewrite() const { return ChecksumBad || !Differences.empty(); }
+    // A device whose identity a rewrite would refuse to write back needs
+    // the rewrite all the same, but cannot have it: not counted here, so
+    // that no command picks it for a rewrite bound to fail.
+    bool NeedsRewrite() const {
+        return !CannotBeRewritten() && (ChecksumBad || !Differences.empty());
+    }
+    bool CannotBeRewritten() const { return !Identity.Writable(); }
     // Stored as a rewrite leaves it, but running with another configuration
     // until it is enumerated again.
-    bool NeedsReplug() const { return !NeedsRewrite() && !RunningDifferences.empty(); }
+    bool NeedsReplug() const {
+        return !NeedsRewrite() && !CannotBeRewritten() && !RunningDifferences.empty();
+    }
 };
 
 // Where `running` differs from what the device stores (`stored`, read with
@@ -33,4 +45,5 @@ std::vector<SettingDifference> RunningDifferencesOf(const FT_PROGRAM_DATA& store
 // The state of a device from what a read with the version-2 header gave.
 // A stored configuration whose checksum is wrong needs the rewrite whatever
 // its fields say: the chip does not use them then.
-DeviceState StateOf(const FT_PROGRAM_DATA& stored, bool checksumBad);
+DeviceState StateOf(const FT_PROGRAM_DATA& stored, bool checksumBad,
+                    const IdentityFit& identity = {});

@@ -3,6 +3,7 @@
 #include "device/CoreTexts.h"
 #include "device/DeviceAccess.h"
 #include "device/HandleGuard.h"
+#include "device/IdentityFit.h"
 #include "device/SerNumUSB.h"
 #include "device/eeprom/Ft232rEeprom.h"
 
@@ -78,17 +79,17 @@ FT_STATUS Rewrite::Fail(RewriteStep step, FT_STATUS status, const char* message)
     return status;
 }
 
-// The identity of the device on an open handle.  A string that the record
-// can only carry cut fails the read: written back, it would shorten the
-// device's identity for good.  So do strings that each fit their buffers
-// but together overflow the chip's string area: no write could put them
-// back, and the read is where to say so, before anything is written.
+// The identity of the device on an open handle, its strings whole where
+// the backend reads them so.  Whether it can be written back (IdentityFit)
+// is for the caller to decide, once it knows the device is the one it
+// means.
 //
 // Where the backend cannot tell whether it cut a string (the vendor's
 // library), what it left in the zeroed buffers tells some cuts: bytes after
 // the first NUL.  A family serial number is 8 characters long, and one that
-// is not cannot be told from one cut at a zero byte: it is refused too.
-// `refusal` then says why, for the user.
+// is not cannot be told from one cut at a zero byte: it is refused too, as
+// a read that did not give the identity whole.  `refusal` then says why,
+// for the user.
 FT_STATUS Rewrite::ReadIdentityOn(FT_HANDLE handle, DeviceIdentity& identity,
                                   const char** refusal) {
     FT_PROGRAM_DATA data;
@@ -98,29 +99,20 @@ FT_STATUS Rewrite::ReadIdentityOn(FT_HANDLE handle, DeviceIdentity& identity,
     const FT_STATUS status = d2xx_.FT_EE_Read(handle, &data);
     if (status != FT_OK)
         return status;
+    identity = access_.IdentityRead(handle, data, buffers);
+    if (access_.TellsWholeStrings())
+        return FT_OK;
     const auto refuse = [refusal](const char* why) {
         if (refusal != nullptr)
             *refusal = why;
         return FT_EEPROM_READ_FAILED;
     };
-    if (!access_.ReadStringsWhole(handle))
-        return refuse(nullptr);
-    identity.VendorId = data.VendorId;
-    identity.ProductId = data.ProductId;
-    identity.Manufacturer = BufferText(buffers.Manufacturer);
-    identity.Description = BufferText(buffers.Description);
-    identity.SerialNumber = BufferText(buffers.SerialNumber);
-    if (!access_.TellsWholeStrings()) {
-        if (!EndsAtItsNul(buffers.SerialNumber) ||
-            (IsSupportedDevice(identity.VendorId, identity.ProductId) &&
-             identity.SerialNumber.size() != FamilySerialLength))
-            return refuse(ProgramMessages::SerialNotWhole);
-        if (!EndsAtItsNul(buffers.Manufacturer) || !EndsAtItsNul(buffers.Description))
-            return refuse(ProgramMessages::StringsNotWhole);
-    }
-    if (CheckFt232rStrings(identity.Manufacturer.size(), identity.Description.size(),
-                           identity.SerialNumber.size()) != Ft232rEepromError::None)
-        return refuse(nullptr);
+    if (!EndsAtItsNul(buffers.SerialNumber) ||
+        (IsSupportedDevice(identity.VendorId, identity.ProductId) &&
+         identity.SerialNumber.size() != FamilySerialLength))
+        return refuse(ProgramMessages::SerialNotWhole);
+    if (!EndsAtItsNul(buffers.Manufacturer) || !EndsAtItsNul(buffers.Description))
+        return refuse(ProgramMessages::StringsNotWhole);
     return FT_OK;
 }
 
@@ -183,7 +175,8 @@ bool Rewrite::IsDeviceRead(FT_HANDLE handle) {
 
 // A write the backend refused before its first word: the device could not
 // be had for writing (an interface it could not claim, a preparation the
-// chip did not take), so nothing was written.
+// chip did not take, the device gone before the first word), so nothing
+// was written.
 bool RefusedBeforeWriting(FT_STATUS status) {
     return status == FT_DEVICE_NOT_OPENED || status == FT_DEVICE_NOT_OPENED_FOR_WRITE;
 }
@@ -270,6 +263,14 @@ RewriteOutcome Rewrite::Run() {
     // family device, which the user did not choose.
     if (!IsSupportedDevice(identity_.VendorId, identity_.ProductId) || !IsListedDevice()) {
         Fail(RewriteStep::CheckDevice, StaleDeviceStatus, ProgramMessages::StaleList);
+        return outcome_;
+    }
+    // Only now, with the device known to be the listed one: an identity the
+    // record or the chip cannot take whole would come back shortened for
+    // good.  Where the backend reads strings whole this is what the list's
+    // state already said.
+    if (!IdentityFit::Of(identity_).Writable()) {
+        Fail(RewriteStep::Unwritable, UnwritableIdentityStatus, ProgramMessages::Unwritable);
         return outcome_;
     }
 

@@ -11,6 +11,10 @@
 // write, not the device whose identity was read.
 constexpr FT_STATUS StaleDeviceStatus = FT_DEVICE_NOT_FOUND;
 
+// Returned when the device's identity cannot be written back whole
+// (IdentityFit): nothing was written.
+constexpr FT_STATUS UnwritableIdentityStatus = FT_EEPROM_READ_FAILED;
+
 // Returned when the library accepted the write but reading the device back
 // did not show the new configuration, or could not be done.
 constexpr FT_STATUS UnverifiedWriteStatus = FT_EEPROM_WRITE_FAILED;

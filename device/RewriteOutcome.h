@@ -10,6 +10,7 @@ enum class RewriteStep {
     OpenForRead,  // the device could not be opened to read its identity
     Read,         // its identity could not be read, or not whole
     CheckDevice,  // the device at the index is not the listed one
+    Unwritable,   // its identity cannot be written back whole: nothing was written
     OpenForWrite, // it could not be had for writing: nothing was written
     Write,        // the write failed part-way
     Verify,       // the device read back did not show the write

@@ -33,6 +33,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 TfrmMain* frmMain = nullptr;
 
 namespace {
@@ -91,7 +93,10 @@ QIcon LoadImages(const QString& name) {
 // plugged in: the row's tooltip, and its description for screen readers.
 QString RowDetails(const DeviceEntry& entry) {
     QStringList lines;
-    if (entry.State.NeedsReplug()) {
+    if (entry.State.CannotBeRewritten()) {
+        lines << QString::fromUtf8(StateTexts::CannotBeRewrittenDetails);
+        lines << QString::fromStdString(IdentityFitText(entry.State.Identity));
+    } else if (entry.State.NeedsReplug()) {
         lines << QString::fromUtf8(StateTexts::NeedsReplugDetails);
         for (const SettingDifference& d : entry.State.RunningDifferences)
             lines << QString::fromStdString(
@@ -111,19 +116,27 @@ QString RowDetails(const DeviceEntry& entry) {
     return lines.join(QLatin1Char('\n'));
 }
 
+// The state column's text and image.
+void ShowState(QTreeWidgetItem& row, const DeviceState& state) {
+    const char* text = StateTexts::InOrder;
+    QString image = QStringLiteral(":/images/state/ok.png");
+    if (state.CannotBeRewritten()) {
+        text = StateTexts::CannotBeRewritten;
+        image = QStringLiteral(":/images/state/blocked.png");
+    } else if (state.NeedsRewrite()) {
+        text = StateTexts::NeedsRewrite;
+        image = QStringLiteral(":/images/state/warning.png");
+    } else if (state.NeedsReplug()) {
+        text = StateTexts::NeedsReplug;
+        image = QStringLiteral(":/images/state/replug.png");
+    }
+    row.setText(StateColumn, QString::fromUtf8(text));
+    row.setIcon(StateColumn, QIcon(image));
+}
+
 // The state and port columns and the row's details.
 void ShowStateAndPort(QTreeWidgetItem& row, const DeviceEntry& entry) {
-    const char* state = StateTexts::InOrder;
-    QString image = QStringLiteral("ok");
-    if (entry.State.NeedsRewrite()) {
-        state = StateTexts::NeedsRewrite;
-        image = QStringLiteral("warning");
-    } else if (entry.State.NeedsReplug()) {
-        state = StateTexts::NeedsReplug;
-        image = QStringLiteral("replug");
-    }
-    row.setText(StateColumn, QString::fromUtf8(state));
-    row.setIcon(StateColumn, QIcon(QStringLiteral(":/images/state/%1.png").arg(image)));
+    ShowState(row, entry.State);
     row.setText(PortColumn, QString::fromStdString(entry.Port));
     const QString details = RowDetails(entry);
     for (int column = 0; column < ColumnCount; ++column) {
@@ -363,9 +376,12 @@ void TfrmMain::CreateList() {
          WindowText(MainTexts::StateColumn), WindowText(MainTexts::PortColumn)});
     lvDevices->setColumnWidth(0, 190);
     lvDevices->setColumnWidth(1, 150);
-    // The longer state in full, beside its icon, in the window's font.
-    const QString longest = QString::fromUtf8(StateTexts::NeedsRewrite);
-    lvDevices->setColumnWidth(StateColumn, fontMetrics().horizontalAdvance(longest) + 40);
+    // The longest state in full, beside its icon, in the window's font.
+    int longest = 0;
+    for (const char* state :
+         {StateTexts::InOrder, StateTexts::NeedsRewrite, StateTexts::CannotBeRewritten})
+        longest = std::max(longest, fontMetrics().horizontalAdvance(QString::fromUtf8(state)));
+    lvDevices->setColumnWidth(StateColumn, longest + 40);
     lvDevices->setColumnWidth(PortColumn, PortColumnWidth);
     lvDevices->header()->setStretchLastSection(false);
     lvDevices->header()->setSectionsMovable(false);
@@ -523,6 +539,13 @@ void TfrmMain::RefreshList(bool keepUnchanged) {
     for (QTreeWidgetItem* row : keep)
         row->setSelected(true);
     FFilling = false;
+    // A device plugged in during the scan shifted the indexes after it, and
+    // one device was not reached: one more refresh, once this one is over,
+    // lists it.  Only one in a row: a bus that keeps changing brings
+    // refreshes of its own.
+    FShiftRescan = result.IndexesShifted && !FShiftRescan;
+    if (FShiftRescan)
+        FRefreshDue = true;
     FLastScan = std::move(result);
 
     lvDevices->setFocus();
@@ -695,7 +718,8 @@ void TfrmMain::ReburnDevices(const std::vector<DeviceEntry>& devices) {
 }
 
 // Exactly the rows whose device's stored configuration is not the one a
-// rewrite writes; none selected when no device needs it.
+// rewrite writes; none selected when no device needs it.  A device whose
+// identity cannot be written back is not one: its rewrite would refuse.
 void TfrmMain::actSelectNeedingRewriteExecute() {
     lvDevices->clearSelection();
     QTreeWidgetItem* first = nullptr;

@@ -141,6 +141,9 @@ private:
     std::vector<DeviceEntry> FListed;
     int FBusy = 0;
     bool FRefreshDue = false;
+    // Whether the last refresh was asked for by a scan that met indexes
+    // shifting, so that the next such scan asks for no more.
+    bool FShiftRescan = false;
     // The selected device left the list and the user has not chosen since:
     // no row is selected for them.
     bool FSelectionDropped = false;

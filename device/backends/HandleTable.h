@@ -1,4 +1,5 @@
 #pragma once
+#include "device/DeviceIdentity.h"
 #include "device/eeprom/Ft232rEeprom.h"
 #include "device/eeprom/Ft232rRecord.h"
 #include "device/ftd2xx.h"
@@ -10,11 +11,23 @@
 
 // What the last FT_EE_Read on a handle found beyond the record it filled.
 struct ReadFacts {
-    bool StringsWhole = false; // the record carries the strings whole
-    bool ChecksumBad = false;  // the record carries the identity only
+    // The identity as the chip holds it, its strings whole, where they
+    // decode: the record may carry them cut.
+    bool Decoded = false;
+    DeviceIdentity Identity;
+    bool ChecksumBad = false; // the record carries the identity only
 
     static ReadFacts Of(const Ft232rImage& image) {
-        return {StringsFitProgramData(image), !Ft232rChecksumHolds(image)};
+        ReadFacts facts;
+        facts.ChecksumBad = !Ft232rChecksumHolds(image);
+        DeviceConfig stored;
+        if (DecodeFt232rImage(image, stored, Ft232rChecksumRule::Ignore) ==
+            Ft232rEepromError::None) {
+            facts.Decoded = true;
+            facts.Identity = {stored.Data.VendorId, stored.Data.ProductId, stored.Manufacturer,
+                              stored.Description, stored.SerialNumber};
+        }
+        return facts;
     }
 };
 
@@ -51,9 +64,12 @@ public:
         if (Open* device = Find(handle))
             device->Read = ReadFacts::Of(image);
     }
-    bool ReadStringsWhole(FT_HANDLE handle) const {
+    bool IdentityRead(FT_HANDLE handle, DeviceIdentity& identity) const {
         const Open* device = Find(handle);
-        return device != nullptr && device->Read.StringsWhole;
+        if (device == nullptr || !device->Read.Decoded)
+            return false;
+        identity = device->Read.Identity;
+        return true;
     }
     bool ReadChecksumBad(FT_HANDLE handle) const {
         const Open* device = Find(handle);

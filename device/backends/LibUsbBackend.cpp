@@ -187,10 +187,16 @@ bool ReadImage(libusb_device_handle* handle, Ft232rImage& image) {
     return true;
 }
 
+// libusb's answer to a request with no data stage.
+int OutResult(libusb_device_handle* handle, std::uint8_t request, std::uint16_t value,
+              std::uint16_t index) {
+    return libusb_control_transfer(handle, RequestOut, request, value, index, nullptr, 0,
+                                   TimeoutMs);
+}
+
 bool Out(libusb_device_handle* handle, std::uint8_t request, std::uint16_t value,
          std::uint16_t index) {
-    return libusb_control_transfer(handle, RequestOut, request, value, index, nullptr, 0,
-                                   TimeoutMs) == 0;
+    return OutResult(handle, request, value, index) == 0;
 }
 
 bool In(libusb_device_handle* handle, std::uint8_t request, unsigned char* data,
@@ -216,10 +222,16 @@ FT_STATUS WriteImage(libusb_device_handle* handle, const Ft232rImage& image, boo
         for (std::size_t word = 0; word < ImageWords; ++word) {
             const auto value =
                 static_cast<std::uint16_t>(image[2 * word] | image[2 * word + 1] << 8);
-            if (!Out(handle, WriteEepromRequest, value, static_cast<std::uint16_t>(word))) {
-                status = FT_EEPROM_WRITE_FAILED;
-                break;
-            }
+            const int result =
+                OutResult(handle, WriteEepromRequest, value, static_cast<std::uint16_t>(word));
+            if (result == 0)
+                continue;
+            // A device gone before its first word holds all it held: the
+            // write was refused, not broken off, and may be tried again
+            // wherever the device turns up.
+            status = word == 0 && result == LIBUSB_ERROR_NO_DEVICE ? FT_DEVICE_NOT_OPENED_FOR_WRITE
+                                                                   : FT_EEPROM_WRITE_FAILED;
+            break;
         }
     }
     putBack = Out(handle, SetLatencyRequest, latency, PortIndex);
@@ -273,6 +285,13 @@ FT_STATUS LibUsbBackend::FT_ListDevices(void* pArg1, void* pArg2, DWORD Flags) {
         return FT_NOT_SUPPORTED;
     if (pArg1 == nullptr)
         return FT_INVALID_PARAMETER;
+    // libusb queues a hotplug message on every context for each device
+    // plugged in or out, this one too, though nothing here listens, and a
+    // departed device stays in memory until its message is handled.
+    // Handled at each scan, without waiting, so that a program left running
+    // for days does not grow with every plug.
+    timeval now{0, 0};
+    libusb_handle_events_timeout_completed(usb_, &now, nullptr);
     FtdiDeviceList list(usb_);
     if (list.Status() != FT_OK)
         return list.Status();
@@ -383,8 +402,8 @@ FT_STATUS LibUsbBackend::FT_EE_Read(FT_HANDLE ftHandle, PFT_PROGRAM_DATA pData) 
     return ReadProgramData(image, *pData);
 }
 
-bool LibUsbBackend::ReadStringsWhole(FT_HANDLE ftHandle) const {
-    return open_.ReadStringsWhole(ftHandle);
+bool LibUsbBackend::IdentityRead(FT_HANDLE ftHandle, DeviceIdentity& identity) const {
+    return open_.IdentityRead(ftHandle, identity);
 }
 
 bool LibUsbBackend::ReadChecksumBad(FT_HANDLE ftHandle) const {
@@ -441,7 +460,7 @@ FT_STATUS LibUsbBackend::FT_EE_Program(FT_HANDLE ftHandle, PFT_PROGRAM_DATA pDat
             return FT_DEVICE_NOT_OPENED;
         device->Claimed = true;
     } else if (driver < 0 && driver != LIBUSB_ERROR_NOT_SUPPORTED) {
-        return FT_IO_ERROR; // gone
+        return FT_DEVICE_NOT_OPENED; // gone, or not to be asked: nothing written
     }
     bool putBack = true;
     status = WriteImage(device->Handle, image, putBack);

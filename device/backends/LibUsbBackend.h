@@ -54,7 +54,11 @@ struct UsbPortPath {
 // writes all 64 words in ascending order, which suits a genuine FT232R (it
 // commits an even word only with the odd one after it) and chips that store
 // each word at once, after the preparation the chip's programmers send, and
-// puts the latency timer back.  Where no kernel driver has the interface,
+// puts the latency timer back.  A write that stops before its first word
+// (the interface not to be had, a preparation the chip does not take, the
+// device gone by the first word) answers FT_DEVICE_NOT_OPENED or
+// FT_DEVICE_NOT_OPENED_FOR_WRITE: nothing was written.  Where no kernel
+// driver has the interface,
 // the write claims it and holds it until FT_Close, so that no other program
 // takes the device in the middle.  FT_Close answers FT_IO_ERROR when the
 // latency timer could not be put back: the chip keeps the write's value
@@ -94,7 +98,7 @@ public:
     FT_STATUS FT_GetComPortNumber(FT_HANDLE ftHandle, LONG* lpdwComPortNumber) override;
     FT_STATUS FT_CyclePort(FT_HANDLE ftHandle) override;
 
-    bool ReadStringsWhole(FT_HANDLE ftHandle) const override;
+    bool IdentityRead(FT_HANDLE ftHandle, DeviceIdentity& identity) const override;
     bool ReadChecksumBad(FT_HANDLE ftHandle) const override;
     // "ttyUSB0", from sysfs.
     std::string SerialPortOf(FT_HANDLE ftHandle) const override;

@@ -162,8 +162,8 @@ FT_STATUS SimulatedBus::FT_EE_Read(FT_HANDLE ftHandle, PFT_PROGRAM_DATA pData) {
     return Log("FT_EE_Read", open->Index, ReadProgramData(device.Eeprom, *pData));
 }
 
-bool SimulatedBus::ReadStringsWhole(FT_HANDLE ftHandle) const {
-    return handles_.ReadStringsWhole(ftHandle);
+bool SimulatedBus::IdentityRead(FT_HANDLE ftHandle, DeviceIdentity& identity) const {
+    return handles_.IdentityRead(ftHandle, identity);
 }
 
 bool SimulatedBus::ReadChecksumBad(FT_HANDLE ftHandle) const {

@@ -79,7 +79,7 @@ public:
     // The devices away after a cycle.
     std::size_t Away() const { return away_.size(); }
 
-    bool ReadStringsWhole(FT_HANDLE ftHandle) const override;
+    bool IdentityRead(FT_HANDLE ftHandle, DeviceIdentity& identity) const override;
     bool ReadChecksumBad(FT_HANDLE ftHandle) const override;
     // The device's SerialPort.
     std::string SerialPortOf(FT_HANDLE ftHandle) const override;

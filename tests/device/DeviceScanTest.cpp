@@ -1,4 +1,5 @@
 #include "device/DeviceScan.h"
+#include "device/SerNumUSB.h"
 #include "device/backends/DemoBus.h"
 
 #include <gtest/gtest.h>
@@ -79,17 +80,27 @@ TEST_F(DeviceScanTest, FamilyAroundForeignAndUnopenableOrUnreadable) {
     EXPECT_EQ(closes, 4);
 }
 
-TEST_F(DeviceScanTest, OddSerialsShowTheFixedText) {
-    bus.Add(Family(0xE378, "Short", "1234"));
-    bus.Add(Family(0xE378, "ZeroByte",
-                   std::string("1234\0"
+// A serial number of another length than the family's shows the fixed
+// text; one with a zero byte, which the record cuts there, shows its whole
+// 8 bytes, as the bus reads them, and the device as one that a rewrite
+// cannot put back.
+TEST_F(DeviceScanTest, OddSerialsShowTheFixedTextAndAZeroByteItsDisplayForm) {
+    const std::string zeroByte("1234\0"
                                "678",
-                               8)));
+                               8);
+    bus.Add(Family(0xE378, "Short", "1234"));
+    bus.Add(Family(0xE378, "ZeroByte", zeroByte));
     bus.Add(Family(0xE378, "Long", "1234567890ABCDE")); // the longest an FT232R holds
     ScanResult r = ScanDevices(bus);
     ASSERT_EQ(r.Entries.size(), 3u);
-    for (const auto& e : r.Entries)
-        EXPECT_EQ(e.SerialText, "000-00-0000") << e.Description;
+    EXPECT_EQ(r.Entries[0].SerialText, "000-00-0000");
+    EXPECT_EQ(r.Entries[1].SerialNumber, zeroByte);
+    EXPECT_EQ(r.Entries[1].SerialText, FormatSerialNumber(zeroByte, GetSerialBase(0xE378)));
+    EXPECT_NE(r.Entries[1].SerialText, "000-00-0000");
+    EXPECT_TRUE(r.Entries[1].State.CannotBeRewritten());
+    EXPECT_FALSE(r.Entries[1].State.NeedsRewrite()) << "no command picks it for a rewrite";
+    EXPECT_EQ(r.Entries[2].SerialText, "000-00-0000");
+    EXPECT_FALSE(r.Entries[2].State.CannotBeRewritten());
 }
 
 TEST_F(DeviceScanTest, DescriptionKeepsItsBytesUpToTheChipsLimit) {
@@ -177,6 +188,56 @@ TEST_F(DeviceScanTest, RefreshReadsOnlyDevicesNewAtTheirPlace) {
     for (const auto& call : bus.Calls())
         reads += call.Name == "FT_EE_Read";
     EXPECT_EQ(reads, 1);
+}
+
+// A device plugged in ahead of the devices still to be opened moves them
+// up an index while the scan runs: one is met twice, the last never.  Each
+// device is listed once, and the scan says that it met the shift, so that
+// the next one, which lists every device, is run.  A device plugged in at
+// the end moves nothing.
+TEST_F(DeviceScanTest, ADeviceMetTwiceIsListedOnceAndTheShiftTold) {
+    struct Case {
+        const char* name;
+        std::size_t at;
+        int beforeOpen; // the scan's open the plug-in comes before
+        std::vector<std::string> listed;
+        bool shifted;
+    };
+    const Case cases[] = {
+        {"ahead of the first device opened", 0, 2, {"A", "B"}, true},
+        {"between the two devices opened", 1, 3, {"A", "B"}, true},
+        {"at the end", 3, 2, {"A", "B", "C"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SimulatedBus shifting;
+        shifting.Add(Family(0xE378, "A", "AAAAAAAA"));
+        shifting.Add(Family(0xE378, "B", "BBBBBBBB"));
+        shifting.Add(Family(0xE378, "C", "CCCCCCCC"));
+        const ScanResult before = ScanDevices(shifting);
+        const auto plugInDuring = [&](auto scan) {
+            shifting.SetOpenHook([&](SimulatedBus& b, int openNumber) {
+                if (openNumber == c.beforeOpen)
+                    b.Insert(c.at, Family(0xE37D, "New", "NNNNNNNN"));
+            });
+            return scan();
+        };
+        const ScanResult full = plugInDuring([&] { return ScanDevices(shifting); });
+        shifting.Remove(c.at);
+        const ScanResult refresh = plugInDuring([&] { return ScanDevices(shifting, before); });
+        shifting.Remove(c.at);
+        for (const ScanResult& r : {full, refresh}) {
+            std::vector<std::string> listed;
+            for (const DeviceEntry& e : r.Entries)
+                listed.push_back(e.Description);
+            EXPECT_EQ(listed, c.listed);
+            EXPECT_EQ(r.IndexesShifted, c.shifted);
+        }
+        const ScanResult after = ScanDevices(shifting);
+        EXPECT_FALSE(after.IndexesShifted);
+        EXPECT_EQ(after.Entries.size(), 3u);
+        EXPECT_EQ(shifting.OpenHandles(), 0);
+    }
 }
 
 // A backend that fills every buffer to its end without a NUL and points the

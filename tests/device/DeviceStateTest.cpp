@@ -87,6 +87,51 @@ TEST(DeviceStateTest, InOrderWithEachProductsPowerAndNeverWithABadChecksum) {
               (Differences{{"Потребляемый ток", "100 мА", "250 мА"}}));
 }
 
+// What a rewrite can put back whole: each string within its record
+// buffer without a zero byte, and all three within the chip's 46
+// characters; the first string at fault is named.
+TEST(IdentityFitTest, EachLimitOfTheRecordAndTheChip) {
+    using Problem = IdentityFit::Problem;
+    using String = IdentityFit::String;
+    struct Case {
+        const char* name;
+        DeviceIdentity identity;
+        Problem problem;
+        String which;
+    };
+    const auto id = [](std::string m, std::string d, std::string s) {
+        return DeviceIdentity{0x0403, 0xE378, std::move(m), std::move(d), std::move(s)};
+    };
+    const std::string zero("KV\0\x34", 4);
+    const Case cases[] = {
+        {"at the chip's limit", id("Korvel", std::string(32, 'D'), "12345678"), Problem::None,
+         String::SerialNumber},
+        {"one over the chip's limit", id("Korvel", std::string(33, 'D'), "12345678"),
+         Problem::TooLongTogether, String::SerialNumber},
+        {"zero byte in the serial", id("Korvel", "D", zero), Problem::ZeroByte,
+         String::SerialNumber},
+        {"zero byte in the description", id("Korvel", zero, "12345678"), Problem::ZeroByte,
+         String::Description},
+        {"zero byte in the manufacturer", id(zero, "D", "12345678"), Problem::ZeroByte,
+         String::Manufacturer},
+        {"15-character serial", id("K", "D", std::string(15, 'S')), Problem::None,
+         String::SerialNumber},
+        {"16-character serial", id("K", "D", std::string(16, 'S')), Problem::TooLong,
+         String::SerialNumber},
+        {"64-character description", id("K", std::string(64, 'D'), "S"), Problem::TooLong,
+         String::Description},
+        {"32-character manufacturer", id(std::string(32, 'M'), "D", "S"), Problem::TooLong,
+         String::Manufacturer},
+    };
+    for (const Case& c : cases) {
+        const IdentityFit fit = IdentityFit::Of(c.identity);
+        EXPECT_EQ(fit.Why(), c.problem) << c.name;
+        EXPECT_EQ(fit.Writable(), c.problem == Problem::None) << c.name;
+        if (c.problem == Problem::ZeroByte || c.problem == Problem::TooLong)
+            EXPECT_EQ(fit.Which(), c.which) << c.name;
+    }
+}
+
 class SimulatedStateTest : public ::testing::Test {
 protected:
     void TearDown() override { EXPECT_EQ(bus.OpenHandles(), 0); }

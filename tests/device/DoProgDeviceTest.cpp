@@ -237,7 +237,7 @@ private:
 
 // Strings at their buffers' limits come back whole, as long as the chip's
 // string area takes them together; ones that each fit their buffers but
-// overflow the chip together are refused at the read, before any write,
+// overflow the chip together are refused once read, before any write,
 // since no write could put them back.
 TEST(DoProgDeviceBuffersTest, StringsAtTheLimitsAreHandedBackWholeOrNotAtAll) {
     struct Case {
@@ -265,7 +265,7 @@ TEST(DoProgDeviceBuffersTest, StringsAtTheLimitsAreHandedBackWholeOrNotAtAll) {
             EXPECT_EQ(bus.Programmed()[0].SerialNumber, std::string(c.serial, 'S'));
         } else {
             EXPECT_EQ(status, FT_EEPROM_READ_FAILED) << c.name;
-            EXPECT_EQ(sink.Messages, Names{ProgramMessages::Read}) << c.name;
+            EXPECT_EQ(sink.Messages, Names{ProgramMessages::Unwritable}) << c.name;
             EXPECT_TRUE(bus.Programmed().empty()) << c.name;
             EXPECT_EQ(bus.Device(0).Eeprom, before) << c.name;
         }

@@ -613,22 +613,29 @@ TEST_F(LibUsbBackendTest, AWriteOnAnotherDeviceThanTheOneReadIsRefused) {
 // family's serial is binary, its characters 3 and 4 whole byte values),
 // and strings longer than their buffers; and strings that each fit their
 // buffers but together overflow what a write may put into the chip.  The
-// list shows the device as it always has; a rewrite stops at its read and
-// writes nothing.
-TEST_F(LibUsbBackendTest, AnIdentityTheRecordCannotCarryWholeIsNotWritten) {
+// list shows what the chip holds, serial number whole, and the device as
+// one a rewrite cannot put back, with the reason; a rewrite stops before
+// its write, says that nothing was written, and writes nothing.
+TEST_F(LibUsbBackendTest, AnIdentityTheRecordCannotCarryWholeIsListedAsSuchAndNotWritten) {
+    using Problem = IdentityFit::Problem;
+    using String = IdentityFit::String;
     struct Case {
         const char* name;
         std::string manufacturer;
         std::string serial;
-        std::string listedSerial;
+        Problem problem;
+        String which;
         std::string description = "Korvel B";
     };
     const Case cases[] = {
-        {"zero byte in the serial", "Korvel", std::string("KV\0\x34\x41\x23\x45\x6F", 8), "KV"},
-        {"20-character serial", "Korvel", "KV0123456789ABCDEFGH", "KV0123456789ABC"},
-        {"32-character manufacturer", std::string(32, 'K'), KLinkSerial, KLinkSerial},
-        {"6 + 33 + 8 characters together", "Korvel", KLinkSerial, KLinkSerial,
-         "Korvel " + std::string(26, 'B')},
+        {"zero byte in the serial", "Korvel", std::string("KV\0\x34\x41\x23\x45\x6F", 8),
+         Problem::ZeroByte, String::SerialNumber},
+        {"20-character serial", "Korvel", "KV0123456789ABCDEFGH", Problem::TooLong,
+         String::SerialNumber},
+        {"32-character manufacturer", std::string(32, 'K'), KLinkSerial, Problem::TooLong,
+         String::Manufacturer},
+        {"6 + 33 + 8 characters together", "Korvel", KLinkSerial, Problem::TooLongTogether,
+         String::SerialNumber, "Korvel " + std::string(26, 'B')},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -641,9 +648,21 @@ TEST_F(LibUsbBackendTest, AnIdentityTheRecordCannotCarryWholeIsNotWritten) {
 
         const ScanResult r = ScanDevices(*usb_);
         ASSERT_EQ(r.Entries.size(), 1u);
-        EXPECT_EQ(r.Entries[0].SerialNumber, c.listedSerial);
-        EXPECT_EQ(ProgramDevice(*usb_, sink_, r.Entries[0]), FT_EEPROM_READ_FAILED);
-        EXPECT_EQ(sink_.Messages, std::vector<std::string>{ProgramMessages::Read});
+        const DeviceEntry& listed = r.Entries[0];
+        EXPECT_EQ(listed.SerialNumber, c.serial);
+        EXPECT_EQ(listed.SerialText, FormatSerialNumber(c.serial, 918));
+        EXPECT_EQ(listed.Description, c.description);
+        EXPECT_TRUE(listed.State.CannotBeRewritten());
+        EXPECT_FALSE(listed.State.NeedsRewrite());
+        EXPECT_EQ(listed.State.Identity.Why(), c.problem);
+        if (c.problem != Problem::TooLongTogether)
+            EXPECT_EQ(listed.State.Identity.Which(), c.which);
+
+        const RewriteOutcome outcome = RewriteDevice(*usb_, sink_, listed);
+        EXPECT_EQ(outcome.Status, UnwritableIdentityStatus);
+        EXPECT_EQ(outcome.FailedStep, RewriteStep::Unwritable);
+        EXPECT_FALSE(outcome.ReachedChip);
+        EXPECT_EQ(sink_.Messages, std::vector<std::string>{ProgramMessages::Unwritable});
         EXPECT_EQ(ImageOf(d), image);
         EXPECT_EQ(Count(d, Out, 0x91) + Count(d, Out, 0x09), 0);
     }
@@ -690,6 +709,56 @@ TEST_F(LibUsbBackendTest, AWriteRefusedBeforeItsFirstWordSaysSo) {
     }
 }
 
+// A device unplugged during the write: gone before its first word, it was
+// not written, which the user is told and the batch's retry keys on; gone
+// after a word, it may hold a partly written configuration.
+TEST_F(LibUsbBackendTest, ADeviceGoneBeforeTheFirstWordWasNotWritten) {
+    struct Case {
+        const char* name;
+        const char* call;
+        std::uint8_t request;
+        std::uint16_t index;
+        int nth; // the nth such call finds the device gone
+        FT_STATUS status;
+        RewriteStep step;
+        const char* message;
+        bool reachedChip;
+    };
+    const Case cases[] = {
+        // The read's open asks first, then the write's open, then the write.
+        {"at the write's driver check", "libusb_kernel_driver_active", 0, 0, 3,
+         FT_DEVICE_NOT_OPENED, RewriteStep::OpenForWrite, ProgramMessages::OpenForWrite, false},
+        {"at the preparation", "libusb_control_transfer", 0x0A, 1, 1,
+         FT_DEVICE_NOT_OPENED_FOR_WRITE, RewriteStep::OpenForWrite, ProgramMessages::OpenForWrite,
+         false},
+        {"at the first word", "libusb_control_transfer", 0x91, 0, 1, FT_DEVICE_NOT_OPENED_FOR_WRITE,
+         RewriteStep::OpenForWrite, ProgramMessages::OpenForWrite, false},
+        {"at the second word", "libusb_control_transfer", 0x91, 1, 1, FT_EEPROM_WRITE_FAILED,
+         RewriteStep::Write, ProgramMessages::Write, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StandInUsb::Reset();
+        sink_.Messages.clear();
+        Add(Family(1, 0xE378, "Korvel A"));
+        const DeviceEntry listed = Listed(0);
+        int seen = 0;
+        StandInUsb::SetCallHook([&](const char* call, std::uint8_t request, std::uint16_t index) {
+            if (std::string(call) == c.call && request == c.request && index == c.index &&
+                ++seen == c.nth)
+                StandInUsb::Unplug(0);
+        });
+        const RewriteOutcome outcome = RewriteDevice(*usb_, sink_, listed);
+        StandInUsb::SetCallHook(nullptr);
+        EXPECT_EQ(seen, c.nth) << "the device went where the case says";
+        EXPECT_TRUE(StandInUsb::Devices().empty());
+        EXPECT_EQ(outcome.Status, c.status);
+        EXPECT_EQ(outcome.FailedStep, c.step);
+        EXPECT_EQ(outcome.ReachedChip, c.reachedChip);
+        EXPECT_EQ(sink_.Messages, std::vector<std::string>{c.message});
+    }
+}
+
 // A chip that acknowledges every write and keeps nothing: only reading it
 // back shows that the write did not happen.
 TEST_F(LibUsbBackendTest, AChipThatKeepsNothingFailsItsReadBack) {
@@ -732,6 +801,28 @@ TEST_F(LibUsbBackendTest, ALatencyTimerThatCannotBePutBackAsksForAReplug) {
     EXPECT_EQ(sink_.Messages, std::vector<std::string>{ProgramMessages::Replug});
     EXPECT_EQ(d.Latency, 0x77);
     EXPECT_EQ(ImageOf(d), ExpectedRewrite(before, "Korvel", "Korvel A", KLinkSerial, 100));
+}
+
+// libusb tells every context of each device plugged in or out, the
+// backend's own too, and holds a departed device until that is handled: a
+// program left running with a device plugged in and out all day must not
+// grow with it.  Each scan handles what is pending.
+TEST_F(LibUsbBackendTest, PlugsAndUnplugsLeaveNothingHeldBehind) {
+    Add(Family(1, 0xE378, "Korvel A"));
+    const auto cycle = [this] {
+        StandInUsb::Plug(Family(2, 0xE3B0, "Korvel B"));
+        ASSERT_EQ(ScanDevices(*usb_).Entries.size(), 2u);
+        StandInUsb::Unplug(1);
+        ASSERT_EQ(ScanDevices(*usb_).Entries.size(), 1u);
+    };
+    cycle();
+    const int pending = StandInUsb::PendingEvents();
+    const int references = StandInUsb::DeviceReferences();
+    for (int i = 0; i < 1000; ++i)
+        cycle();
+    EXPECT_EQ(StandInUsb::PendingEvents(), pending);
+    EXPECT_EQ(StandInUsb::DeviceReferences(), references);
+    EXPECT_EQ(StandInUsb::OpenHandles(), 0);
 }
 
 TEST_F(LibUsbBackendTest, RefusesBadArgumentsAndUnknownHandles) {

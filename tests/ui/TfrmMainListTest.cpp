@@ -1,3 +1,4 @@
+#include "device/SerNumUSB.h"
 #include "tests/ui/MainWindowFixture.h"
 
 #include <QAbstractButton>
@@ -308,6 +309,54 @@ private slots:
         QCOMPARE(bus.Calls().size(), before);
     }
 
+    // A family serial number with a zero byte: the bus reads it whole, so
+    // the row shows its real display form, and the device as one that a
+    // rewrite cannot put back, with the reason.  No command picks it for a
+    // rewrite, and F9 on it says that nothing was written.
+    void ADeviceThatCannotBeRewrittenIsListedAsSuch() {
+        const std::string serial("KV\0\x34\x41\x23\x45\x6F", 8);
+        bus.Add(Family(0xE378, "Korvel A", serial));
+        bus.Add(Family(0xE378, "Korvel B"));
+        Create();
+        Show();
+
+        const QTreeWidgetItem* row = list->topLevelItem(0);
+        QVERIFY(row != nullptr);
+        QCOMPARE(row->text(1), QString::fromStdString(FormatSerialNumber(serial, 928)));
+        QVERIFY(row->text(1) != QStringLiteral("000-00-0000"));
+        QCOMPARE(row->text(2), QStringLiteral("Не может быть перепрошито"));
+        QCOMPARE(row->icon(2).pixmap(16, 16).toImage(),
+                 QImage(QStringLiteral(":/images/state/blocked.png"))
+                     .convertToFormat(QImage::Format_ARGB32_Premultiplied));
+        const QString details =
+            QStringLiteral("Не может быть перепрошито: перепрошивка не сможет записать обратно "
+                           "изготовителя, описание и серийный номер устройства целиком, поэтому "
+                           "ничего в него не запишет.\n"
+                           "нулевой байт в серийном номере");
+        for (int column = 0; column < 4; ++column) {
+            QCOMPARE(row->toolTip(column), details);
+            QCOMPARE(row->data(column, Qt::AccessibleDescriptionRole).toString(), details);
+        }
+        QVERIFY(list->header()->length() <= list->viewport()->width());
+
+        Action("actSelectNeedingRewrite")->trigger();
+        QStringList selected;
+        for (const QTreeWidgetItem* r : list->selectedItems())
+            selected << r->text(0);
+        QCOMPARE(selected, QStringList{"Korvel B"});
+
+        list->clearSelection();
+        list->topLevelItem(0)->setSelected(true);
+        const Ft232rImage before = bus.Device(0).Eeprom;
+        ModalCloser closer(panel1);
+        Press(Qt::Key_F9);
+        QCOMPARE(closer.Seen.size(), std::size_t{1});
+        QCOMPARE(closer.Seen[0].Text, QString::fromUtf8(ProgramMessages::Unwritable));
+        QCOMPARE(panel1->text(), QStringLiteral("ОШИБКА перепрошивки"));
+        QVERIFY(bus.Programmed().empty());
+        QCOMPARE(bus.Device(0).Eeprom, before);
+    }
+
     void ImagesAreBundledInEveryState_data() {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QSize>("size");
@@ -319,7 +368,7 @@ private slots:
             QTest::newRow(qPrintable("disabled/" + n))
                 << ":/images/disabled/" + n + ".png" << QSize(16, 16);
         }
-        for (const QString n : {"ok", "warning"})
+        for (const QString n : {"ok", "warning", "blocked"})
             QTest::newRow(qPrintable("state/" + n))
                 << ":/images/state/" + n + ".png" << QSize(16, 16);
     }

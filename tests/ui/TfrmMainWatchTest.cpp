@@ -222,6 +222,33 @@ private slots:
         QCOMPARE(SelectedDescription(), QStringLiteral("Korvel K-Adapter"));
         QCOMPARE(panel0->text(), QStringLiteral("Устройств: 3"));
     }
+
+    // A device plugged in during a scan, ahead of the devices still to be
+    // opened, moves them up an index: the scan meets one of them twice and
+    // never reaches the last.  The list shows each device once, and one more
+    // refresh, with no event from a watcher, lists the one missed.
+    void ADeviceMetTwiceInAScanBringsOneMoreRefresh() {
+        bus.Add(Family(0xE378, "Korvel A", "AAAAAAAA"));
+        bus.Add(Family(0xE378, "Korvel B", "BBBBBBBB"));
+        bus.Add(Family(0xE378, "Korvel C", "CCCCCCCC"));
+        Create();
+        Show();
+        QCOMPARE(list->topLevelItemCount(), 3);
+
+        bus.SetOpenHook([](SimulatedBus& b, int openNumber) {
+            if (openNumber == 2) // unseen: no watcher hears of it
+                b.Insert(0, Family(0xE37D, "Korvel New", "NNNNNNNN"));
+        });
+        const std::size_t before = bus.Calls().size();
+        Press(Qt::Key_F5);
+        QCOMPARE(Scans(before), 1);
+        QCOMPARE(Descriptions(), (QStringList{"Korvel A", "Korvel B"}));
+        QTRY_COMPARE(Descriptions(),
+                     (QStringList{"Korvel New", "Korvel A", "Korvel B", "Korvel C"}));
+        QCOMPARE(Scans(before), 2);
+        QTest::qWait(5 * RefreshMs);
+        QCOMPARE(Scans(before), 2); // one more, not a refresh after every refresh
+    }
 };
 
 QTEST_MAIN(TfrmMainWatchTest)

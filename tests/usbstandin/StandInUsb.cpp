@@ -46,6 +46,7 @@ namespace {
 
 std::deque<StandInUsb::Device> bus;
 std::function<void()> closeHook;
+StandInUsb::CallHook callHook;
 int contexts = 0;
 int handles = 0;
 int references = 0;
@@ -133,11 +134,13 @@ void Call(libusb_context* ctx, const libusb_context::Callback& c, libusb_device*
         libusb_hotplug_deregister_callback(ctx, c.Handle);
 }
 
+// Queued on every context, whether or not it listens, as libusb does: the
+// message holds the device until the context's events are handled.
 void Announce(libusb_hotplug_event kind, const StandInUsb::Device& d, std::size_t index) {
     for (libusb_context* ctx : liveContexts) {
+        ctx->pending.push_back({kind, d.VendorId, d.ProductId, NewDevice(index)});
         if (ctx->eventFd.fd < 0)
             continue;
-        ctx->pending.push_back({kind, d.VendorId, d.ProductId, NewDevice(index)});
         const std::uint64_t one = 1;
         (void)!::write(ctx->eventFd.fd, &one, sizeof one);
     }
@@ -156,7 +159,6 @@ void CloseEventFd(libusb_context* ctx) {
         ctx->fdRemoved(ctx->eventFd.fd, ctx->fdUserData);
     ::close(ctx->eventFd.fd);
     ctx->eventFd.fd = -1;
-    DropPending(ctx);
 }
 
 } // namespace
@@ -168,11 +170,16 @@ std::deque<StandInUsb::Device>& StandInUsb::Devices() {
 void StandInUsb::Reset() {
     bus.clear();
     closeHook = nullptr;
+    callHook = nullptr;
     hotplugCapable = true;
 }
 
 void StandInUsb::SetCloseHook(std::function<void()> hook) {
     closeHook = std::move(hook);
+}
+
+void StandInUsb::SetCallHook(CallHook hook) {
+    callHook = std::move(hook);
 }
 
 int StandInUsb::OpenContexts() {
@@ -203,6 +210,13 @@ void StandInUsb::Unplug(std::size_t index) {
     Announce(LIBUSB_HOTPLUG_EVENT_DEVICE_LEFT, gone, Departed);
 }
 
+int StandInUsb::PendingEvents() {
+    int n = 0;
+    for (const libusb_context* ctx : liveContexts)
+        n += static_cast<int>(ctx->pending.size());
+    return n;
+}
+
 int StandInUsb::HotplugCallbacks() {
     int n = 0;
     for (const libusb_context* ctx : liveContexts)
@@ -223,6 +237,7 @@ void LIBUSB_CALL libusb_exit(libusb_context* ctx) {
     if (ctx != nullptr) {
         --contexts;
         CloseEventFd(ctx);
+        DropPending(ctx);
         std::erase(liveContexts, ctx);
     }
     delete ctx;
@@ -325,6 +340,8 @@ void LIBUSB_CALL libusb_close(libusb_device_handle* dev_handle) {
 }
 
 int LIBUSB_CALL libusb_kernel_driver_active(libusb_device_handle* dev_handle, int) {
+    if (callHook)
+        callHook("libusb_kernel_driver_active", 0, 0);
     const StandInUsb::Device* d = At(dev_handle->index);
     if (d == nullptr)
         return LIBUSB_ERROR_NO_DEVICE;
@@ -332,6 +349,8 @@ int LIBUSB_CALL libusb_kernel_driver_active(libusb_device_handle* dev_handle, in
 }
 
 int LIBUSB_CALL libusb_claim_interface(libusb_device_handle* dev_handle, int) {
+    if (callHook)
+        callHook("libusb_claim_interface", 0, 0);
     StandInUsb::Device* d = At(dev_handle->index);
     if (d == nullptr)
         return LIBUSB_ERROR_NO_DEVICE;
@@ -353,6 +372,8 @@ int LIBUSB_CALL libusb_release_interface(libusb_device_handle* dev_handle, int) 
 int LIBUSB_CALL libusb_control_transfer(libusb_device_handle* dev_handle, uint8_t request_type,
                                         uint8_t bRequest, uint16_t wValue, uint16_t wIndex,
                                         unsigned char* data, uint16_t wLength, unsigned int) {
+    if (callHook)
+        callHook("libusb_control_transfer", bRequest, wIndex);
     StandInUsb::Device* d = At(dev_handle->index);
     if (d == nullptr)
         return LIBUSB_ERROR_NO_DEVICE;

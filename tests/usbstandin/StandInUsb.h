@@ -72,6 +72,14 @@ public:
     // Runs after each libusb_close, so that a test can change the bus
     // between two opens of one routine.
     static void SetCloseHook(std::function<void()> hook);
+    // Runs at the start of each call on an open device's handle
+    // (libusb_kernel_driver_active, libusb_claim_interface,
+    // libusb_control_transfer, the last with its request and index), so
+    // that a test can unplug the device in the middle of a routine: the
+    // call then finds it gone, as libusb does.
+    using CallHook =
+        std::function<void(const char* call, std::uint8_t request, std::uint16_t index)>;
+    static void SetCallHook(CallHook hook);
 
     // What is still held: contexts, device handles, device references.
     static int OpenContexts();
@@ -80,9 +88,10 @@ public:
 
     // Hotplug.  libusb_has_capability answers as set here (yes, after
     // Reset).  Plug and Unplug change the bus as a user does, and queue
-    // the event for each context's matching callbacks, which run in that
-    // context's next libusb_handle_events*; the context's event descriptor
-    // becomes readable meanwhile, as libusb's does.  Unlike libusb's, which
+    // the event on every context, as libusb does, each holding a reference
+    // to its device until that context's next libusb_handle_events* runs
+    // its matching callbacks (if any); the context's event descriptor, if
+    // it has one, becomes readable meanwhile, as libusb's does.  Unlike libusb's, which
     // lives from libusb_init, the descriptor is opened at a context's first
     // registration and closed at its last deregistration, each told to the
     // pollfd notifiers, so a caller's handling of descriptors that come and
@@ -90,6 +99,8 @@ public:
     static void SetHotplugCapable(bool capable);
     static Device& Plug(Device device);
     static void Unplug(std::size_t index);
+    // Events queued and not yet handled, over every context.
+    static int PendingEvents();
     // Callbacks registered, over every context.
     static int HotplugCallbacks();
 };

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Draws the toolbar images into normal/, hot/ and disabled/ beside this file,
-and the device list's state images (a green tick, an amber warning, a blue
-disc with a turning arrow for a device to plug in again) into state/,
-16 x 16, in the toolbar's colours.
+and the device list's state images (a green tick, an amber warning, a red
+no-entry sign for a device that cannot be rewritten, a blue disc with a
+turning arrow for a device to plug in again) into state/, 16 x 16, in the
+toolbar's colours.
 
 Each image is made of simple shapes, sampled 8 x 8 times per pixel and laid
 one over another, so the edges stay smooth at 16 px.  Normal images are
@@ -168,6 +169,15 @@ def state_replug(c):
     ]
 
 
+def state_blocked(c):
+    bar = polygon([(3.6, 6.8), (12.4, 6.8), (12.4, 9.2), (3.6, 9.2)])
+    return [
+        (c["red_edge"], disc(8.0, 8.0, 7.4)),
+        (c["red"], disc(8.0, 8.0, 6.4)),
+        (c["cross"], bar),
+    ]
+
+
 NORMAL = {
     "page": (255, 255, 255, 255), "page_edge": (120, 120, 120, 255),
     "text": (170, 170, 170, 255),
@@ -255,7 +265,7 @@ def main():
             write_png(os.path.join(HERE, state, name + ".png"),
                       render(draw(colours(name)), width, height))
     os.makedirs(os.path.join(HERE, "state"), exist_ok=True)
-    for name, draw in {"ok": state_ok, "warning": state_warning,
+    for name, draw in {"ok": state_ok, "warning": state_warning, "blocked": state_blocked,
                        "replug": state_replug}.items():
         write_png(os.path.join(HERE, "state", name + ".png"), render(draw(NORMAL), 16, 16))
 
