@@ -44,7 +44,8 @@ void Store(StandInUsb::Device& d, const Ft232rImage& image) {
         d.Words[w] = static_cast<std::uint16_t>(image[2 * w] | image[2 * w + 1] << 8);
 }
 
-// An FT232R at `port` of bus 1, holding the configuration.
+// An FT232R at `port` of bus 1, holding the configuration and enumerated
+// with it.
 StandInUsb::Device Chip232r(std::uint8_t port, const DeviceConfig& config,
                             Chip kind = Chip::Genuine) {
     StandInUsb::Device d;
@@ -54,6 +55,7 @@ StandInUsb::Device Chip232r(std::uint8_t port, const DeviceConfig& config,
     d.Address = static_cast<std::uint8_t>(10 + port);
     d.Kind = kind;
     Store(d, MakeFt232rImage(config));
+    StandInUsb::Enumerate(d);
     return d;
 }
 
@@ -293,7 +295,7 @@ TEST_F(LibUsbBackendTest, ScanReadsEachFreeFt232rOnceAndDisturbsNothing) {
         EXPECT_EQ(d.Claims, 0) << d.ProductId;
     EXPECT_EQ(ft2232.Opens + mouse.Opens, 0) << "other products are not even opened";
     for (const auto& d : StandInUsb::Devices())
-        EXPECT_EQ(d.Disturbances, 0) << d.ProductId;
+        EXPECT_EQ(d.Disturbances + d.Resets, 0) << d.ProductId;
     EXPECT_TRUE(withDriver.DriverBound);
     EXPECT_TRUE(terminal.DriverBound) << "the terminal's session stays up";
     EXPECT_EQ(usb_->DevicesWithoutAccess(), 0u);
@@ -459,7 +461,7 @@ TEST_F(LibUsbBackendTest, DeviceHeldByAnotherProgramIsLeftAlone) {
         EXPECT_TRUE(r.Entries.empty());
         const StandInUsb::Device& d = StandInUsb::Devices()[0];
         EXPECT_TRUE(d.Transfers.empty());
-        EXPECT_EQ(d.Claims + d.Releases + d.Disturbances, 0);
+        EXPECT_EQ(d.Claims + d.Releases + d.Disturbances + d.Resets, 0);
 
         // Free for the read, taken by the time of the write.
         StandInUsb::Reset();
