@@ -35,9 +35,20 @@ struct libusb_context {
     void* fdUserData = nullptr;
 };
 struct libusb_device {
+    // What libusb keeps of a device's descriptors from its enumeration, and
+    // answers from even once the device has left.
+    struct Descriptors {
+        std::uint16_t VendorId = 0;
+        std::uint16_t ProductId = 0;
+        std::uint16_t Release = 0;
+        std::uint8_t MaxPower = 0;
+        std::uint8_t Attributes = 0;
+        bool Serial = false;
+    };
     std::size_t index; // into StandInUsb::Devices()
     int references;
     std::uint32_t enumeration; // the device's Enumeration when this was made
+    Descriptors descriptors;
 };
 struct libusb_device_handle {
     // Its device, as libusb_get_device answers it; the handle's own.
@@ -71,9 +82,13 @@ StandInUsb::Device* At(const libusb_device_handle* handle) {
     return At(&handle->device);
 }
 
-std::uint32_t EnumerationAt(std::size_t index) {
-    const StandInUsb::Device* d = At(index);
-    return d != nullptr ? d->Enumeration : 0;
+libusb_device* NewDevice(std::size_t index, const StandInUsb::Device& d) {
+    ++references;
+    return new libusb_device{
+        index,
+        1,
+        d.Enumeration,
+        {d.VendorId, d.ProductId, d.Release, d.MaxPower, d.Attributes, d.Serial.has_value()}};
 }
 
 // Vendor requests to the device, in and out.
@@ -136,11 +151,6 @@ int Disturb(libusb_device_handle* handle) {
     return 0;
 }
 
-libusb_device* NewDevice(std::size_t index) {
-    ++references;
-    return new libusb_device{index, 1, EnumerationAt(index)};
-}
-
 bool Matches(const libusb_context::Callback& c, libusb_hotplug_event kind, std::uint16_t vendorId,
              std::uint16_t productId) {
     return (c.Events & kind) != 0 &&
@@ -159,7 +169,7 @@ void Announce(libusb_hotplug_event kind, const StandInUsb::Device& d, std::size_
     for (libusb_context* ctx : liveContexts) {
         if (ctx->eventFd.fd < 0)
             continue;
-        ctx->pending.push_back({kind, d.VendorId, d.ProductId, NewDevice(index)});
+        ctx->pending.push_back({kind, d.VendorId, d.ProductId, NewDevice(index, d)});
         const std::uint64_t one = 1;
         (void)!::write(ctx->eventFd.fd, &one, sizeof one);
     }
@@ -315,10 +325,8 @@ const char* LIBUSB_CALL libusb_strerror(int errcode) {
 
 ssize_t LIBUSB_CALL libusb_get_device_list(libusb_context*, libusb_device*** list) {
     *list = new libusb_device*[bus.size() + 1];
-    for (std::size_t i = 0; i < bus.size(); ++i) {
-        (*list)[i] = new libusb_device{i, 1, bus[i].Enumeration};
-        ++references;
-    }
+    for (std::size_t i = 0; i < bus.size(); ++i)
+        (*list)[i] = NewDevice(i, bus[i]);
     (*list)[bus.size()] = nullptr;
     return static_cast<ssize_t>(bus.size());
 }
@@ -346,9 +354,7 @@ void LIBUSB_CALL libusb_free_device_list(libusb_device** list, int unref_devices
 
 int LIBUSB_CALL libusb_get_device_descriptor(libusb_device* dev,
                                              struct libusb_device_descriptor* desc) {
-    const StandInUsb::Device* d = At(dev);
-    if (d == nullptr)
-        return LIBUSB_ERROR_NO_DEVICE;
+    const libusb_device::Descriptors* d = &dev->descriptors;
     std::memset(desc, 0, sizeof *desc);
     desc->bLength = LIBUSB_DT_DEVICE_SIZE;
     desc->bDescriptorType = LIBUSB_DT_DEVICE;
@@ -368,9 +374,7 @@ int LIBUSB_CALL libusb_get_device_descriptor(libusb_device* dev,
 // gets beyond the fields enumeration sets.
 int LIBUSB_CALL libusb_get_config_descriptor(libusb_device* dev, uint8_t config_index,
                                              struct libusb_config_descriptor** config) {
-    const StandInUsb::Device* d = At(dev);
-    if (d == nullptr)
-        return LIBUSB_ERROR_NO_DEVICE;
+    const libusb_device::Descriptors* d = &dev->descriptors;
     if (config_index != 0)
         return LIBUSB_ERROR_NOT_FOUND;
     auto* c = new libusb_config_descriptor{};
@@ -431,7 +435,8 @@ int LIBUSB_CALL libusb_open(libusb_device* dev, libusb_device_handle** dev_handl
     ++d->Opens;
     if (d->AccessDenied)
         return LIBUSB_ERROR_ACCESS;
-    *dev_handle = new libusb_device_handle{{dev->index, 1, dev->enumeration}};
+    *dev_handle = new libusb_device_handle{*dev};
+    (*dev_handle)->device.references = 1;
     ++handles;
     return 0;
 }
@@ -563,7 +568,7 @@ int LIBUSB_CALL libusb_hotplug_register_callback(libusb_context* ctx, int events
             if (!Matches(callback, LIBUSB_HOTPLUG_EVENT_DEVICE_ARRIVED, bus[i].VendorId,
                          bus[i].ProductId))
                 continue;
-            libusb_device* device = NewDevice(i);
+            libusb_device* device = NewDevice(i, bus[i]);
             Call(ctx, callback, device, LIBUSB_HOTPLUG_EVENT_DEVICE_ARRIVED);
             libusb_unref_device(device);
         }

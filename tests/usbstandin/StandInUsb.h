@@ -25,6 +25,8 @@
 // LIBUSB_ERROR_NOT_FOUND, and every handle on it is dead) and the device
 // arrives again at the same port with a new bus address.  Otherwise the
 // reset answers 0 and the device stays where it was, claims and all.
+// As libusb does, a device reference and a handle keep answering the
+// descriptors of the device they were made for after it has left.
 class StandInUsb {
 public:
     // How a chip stores EEPROM writes.  A genuine FT232R latches a write
