@@ -46,6 +46,12 @@ constexpr unsigned TimeoutMs = 1000;
 
 constexpr std::size_t ImageWords = Ft232rEepromSize / 2;
 
+// A full-speed configuration descriptor's bMaxPower counts 2 mA units; its
+// bmAttributes tells self-power and remote wake-up.
+constexpr unsigned UsbPowerUnitMa = 2;
+constexpr std::uint8_t SelfPoweredAttribute = 0x40;
+constexpr std::uint8_t RemoteWakeupAttribute = 0x20;
+
 bool AnswersAsFamilyOrFt232r(const libusb_device_descriptor& d) {
     return d.idVendor == FtdiVendorId &&
            (d.idProduct == Ft232rDefaultProductId || IsSupportedDevice(d.idVendor, d.idProduct));
@@ -473,7 +479,9 @@ FT_STATUS LibUsbBackend::FT_Close(FT_HANDLE ftHandle) {
     if (device == nullptr)
         return FT_INVALID_HANDLE;
     if (device->Handle != nullptr) {
-        if (device->Claimed)
+        // A device that left at a reset took its claim along; the dead
+        // handle is freed all the same.
+        if (device->Claimed && !device->Gone)
             libusb_release_interface(device->Handle, SerialInterface);
         libusb_close(device->Handle);
     }
@@ -483,10 +491,70 @@ FT_STATUS LibUsbBackend::FT_Close(FT_HANDLE ftHandle) {
 }
 
 FT_STATUS LibUsbBackend::FT_CyclePort(FT_HANDLE ftHandle) {
-    return open_.Find(ftHandle) != nullptr ? FT_NOT_SUPPORTED : FT_INVALID_HANDLE;
+    OpenDevice* device = open_.Find(ftHandle);
+    if (device == nullptr)
+        return FT_INVALID_HANDLE;
+    // A device this backend never sends a request is not reset either.
+    if (device->Handle == nullptr)
+        return FT_NOT_SUPPORTED;
+    if (device->Gone)
+        return FT_DEVICE_NOT_FOUND;
+    // The chip reloads its EEPROM: an image read before is no longer known
+    // to be what it holds (some counterfeits lose their writes here), so
+    // no write may start from it.
+    if (lastRead_ && lastRead_->first == device->Key)
+        lastRead_.reset();
+    // The handle is the one the rewrite opened and proved its write on, so
+    // the reset goes to that device and to no other.  Claims the write
+    // holds are libusb's to restore where the device stays.
+    switch (libusb_reset_device(device->Handle)) {
+    case 0:
+        // Reloaded at the same address: the descriptors did not change.
+        // The chip's latency timer is back at its default too.
+        device->PutBack = true;
+        return FT_OK;
+    case LIBUSB_ERROR_NOT_FOUND:
+        // Descriptors that changed make the kernel enumerate the device
+        // anew, at another address: it runs with its EEPROM now, and this
+        // handle is only to be closed.
+        device->Gone = true;
+        device->PutBack = true;
+        return FT_OK;
+    case LIBUSB_ERROR_NO_DEVICE:
+        device->Gone = true; // unplugged meanwhile
+        return FT_DEVICE_NOT_FOUND;
+    default:
+        return FT_IO_ERROR;
+    }
 }
 
 RunningConfig LibUsbBackend::RunningConfigOf(FT_HANDLE ftHandle) const {
-    (void)ftHandle;
-    return {};
+    const OpenDevice* device = open_.Find(ftHandle);
+    // A handle whose device left at a reset knows only what it ran with
+    // before.
+    if (device == nullptr || device->Handle == nullptr || device->Gone)
+        return {};
+    libusb_device* usbDevice = libusb_get_device(device->Handle);
+    libusb_device_descriptor descriptor{};
+    if (usbDevice == nullptr || libusb_get_device_descriptor(usbDevice, &descriptor) != 0)
+        return {};
+    RunningConfig config;
+    config.VendorId = descriptor.idVendor;
+    config.ProductId = descriptor.idProduct;
+    // Which serial number, the string descriptor would tell; that there is
+    // none, the device descriptor does.
+    if (descriptor.iSerialNumber == 0)
+        config.SerialNumber = std::string();
+    // The configuration the kernel set; the first one while none is set.
+    libusb_config_descriptor* configuration = nullptr;
+    if (libusb_get_active_config_descriptor(usbDevice, &configuration) != 0 &&
+        libusb_get_config_descriptor(usbDevice, 0, &configuration) != 0)
+        configuration = nullptr;
+    if (configuration != nullptr) {
+        config.MaxPower = static_cast<std::uint16_t>(configuration->MaxPower * UsbPowerUnitMa);
+        config.SelfPowered = (configuration->bmAttributes & SelfPoweredAttribute) != 0;
+        config.RemoteWakeup = (configuration->bmAttributes & RemoteWakeupAttribute) != 0;
+        libusb_free_config_descriptor(configuration);
+    }
+    return config;
 }

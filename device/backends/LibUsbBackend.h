@@ -70,6 +70,16 @@ struct UsbPortPath {
 // FT_GetDeviceInfo answers without a request, from the image the last
 // FT_EE_Read read, when that was of the same device since it was plugged
 // in; otherwise FT_NOT_SUPPORTED.
+//
+// FT_CyclePort resets the device on the handle, which makes an FT232R load
+// its EEPROM.  Where the descriptors it loads differ from those it was
+// enumerated with, the kernel enumerates it anew at another address: the
+// handle is then dead, only to be closed.  Nothing is detached or claimed
+// for it, and devices this backend never touches are not reset.
+//
+// RunningConfigOf answers from the descriptors libusb keeps from
+// enumeration: the ids, the power and attributes, and whether there is a
+// serial number at all.  The strings themselves would take a transfer.
 class LibUsbBackend : public D2xxApi, public BackendInsight, public AccessAudit {
 public:
     // Where the kernel's views of devices and processes are read; tests
@@ -125,6 +135,7 @@ private:
         DeviceKey Key;
         ReadFacts Read;       // of the last FT_EE_Read on the handle
         bool Claimed = false; // by a write, until the close
+        bool Gone = false;    // enumerated anew or unplugged since a reset: the handle is dead
         bool PutBack = true;  // false: a write could not set the latency timer back
     };
 

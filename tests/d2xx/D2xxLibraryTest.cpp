@@ -248,7 +248,14 @@ protected:
         D2xxLibraryTest::SetUp();
     }
     bool HasDeviceInfo() const { return libraryName != NoDeviceInfoLibrary; }
+    // The version without FT_GetDeviceInfo lacks FT_CyclePort too.
+    bool HasCyclePort() const { return libraryName != NoDeviceInfoLibrary; }
 };
+
+// The socket of a place, "<socket>@<address>".
+std::string SocketOf(const std::string& place) {
+    return place.substr(0, place.find('@'));
+}
 
 TEST_P(D2xxLibraryVersionsTest, TheWriteGoesOnlyToTheDeviceThatWasRead) {
     RecordingSink sink;
@@ -337,6 +344,39 @@ TEST_P(D2xxLibraryVersionsTest, StateAndPortThroughTheLibrary) {
     r = ScanDevices(*library);
     ASSERT_EQ(r.Entries.size(), 3u);
     EXPECT_TRUE(r.Entries[1].State.NeedsRewrite());
+}
+
+// A port cycle through a library that has FT_CyclePort reaches the bus:
+// the device leaves, and is listed again after a count in the same socket
+// at a new address.  A library without it is not called: the loader
+// answers FT_NOT_SUPPORTED itself, and the device stays where it is.
+TEST_P(D2xxLibraryVersionsTest, APortCycleGoesThroughTheLibraryWhereItHasOne) {
+    bus->Device(2).AwayForCounts = 2;
+    FT_HANDLE h = nullptr;
+    ASSERT_EQ(library->FT_Open(2, &h), FT_OK);
+    const std::string before = bus->PlaceOf(h);
+    ASSERT_FALSE(before.empty());
+    bus->ClearCalls();
+    EXPECT_EQ(library->FT_CyclePort(h), HasCyclePort() ? FT_OK : FT_NOT_SUPPORTED);
+    EXPECT_EQ(library->FT_Close(h), FT_OK);
+
+    DWORD counts[2] = {};
+    for (DWORD& count : counts)
+        ASSERT_EQ(library->FT_ListDevices(&count, nullptr, FT_LIST_NUMBER_ONLY), FT_OK);
+    EXPECT_EQ(counts[0], HasCyclePort() ? 3u : 4u);
+    EXPECT_EQ(counts[1], 4u);
+    ASSERT_EQ(library->FT_Open(2, &h), FT_OK);
+    const std::string after = bus->PlaceOf(h);
+    EXPECT_EQ(library->FT_Close(h), FT_OK);
+    EXPECT_EQ(SocketOf(after), SocketOf(before));
+    EXPECT_EQ(after != before, HasCyclePort()) << before << " then " << after;
+
+    Names expected;
+    if (HasCyclePort())
+        expected.push_back("FT_CyclePort");
+    expected.insert(expected.end(),
+                    {"FT_Close", "FT_ListDevices", "FT_ListDevices", "FT_Open", "FT_Close"});
+    EXPECT_EQ(bus->CallNames(), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Libraries, D2xxLibraryVersionsTest,

@@ -4,6 +4,7 @@
 #include "device/backends/LibUsbBackend.h"
 #include "device/DeviceScan.h"
 #include "device/DoProgDevice.h"
+#include "device/FixedConfig.h"
 #include "device/SerNumUSB.h"
 #include "device/backends/DemoBus.h"
 #include "tests/device/LibraryView.h"
@@ -11,6 +12,7 @@
 #include "tests/usbstandin/StandInUsb.h"
 
 #include <gtest/gtest.h>
+#include <libusb.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -18,6 +20,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -44,7 +47,8 @@ void Store(StandInUsb::Device& d, const Ft232rImage& image) {
         d.Words[w] = static_cast<std::uint16_t>(image[2 * w] | image[2 * w + 1] << 8);
 }
 
-// An FT232R at `port` of bus 1, holding the configuration.
+// An FT232R at `port` of bus 1, holding the configuration and enumerated
+// with it.
 StandInUsb::Device Chip232r(std::uint8_t port, const DeviceConfig& config,
                             Chip kind = Chip::Genuine) {
     StandInUsb::Device d;
@@ -54,6 +58,7 @@ StandInUsb::Device Chip232r(std::uint8_t port, const DeviceConfig& config,
     d.Address = static_cast<std::uint8_t>(10 + port);
     d.Kind = kind;
     Store(d, MakeFt232rImage(config));
+    StandInUsb::Enumerate(d);
     return d;
 }
 
@@ -293,7 +298,7 @@ TEST_F(LibUsbBackendTest, ScanReadsEachFreeFt232rOnceAndDisturbsNothing) {
         EXPECT_EQ(d.Claims, 0) << d.ProductId;
     EXPECT_EQ(ft2232.Opens + mouse.Opens, 0) << "other products are not even opened";
     for (const auto& d : StandInUsb::Devices())
-        EXPECT_EQ(d.Disturbances, 0) << d.ProductId;
+        EXPECT_EQ(d.Disturbances + d.Resets, 0) << d.ProductId;
     EXPECT_TRUE(withDriver.DriverBound);
     EXPECT_TRUE(terminal.DriverBound) << "the terminal's session stays up";
     EXPECT_EQ(usb_->DevicesWithoutAccess(), 0u);
@@ -459,7 +464,7 @@ TEST_F(LibUsbBackendTest, DeviceHeldByAnotherProgramIsLeftAlone) {
         EXPECT_TRUE(r.Entries.empty());
         const StandInUsb::Device& d = StandInUsb::Devices()[0];
         EXPECT_TRUE(d.Transfers.empty());
-        EXPECT_EQ(d.Claims + d.Releases + d.Disturbances, 0);
+        EXPECT_EQ(d.Claims + d.Releases + d.Disturbances + d.Resets, 0);
 
         // Free for the read, taken by the time of the write.
         StandInUsb::Reset();
@@ -790,17 +795,42 @@ TEST_F(LibUsbBackendTest, TheWriteHoldsADriverlessDeviceForItsWholeLength) {
 }
 
 // A latency timer that cannot be put back leaves the chip at the write's
-// value until it is plugged in again: the rewrite, read back as written,
-// succeeds, and the user is asked to replug the device.
-TEST_F(LibUsbBackendTest, ALatencyTimerThatCannotBePutBackAsksForAReplug) {
-    StandInUsb::Device& d = Add(Family(1, 0xE378, "Korvel A"));
-    const Ft232rImage before = ImageOf(d);
-    d.Latency = 3;
-    d.RefusedLatency = 3;
-    EXPECT_EQ(ProgramDevice(*usb_, sink_, Listed(0)), FT_OK);
-    EXPECT_EQ(sink_.Messages, std::vector<std::string>{ProgramMessages::Replug});
-    EXPECT_EQ(d.Latency, 0x77);
-    EXPECT_EQ(ImageOf(d), ExpectedRewrite(before, "Korvel", "Korvel A", KLinkSerial, 100));
+// value until it is reset.  A device that needed the rewrite is: its port
+// is cycled after the read-back, and no replug is asked for.  One that
+// held the configuration already is not cycled: the rewrite, read back as
+// written, succeeds, and the user is asked to replug the device.
+TEST_F(LibUsbBackendTest, ALatencyTimerThatCannotBePutBackAsksForAReplugUnlessCycled) {
+    DeviceConfig inOrder = MakeDeviceConfig(0x0403, 0xE378, "Korvel", "Korvel A", KLinkSerial);
+    inOrder.Data = RequiredSettings(0xE378);
+    inOrder.Data.VendorId = 0x0403;
+    inOrder.Data.ProductId = 0xE378;
+    struct Case {
+        const char* name;
+        StandInUsb::Device device;
+        std::vector<std::string> messages;
+        unsigned latencyAfter;
+    };
+    const Case cases[] = {
+        {"needed the rewrite", Family(1, 0xE378, "Korvel A"), {}, 16},
+        {"held the configuration",
+         Chip232r(1, inOrder, Chip::Genuine),
+         {ProgramMessages::Replug},
+         0x77},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StandInUsb::Reset();
+        sink_.Messages.clear();
+        StandInUsb::Device& d = Add(c.device);
+        const Ft232rImage before = ImageOf(d);
+        d.Latency = 3;
+        d.RefusedLatency = 3;
+        EXPECT_EQ(ProgramDevice(*usb_, sink_, Listed(0)), FT_OK);
+        const StandInUsb::Device& now = StandInUsb::Devices()[0];
+        EXPECT_EQ(sink_.Messages, c.messages);
+        EXPECT_EQ(now.Latency, c.latencyAfter);
+        EXPECT_EQ(ImageOf(now), ExpectedRewrite(before, "Korvel", "Korvel A", KLinkSerial, 100));
+    }
 }
 
 // libusb tells every context of each device plugged in or out, the
@@ -843,6 +873,307 @@ TEST_F(LibUsbBackendTest, RefusesBadArgumentsAndUnknownHandles) {
     EXPECT_EQ(usb_->FT_EE_Read(h, nullptr), FT_INVALID_PARAMETER);
     EXPECT_EQ(usb_->FT_Close(h), FT_OK);
     EXPECT_EQ(usb_->FT_Close(h), FT_INVALID_HANDLE);
+}
+
+// What a libusb context of the test's own hears from the bus: each device
+// that left, and each that arrived, with its port and address.
+class HotplugLog {
+public:
+    struct Event {
+        bool Arrived = false;
+        std::vector<std::uint8_t> Ports; // of one that arrived
+        std::uint8_t Address = 0;
+
+        bool operator==(const Event&) const = default;
+    };
+
+    HotplugLog() {
+        EXPECT_EQ(libusb_init(&usb_), 0);
+        EXPECT_EQ(libusb_hotplug_register_callback(
+                      usb_, LIBUSB_HOTPLUG_EVENT_DEVICE_ARRIVED | LIBUSB_HOTPLUG_EVENT_DEVICE_LEFT,
+                      0, LIBUSB_HOTPLUG_MATCH_ANY, LIBUSB_HOTPLUG_MATCH_ANY,
+                      LIBUSB_HOTPLUG_MATCH_ANY, &HotplugLog::Heard, this, &callback_),
+                  LIBUSB_SUCCESS);
+    }
+    ~HotplugLog() {
+        libusb_hotplug_deregister_callback(usb_, callback_);
+        libusb_exit(usb_);
+    }
+    HotplugLog(const HotplugLog&) = delete;
+    HotplugLog& operator=(const HotplugLog&) = delete;
+
+    // The events since the last call.
+    std::vector<Event> Heard() {
+        timeval none{};
+        libusb_handle_events_timeout_completed(usb_, &none, nullptr);
+        return std::exchange(events_, {});
+    }
+
+private:
+    static int LIBUSB_CALL Heard(libusb_context*, libusb_device* device, libusb_hotplug_event kind,
+                                 void* self) {
+        Event event;
+        event.Arrived = kind == LIBUSB_HOTPLUG_EVENT_DEVICE_ARRIVED;
+        if (event.Arrived) {
+            std::uint8_t ports[8];
+            const int depth = libusb_get_port_numbers(device, ports, sizeof ports);
+            if (depth > 0)
+                event.Ports.assign(ports, ports + depth);
+            event.Address = libusb_get_device_address(device);
+        }
+        static_cast<HotplugLog*>(self)->events_.push_back(event);
+        return 0;
+    }
+
+    libusb_context* usb_ = nullptr;
+    libusb_hotplug_callback_handle callback_ = 0;
+    std::vector<Event> events_;
+};
+
+// The backend's calls as the rewrite makes them, each step on a handle of
+// its own: the identity read, the write from it, the read-back, and the
+// port cycle on the read-back's handle, which is then closed.
+class LibUsbCycleTest : public LibUsbBackendTest {
+public:
+    struct Cycled {
+        std::string Place; // of the read-back's handle, before the cycle
+        FT_STATUS Status = FT_OTHER_ERROR;
+        RunningConfig Running; // on the read-back's handle, after the cycle
+        FT_STATUS Close = FT_OTHER_ERROR;
+    };
+
+    Cycled RewriteAndCycle(int index) {
+        FT_PROGRAM_DATA read;
+        ProgramDataBuffers readBuffers;
+        PrepareProgramData(read, readBuffers);
+        FT_HANDLE h = nullptr;
+        EXPECT_EQ(usb_->FT_Open(index, &h), FT_OK);
+        EXPECT_EQ(usb_->FT_EE_Read(h, &read), FT_OK);
+        EXPECT_EQ(usb_->FT_Close(h), FT_OK);
+        const DeviceIdentity identity{
+            read.VendorId, read.ProductId, BufferText(readBuffers.Manufacturer),
+            BufferText(readBuffers.Description), BufferText(readBuffers.SerialNumber)};
+        FT_PROGRAM_DATA written;
+        ProgramDataBuffers writtenBuffers;
+        BuildProgramData(identity, written, writtenBuffers);
+        EXPECT_EQ(usb_->FT_Open(index, &h), FT_OK);
+        EXPECT_EQ(usb_->FT_EE_Program(h, &written), FT_OK);
+        EXPECT_EQ(usb_->FT_Close(h), FT_OK);
+
+        FT_PROGRAM_DATA back;
+        ProgramDataBuffers backBuffers;
+        PrepareProgramData(back, backBuffers);
+        SetProgramDataHeader(back);
+        EXPECT_EQ(usb_->FT_Open(index, &h), FT_OK);
+        EXPECT_EQ(usb_->FT_EE_Read(h, &back), FT_OK);
+        EXPECT_TRUE(StoredAsWritten(written, writtenBuffers, back, backBuffers));
+        Cycled cycled;
+        cycled.Place = usb_->PlaceOf(h);
+        cycled.Status = usb_->FT_CyclePort(h);
+        cycled.Running = usb_->RunningConfigOf(h);
+        cycled.Close = usb_->FT_Close(h);
+        return cycled;
+    }
+
+    // The place of the device at `index` and what it runs with, on a handle
+    // of a fresh count.
+    std::pair<std::string, RunningConfig> Reopened(int index) {
+        DWORD count = 0;
+        EXPECT_EQ(usb_->FT_ListDevices(&count, nullptr, FT_LIST_NUMBER_ONLY), FT_OK);
+        FT_HANDLE h = nullptr;
+        EXPECT_EQ(usb_->FT_Open(index, &h), FT_OK);
+        auto seen = std::make_pair(usb_->PlaceOf(h), usb_->RunningConfigOf(h));
+        EXPECT_EQ(usb_->FT_Close(h), FT_OK);
+        return seen;
+    }
+};
+
+// What an FT232R holding the image would be enumerated with, by the
+// program's own codec, strings left out as the backend leaves them.
+RunningConfig RunningFrom(const Ft232rImage& image) {
+    DeviceConfig config;
+    EXPECT_EQ(DecodeFt232rImage(image, config), Ft232rEepromError::None);
+    RunningConfig running;
+    running.VendorId = config.Data.VendorId;
+    running.ProductId = config.Data.ProductId;
+    if (config.Data.SerNumEnableR == 0)
+        running.SerialNumber = "";
+    running.MaxPower = config.Data.MaxPower;
+    running.SelfPowered = config.Data.SelfPowered != 0;
+    running.RemoteWakeup = config.Data.RemoteWakeup != 0;
+    return running;
+}
+
+bool operator==(const RunningConfig& a, const RunningConfig& b) {
+    return a.VendorId == b.VendorId && a.ProductId == b.ProductId &&
+           a.Description == b.Description && a.SerialNumber == b.SerialNumber &&
+           a.MaxPower == b.MaxPower && a.SelfPowered == b.SelfPowered &&
+           a.RemoteWakeup == b.RemoteWakeup;
+}
+
+bool NothingKnown(const RunningConfig& r) {
+    return r == RunningConfig{};
+}
+
+// What a device runs with comes from the descriptors libusb keeps from its
+// enumeration: the ids, the power and attributes, and whether it has a
+// serial number at all.  Which serial number and which description would
+// take a transfer; none is sent.  A device the backend never touches, a
+// handle it never gave: nothing known.
+TEST_F(LibUsbBackendTest, TheRunningConfigurationComesFromTheDescriptorsAlone) {
+    StandInUsb::Device& family = Add(Family(1, 0xE3B0, "Korvel B"));
+    DeviceConfig noSerial = MakeDeviceConfig(0x0403, 0xE378, "Korvel", "Korvel A", "KV000123");
+    noSerial.Data.SerNumEnableR = 0;
+    noSerial.Data.RemoteWakeup = 1;
+    noSerial.Data.MaxPower = 500;
+    StandInUsb::Device& withoutSerial = Add(Chip232r(2, noSerial));
+    StandInUsb::Device ft2232;
+    ft2232.ProductId = 0x6010;
+    ft2232.Release = 0x0700;
+    ft2232.Ports = {3};
+    Add(ft2232);
+
+    RunningConfig expected;
+    expected.VendorId = 0x0403;
+    expected.ProductId = 0xE3B0;
+    expected.MaxPower = 90;
+    expected.SelfPowered = true; // as Family() stores it
+    expected.RemoteWakeup = false;
+    FT_HANDLE h = nullptr;
+    ASSERT_EQ(usb_->FT_Open(0, &h), FT_OK);
+    EXPECT_TRUE(usb_->RunningConfigOf(h) == expected);
+    EXPECT_TRUE(usb_->RunningConfigOf(h) == RunningFrom(ImageOf(family)));
+    EXPECT_EQ(usb_->FT_Close(h), FT_OK);
+    EXPECT_TRUE(NothingKnown(usb_->RunningConfigOf(h))) << "a closed handle";
+
+    expected.ProductId = 0xE378;
+    expected.SerialNumber = ""; // known: there is none
+    expected.MaxPower = 500;
+    expected.SelfPowered = false;
+    expected.RemoteWakeup = true;
+    ASSERT_EQ(usb_->FT_Open(1, &h), FT_OK);
+    EXPECT_TRUE(usb_->RunningConfigOf(h) == expected);
+    EXPECT_EQ(usb_->FT_Close(h), FT_OK);
+
+    ASSERT_EQ(usb_->FT_Open(2, &h), FT_OK);
+    EXPECT_TRUE(NothingKnown(usb_->RunningConfigOf(h))) << "a device never touched";
+    EXPECT_EQ(usb_->FT_Close(h), FT_OK);
+
+    for (const auto& d : StandInUsb::Devices())
+        EXPECT_TRUE(d.Transfers.empty()) << d.ProductId;
+    EXPECT_EQ(withoutSerial.Resets + family.Resets, 0);
+}
+
+// A rewrite that changed what the device is enumerated with, cycled on the
+// read-back's handle: the device leaves and comes back at the same port
+// with a new address, running with what its EEPROM holds, and the dead
+// handle is closed, freeing all once.  Nothing is detached or claimed for
+// the cycle, and the device beside it is never touched.
+TEST_F(LibUsbCycleTest, ACycleAfterARewriteBringsTheDeviceBackRunningItsEeprom) {
+    StandInUsb::Device& bystander = Add(Family(1, 0xE378, "Korvel A"));
+    StandInUsb::Device& target = Add(Family(2, 0xE3B0, "Korvel B"));
+    target.Latency = 3;
+    const RunningConfig ranBefore = RunningFrom(ImageOf(target));
+    HotplugLog hotplug;
+
+    const Cycled cycled = RewriteAndCycle(1);
+    EXPECT_EQ(cycled.Place, "1-2@12");
+    EXPECT_EQ(cycled.Status, FT_OK);
+    EXPECT_TRUE(NothingKnown(cycled.Running)) << "the handle's device left";
+    EXPECT_EQ(cycled.Close, FT_OK);
+    EXPECT_EQ(StandInUsb::OpenHandles(), 0);
+
+    EXPECT_EQ(target.Resets, 1);
+    EXPECT_EQ(target.Address, 13) << "the next address on the bus";
+    EXPECT_EQ(target.Claims + target.Disturbances, 0);
+    EXPECT_TRUE(target.DriverBound);
+    EXPECT_EQ(target.Latency, 16) << "the chip's own after its reset";
+    EXPECT_EQ(hotplug.Heard(), (std::vector<HotplugLog::Event>{{false, {}, 0}, {true, {2}, 13}}));
+
+    const auto [place, running] = Reopened(1);
+    EXPECT_EQ(place, "1-2@13");
+    EXPECT_TRUE(running == RunningFrom(ImageOf(target)));
+    EXPECT_FALSE(running == ranBefore);
+    EXPECT_EQ(running.MaxPower, 250);
+    EXPECT_EQ(running.SelfPowered, false);
+    EXPECT_EQ(running.RemoteWakeup, true);
+
+    EXPECT_TRUE(bystander.Transfers.empty());
+    EXPECT_EQ(bystander.Opens + bystander.Claims + bystander.Resets + bystander.Disturbances, 0);
+    EXPECT_EQ(bystander.Address, 11);
+}
+
+// A device whose descriptors the write did not change stays at its
+// address: the reset answers 0, and the handle lives on and tells what the
+// device runs with.  The write's claim on a driverless device was given
+// back at the write's close, before the cycle, each time.
+TEST_F(LibUsbCycleTest, ACycleThatChangedNothingKeepsTheDeviceAtItsAddress) {
+    StandInUsb::Device& target = Add(Family(1, 0xE3B0, "Korvel B"));
+    target.DriverBound = false;
+    ASSERT_EQ(RewriteAndCycle(0).Status, FT_OK); // to the family's configuration
+    ASSERT_EQ(target.Address, 12);
+    HotplugLog hotplug;
+
+    const Cycled again = RewriteAndCycle(0);
+    EXPECT_EQ(again.Status, FT_OK);
+    EXPECT_EQ(again.Place, "1-1@12");
+    EXPECT_TRUE(again.Running == RunningFrom(ImageOf(target)));
+    EXPECT_EQ(again.Close, FT_OK);
+    EXPECT_EQ(target.Resets, 2);
+    EXPECT_EQ(target.Address, 12);
+    EXPECT_TRUE(hotplug.Heard().empty());
+    EXPECT_EQ(target.Claims, 2);
+    EXPECT_EQ(target.Releases, 2);
+    EXPECT_FALSE(target.Claimed);
+    EXPECT_EQ(Reopened(0).first, "1-1@12");
+}
+
+// A chip that keeps a write only until it is reset: the read-back shows the
+// write, the cycle brings the old image back, and the device runs with its
+// old configuration at its old address, which the next read shows.
+TEST_F(LibUsbCycleTest, ACounterfeitThatLosesItsWriteAtTheResetRunsAsBefore) {
+    StandInUsb::Device& target = Add(Family(1, 0xE3B0, "Korvel B", Chip::LosesWritesAtReset));
+    const Ft232rImage before = ImageOf(target);
+
+    const Cycled cycled = RewriteAndCycle(0);
+    EXPECT_EQ(cycled.Status, FT_OK);
+    EXPECT_TRUE(cycled.Running == RunningFrom(before));
+    EXPECT_EQ(cycled.Close, FT_OK);
+    EXPECT_EQ(ImageOf(target), before);
+    EXPECT_EQ(target.Address, 11);
+    EXPECT_TRUE(Reopened(0).second == RunningFrom(before));
+    const ScanResult r = ScanDevices(*usb_);
+    ASSERT_EQ(r.Entries.size(), 1u);
+    EXPECT_TRUE(r.Entries[0].State.NeedsRewrite());
+}
+
+// A reset the device refuses leaves it running its old configuration at
+// its address, and says so; a device the backend never touches, and a
+// handle it never gave, are not reset at all.  Every handle is closed.
+TEST_F(LibUsbCycleTest, ACycleThatCannotBeDoneSaysSo) {
+    StandInUsb::Device& target = Add(Family(1, 0xE3B0, "Korvel B"));
+    target.ResetFails = true;
+    StandInUsb::Device ft2232;
+    ft2232.ProductId = 0x6010;
+    ft2232.Release = 0x0700;
+    ft2232.Ports = {2};
+    StandInUsb::Device& other = Add(ft2232);
+    const RunningConfig ranBefore = RunningFrom(ImageOf(target));
+
+    const Cycled cycled = RewriteAndCycle(0);
+    EXPECT_EQ(cycled.Status, FT_IO_ERROR);
+    EXPECT_TRUE(cycled.Running == ranBefore) << "still enumerated as before the write";
+    EXPECT_EQ(cycled.Close, FT_OK);
+    EXPECT_EQ(target.Resets, 1);
+    EXPECT_EQ(target.Address, 11);
+    EXPECT_EQ(Reopened(0).first, "1-1@11");
+
+    FT_HANDLE h = nullptr;
+    ASSERT_EQ(usb_->FT_Open(1, &h), FT_OK);
+    EXPECT_EQ(usb_->FT_CyclePort(h), FT_NOT_SUPPORTED);
+    EXPECT_EQ(usb_->FT_Close(h), FT_OK);
+    EXPECT_EQ(usb_->FT_CyclePort(h), FT_INVALID_HANDLE);
+    EXPECT_EQ(other.Resets + other.Opens, 0);
 }
 
 } // namespace

@@ -101,7 +101,7 @@ TEST_F(UsbHotplugWatcherTest, FtdiArrivalsAndDeparturesReachTheSink) {
     for (const StandInUsb::Device& d : StandInUsb::Devices()) {
         EXPECT_EQ(d.Opens, 0);
         EXPECT_TRUE(d.Transfers.empty());
-        EXPECT_EQ(d.Disturbances, 0);
+        EXPECT_EQ(d.Disturbances + d.Resets, 0);
     }
 }
 

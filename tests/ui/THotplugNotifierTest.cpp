@@ -86,7 +86,7 @@ private slots:
             QCOMPARE(count->text(), QStringLiteral("Устройств: 2"));
             QCOMPARE(TransferCounts(), (QList<std::size_t>{0, 0}));
             for (const StandInUsb::Device& d : StandInUsb::Devices())
-                QCOMPARE(d.Disturbances, 0);
+                QCOMPARE(d.Disturbances + d.Resets, 0);
         }
         usb.reset();
     }

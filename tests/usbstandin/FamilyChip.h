@@ -6,7 +6,7 @@
 #include <string>
 
 // An FT232R on the stand-in bus at port `port` of bus 1, its EEPROM holding
-// a configuration as the family's production leaves it.
+// a configuration as the family's production leaves it, enumerated with it.
 inline StandInUsb::Device FamilyChip(std::uint8_t port, std::uint16_t productId,
                                      const std::string& description,
                                      const std::string& serial = "KV000123") {
@@ -18,5 +18,6 @@ inline StandInUsb::Device FamilyChip(std::uint8_t port, std::uint16_t productId,
         MakeFt232rImage(MakeDeviceConfig(0x0403, productId, "Korvel", description, serial));
     for (std::size_t w = 0; w < d.Words.size(); ++w)
         d.Words[w] = static_cast<std::uint16_t>(image[2 * w] | image[2 * w + 1] << 8);
+    StandInUsb::Enumerate(d);
     return d;
 }

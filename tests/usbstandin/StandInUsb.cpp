@@ -35,11 +35,24 @@ struct libusb_context {
     void* fdUserData = nullptr;
 };
 struct libusb_device {
+    // What libusb keeps of a device's descriptors from its enumeration, and
+    // answers from even once the device has left.
+    struct Descriptors {
+        std::uint16_t VendorId = 0;
+        std::uint16_t ProductId = 0;
+        std::uint16_t Release = 0;
+        std::uint8_t MaxPower = 0;
+        std::uint8_t Attributes = 0;
+        bool Serial = false;
+    };
     std::size_t index; // into StandInUsb::Devices()
     int references;
+    std::uint32_t enumeration; // the device's Enumeration when this was made
+    Descriptors descriptors;
 };
 struct libusb_device_handle {
-    std::size_t index;
+    // Its device, as libusb_get_device answers it; the handle's own.
+    libusb_device device;
 };
 
 namespace {
@@ -57,6 +70,26 @@ constexpr std::size_t Departed = std::numeric_limits<std::size_t>::max();
 
 StandInUsb::Device* At(std::size_t index) {
     return index < bus.size() ? &bus[index] : nullptr;
+}
+
+// The device a reference or handle names; null once it left, or was
+// enumerated again since.
+StandInUsb::Device* At(const libusb_device* dev) {
+    StandInUsb::Device* d = At(dev->index);
+    return d != nullptr && d->Enumeration == dev->enumeration ? d : nullptr;
+}
+
+StandInUsb::Device* At(const libusb_device_handle* handle) {
+    return At(&handle->device);
+}
+
+libusb_device* NewDevice(std::size_t index, const StandInUsb::Device& d) {
+    ++references;
+    return new libusb_device{
+        index,
+        1,
+        d.Enumeration,
+        {d.VendorId, d.ProductId, d.Release, d.MaxPower, d.Attributes, d.Serial.has_value()}};
 }
 
 // Vendor requests to the device, in and out.
@@ -79,6 +112,10 @@ int Answer(StandInUsb::Device& d, std::uint8_t type, std::uint8_t request, std::
             return LIBUSB_ERROR_IO;
         if (d.Kind == StandInUsb::Chip::KeepsNothing) {
             return 0;
+        } else if (d.Kind == StandInUsb::Chip::LosesWritesAtReset) {
+            if (!d.BeforeWrites)
+                d.BeforeWrites = d.Words;
+            d.Words[index] = value;
         } else if (d.Kind == StandInUsb::Chip::Counterfeit) {
             d.Words[index] = value;
         } else if (index % 2 == 0) {
@@ -110,14 +147,9 @@ int Answer(StandInUsb::Device& d, std::uint8_t type, std::uint8_t request, std::
 }
 
 int Disturb(libusb_device_handle* handle) {
-    if (StandInUsb::Device* d = At(handle->index))
+    if (StandInUsb::Device* d = At(handle))
         ++d->Disturbances;
     return 0;
-}
-
-libusb_device* NewDevice(std::size_t index) {
-    ++references;
-    return new libusb_device{index, 1};
 }
 
 bool Matches(const libusb_context::Callback& c, libusb_hotplug_event kind, std::uint16_t vendorId,
@@ -138,7 +170,7 @@ void Call(libusb_context* ctx, const libusb_context::Callback& c, libusb_device*
 // message holds the device until the context's events are handled.
 void Announce(libusb_hotplug_event kind, const StandInUsb::Device& d, std::size_t index) {
     for (libusb_context* ctx : liveContexts) {
-        ctx->pending.push_back({kind, d.VendorId, d.ProductId, NewDevice(index)});
+        ctx->pending.push_back({kind, d.VendorId, d.ProductId, NewDevice(index, d)});
         if (ctx->eventFd.fd < 0)
             continue;
         const std::uint64_t one = 1;
@@ -152,6 +184,28 @@ void DropPending(libusb_context* ctx) {
     ctx->pending.clear();
 }
 
+// The address the bus gives a device enumerated anew: one above the
+// highest in use on its bus, as the kernel counts on, wrapping past 127.
+std::uint8_t NextAddress(std::uint8_t busNumber) {
+    int highest = 0;
+    for (const StandInUsb::Device& d : bus)
+        if (d.Bus == busNumber)
+            highest = std::max<int>(highest, d.Address);
+    for (int address = highest + 1; address < highest + 128; ++address) {
+        const auto candidate = static_cast<std::uint8_t>((address - 1) % 127 + 1);
+        if (std::none_of(bus.begin(), bus.end(), [&](const StandInUsb::Device& d) {
+                return d.Bus == busNumber && d.Address == candidate;
+            }))
+            return candidate;
+    }
+    return 0;
+}
+
+bool SameDescriptors(const StandInUsb::Device& a, const StandInUsb::Device& b) {
+    return a.VendorId == b.VendorId && a.ProductId == b.ProductId && a.MaxPower == b.MaxPower &&
+           a.Attributes == b.Attributes && a.Serial == b.Serial;
+}
+
 void CloseEventFd(libusb_context* ctx) {
     if (ctx->eventFd.fd < 0)
         return;
@@ -162,6 +216,43 @@ void CloseEventFd(libusb_context* ctx) {
 }
 
 } // namespace
+
+void StandInUsb::Enumerate(Device& d) {
+    std::array<std::uint8_t, 128> image{};
+    for (std::size_t w = 0; w < d.Words.size(); ++w) {
+        image[2 * w] = static_cast<std::uint8_t>(d.Words[w] & 0xFF);
+        image[2 * w + 1] = static_cast<std::uint8_t>(d.Words[w] >> 8);
+    }
+    std::uint16_t sum = 0xAAAA;
+    for (std::size_t i = 0; i < 0x7E; i += 2) {
+        sum = static_cast<std::uint16_t>(sum ^ (image[i] | image[i + 1] << 8));
+        sum = static_cast<std::uint16_t>((sum << 1) | (sum >> 15));
+    }
+    if (sum != (image[0x7E] | image[0x7F] << 8)) {
+        d.VendorId = 0x0403;
+        d.ProductId = 0x6001;
+        d.MaxPower = 45;
+        d.Attributes = 0xA0;
+        d.Serial.reset();
+        return;
+    }
+    d.VendorId = static_cast<std::uint16_t>(image[0x02] | image[0x03] << 8);
+    d.ProductId = static_cast<std::uint16_t>(image[0x04] | image[0x05] << 8);
+    d.Attributes = image[0x08];
+    d.MaxPower = image[0x09];
+    d.Serial.reset();
+    if ((image[0x0A] & 0x08) == 0)
+        return;
+    // The serial number's string descriptor, by its pointer (0x80 | byte
+    // offset, byte length), kept inside the string area whatever it says.
+    const std::size_t at = image[0x12] & 0x7F;
+    const std::size_t length =
+        std::min<std::size_t>(image[0x13], 0x7E - std::min<std::size_t>(at, 0x7E));
+    std::u16string serial;
+    for (std::size_t i = 2; i + 1 < length; i += 2)
+        serial.push_back(static_cast<char16_t>(image[at + i] | image[at + i + 1] << 8));
+    d.Serial = serial;
+}
 
 std::deque<StandInUsb::Device>& StandInUsb::Devices() {
     return bus;
@@ -249,10 +340,8 @@ const char* LIBUSB_CALL libusb_strerror(int errcode) {
 
 ssize_t LIBUSB_CALL libusb_get_device_list(libusb_context*, libusb_device*** list) {
     *list = new libusb_device*[bus.size() + 1];
-    for (std::size_t i = 0; i < bus.size(); ++i) {
-        (*list)[i] = new libusb_device{i, 1};
-        ++references;
-    }
+    for (std::size_t i = 0; i < bus.size(); ++i)
+        (*list)[i] = NewDevice(i, bus[i]);
     (*list)[bus.size()] = nullptr;
     return static_cast<ssize_t>(bus.size());
 }
@@ -280,9 +369,7 @@ void LIBUSB_CALL libusb_free_device_list(libusb_device** list, int unref_devices
 
 int LIBUSB_CALL libusb_get_device_descriptor(libusb_device* dev,
                                              struct libusb_device_descriptor* desc) {
-    const StandInUsb::Device* d = At(dev->index);
-    if (d == nullptr)
-        return LIBUSB_ERROR_NO_DEVICE;
+    const libusb_device::Descriptors* d = &dev->descriptors;
     std::memset(desc, 0, sizeof *desc);
     desc->bLength = LIBUSB_DT_DEVICE_SIZE;
     desc->bDescriptorType = LIBUSB_DT_DEVICE;
@@ -291,23 +378,63 @@ int LIBUSB_CALL libusb_get_device_descriptor(libusb_device* dev,
     desc->idVendor = d->VendorId;
     desc->idProduct = d->ProductId;
     desc->bcdDevice = d->Release;
+    desc->iManufacturer = 1;
+    desc->iProduct = 2;
+    desc->iSerialNumber = d->Serial ? 3 : 0;
     desc->bNumConfigurations = 1;
     return 0;
 }
 
+// The one configuration, with one interface: all the descriptor a caller
+// gets beyond the fields enumeration sets.
+int LIBUSB_CALL libusb_get_config_descriptor(libusb_device* dev, uint8_t config_index,
+                                             struct libusb_config_descriptor** config) {
+    const libusb_device::Descriptors* d = &dev->descriptors;
+    if (config_index != 0)
+        return LIBUSB_ERROR_NOT_FOUND;
+    auto* c = new libusb_config_descriptor{};
+    c->bLength = LIBUSB_DT_CONFIG_SIZE;
+    c->bDescriptorType = LIBUSB_DT_CONFIG;
+    c->wTotalLength =
+        LIBUSB_DT_CONFIG_SIZE + LIBUSB_DT_INTERFACE_SIZE + 2 * LIBUSB_DT_ENDPOINT_SIZE;
+    c->bNumInterfaces = 1;
+    c->bConfigurationValue = 1;
+    c->bmAttributes = d->Attributes;
+    c->MaxPower = d->MaxPower;
+    c->interface = new libusb_interface{};
+    *config = c;
+    return 0;
+}
+
+int LIBUSB_CALL libusb_get_active_config_descriptor(libusb_device* dev,
+                                                    struct libusb_config_descriptor** config) {
+    return libusb_get_config_descriptor(dev, 0, config);
+}
+
+void LIBUSB_CALL libusb_free_config_descriptor(struct libusb_config_descriptor* config) {
+    if (config == nullptr)
+        return;
+    delete config->interface;
+    delete config;
+}
+
+libusb_device* LIBUSB_CALL libusb_get_device(libusb_device_handle* dev_handle) {
+    return &dev_handle->device;
+}
+
 uint8_t LIBUSB_CALL libusb_get_bus_number(libusb_device* dev) {
-    const StandInUsb::Device* d = At(dev->index);
+    const StandInUsb::Device* d = At(dev);
     return d != nullptr ? d->Bus : 0;
 }
 
 uint8_t LIBUSB_CALL libusb_get_device_address(libusb_device* dev) {
-    const StandInUsb::Device* d = At(dev->index);
+    const StandInUsb::Device* d = At(dev);
     return d != nullptr ? d->Address : 0;
 }
 
 int LIBUSB_CALL libusb_get_port_numbers(libusb_device* dev, uint8_t* port_numbers,
                                         int port_numbers_len) {
-    const StandInUsb::Device* d = At(dev->index);
+    const StandInUsb::Device* d = At(dev);
     if (d == nullptr)
         return LIBUSB_ERROR_NO_DEVICE;
     if (static_cast<int>(d->Ports.size()) > port_numbers_len)
@@ -317,13 +444,14 @@ int LIBUSB_CALL libusb_get_port_numbers(libusb_device* dev, uint8_t* port_number
 }
 
 int LIBUSB_CALL libusb_open(libusb_device* dev, libusb_device_handle** dev_handle) {
-    StandInUsb::Device* d = At(dev->index);
+    StandInUsb::Device* d = At(dev);
     if (d == nullptr)
         return LIBUSB_ERROR_NO_DEVICE;
     ++d->Opens;
     if (d->AccessDenied)
         return LIBUSB_ERROR_ACCESS;
-    *dev_handle = new libusb_device_handle{dev->index};
+    *dev_handle = new libusb_device_handle{*dev};
+    (*dev_handle)->device.references = 1;
     ++handles;
     return 0;
 }
@@ -331,7 +459,7 @@ int LIBUSB_CALL libusb_open(libusb_device* dev, libusb_device_handle** dev_handl
 void LIBUSB_CALL libusb_close(libusb_device_handle* dev_handle) {
     if (dev_handle == nullptr)
         return;
-    if (StandInUsb::Device* d = At(dev_handle->index))
+    if (StandInUsb::Device* d = At(dev_handle))
         d->Claimed = false; // libusb gives back what the handle claimed
     delete dev_handle;
     --handles;
@@ -342,7 +470,7 @@ void LIBUSB_CALL libusb_close(libusb_device_handle* dev_handle) {
 int LIBUSB_CALL libusb_kernel_driver_active(libusb_device_handle* dev_handle, int) {
     if (callHook)
         callHook("libusb_kernel_driver_active", 0, 0);
-    const StandInUsb::Device* d = At(dev_handle->index);
+    const StandInUsb::Device* d = At(dev_handle);
     if (d == nullptr)
         return LIBUSB_ERROR_NO_DEVICE;
     return d->DriverBound ? 1 : 0;
@@ -351,7 +479,7 @@ int LIBUSB_CALL libusb_kernel_driver_active(libusb_device_handle* dev_handle, in
 int LIBUSB_CALL libusb_claim_interface(libusb_device_handle* dev_handle, int) {
     if (callHook)
         callHook("libusb_claim_interface", 0, 0);
-    StandInUsb::Device* d = At(dev_handle->index);
+    StandInUsb::Device* d = At(dev_handle);
     if (d == nullptr)
         return LIBUSB_ERROR_NO_DEVICE;
     ++d->Claims;
@@ -362,7 +490,7 @@ int LIBUSB_CALL libusb_claim_interface(libusb_device_handle* dev_handle, int) {
 }
 
 int LIBUSB_CALL libusb_release_interface(libusb_device_handle* dev_handle, int) {
-    if (StandInUsb::Device* d = At(dev_handle->index)) {
+    if (StandInUsb::Device* d = At(dev_handle)) {
         ++d->Releases;
         d->Claimed = false;
     }
@@ -374,14 +502,14 @@ int LIBUSB_CALL libusb_control_transfer(libusb_device_handle* dev_handle, uint8_
                                         unsigned char* data, uint16_t wLength, unsigned int) {
     if (callHook)
         callHook("libusb_control_transfer", bRequest, wIndex);
-    StandInUsb::Device* d = At(dev_handle->index);
+    StandInUsb::Device* d = At(dev_handle);
     if (d == nullptr)
         return LIBUSB_ERROR_NO_DEVICE;
     return Answer(*d, request_type, bRequest, wValue, wIndex, data, wLength);
 }
 
 int LIBUSB_CALL libusb_detach_kernel_driver(libusb_device_handle* dev_handle, int) {
-    if (StandInUsb::Device* d = At(dev_handle->index))
+    if (StandInUsb::Device* d = At(dev_handle))
         d->DriverBound = false;
     return Disturb(dev_handle);
 }
@@ -395,7 +523,37 @@ int LIBUSB_CALL libusb_set_auto_detach_kernel_driver(libusb_device_handle* dev_h
 }
 
 int LIBUSB_CALL libusb_reset_device(libusb_device_handle* dev_handle) {
-    return Disturb(dev_handle);
+    StandInUsb::Device* d = At(dev_handle);
+    if (d == nullptr)
+        return LIBUSB_ERROR_NO_DEVICE;
+    ++d->Resets;
+    if (d->ResetFails)
+        return LIBUSB_ERROR_IO;
+    // What a reset does to the chip: its registers start over and it
+    // loads its EEPROM.
+    d->Latched = 0xFFFF;
+    d->Latency = 16;
+    if (d->BeforeWrites) {
+        d->Words = *d->BeforeWrites;
+        d->BeforeWrites.reset();
+    }
+    if (d->Release != 0x0600)
+        return 0; // not an FT232R: nothing this stand-in knows to reload
+    StandInUsb::Device reloaded = *d;
+    StandInUsb::Enumerate(reloaded);
+    if (SameDescriptors(*d, reloaded))
+        return 0;
+    // Another device as the kernel sees it: the old one leaves with every
+    // claim on it, and the new one arrives at the same port.
+    const std::size_t index = dev_handle->device.index;
+    Announce(LIBUSB_HOTPLUG_EVENT_DEVICE_LEFT, *d, Departed);
+    reloaded.Address = NextAddress(reloaded.Bus);
+    reloaded.Claimed = false;
+    reloaded.ClaimedElsewhere = false;
+    ++reloaded.Enumeration;
+    *d = std::move(reloaded);
+    Announce(LIBUSB_HOTPLUG_EVENT_DEVICE_ARRIVED, *d, index);
+    return LIBUSB_ERROR_NOT_FOUND;
 }
 
 int LIBUSB_CALL libusb_set_configuration(libusb_device_handle* dev_handle, int) {
@@ -431,7 +589,7 @@ int LIBUSB_CALL libusb_hotplug_register_callback(libusb_context* ctx, int events
             if (!Matches(callback, LIBUSB_HOTPLUG_EVENT_DEVICE_ARRIVED, bus[i].VendorId,
                          bus[i].ProductId))
                 continue;
-            libusb_device* device = NewDevice(i);
+            libusb_device* device = NewDevice(i, bus[i]);
             Call(ctx, callback, device, LIBUSB_HOTPLUG_EVENT_DEVICE_ARRIVED);
             libusb_unref_device(device);
         }

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <optional>
+#include <string>
 #include <vector>
 
 // A stand-in for libusb-1.0: a shared library exporting the libusb calls
@@ -12,9 +14,19 @@
 // modem-status and latency requests, and every request is recorded on the
 // device it went to.
 //
-// The calls that would disturb a device (driver detach and attach, reset,
+// The calls that would disturb a device (driver detach and attach,
 // configuration change) are exported too, so that a backend calling them
 // still links; each one is counted as a disturbance on its device.
+//
+// A reset is counted apart, as a rewrite resets its device on purpose: the
+// chip reloads its EEPROM, as at a plug-in.  Where the descriptors it then
+// has differ from those it was enumerated with, the kernel takes it for
+// another device: the old one leaves (the reset answers
+// LIBUSB_ERROR_NOT_FOUND, and every handle on it is dead) and the device
+// arrives again at the same port with a new bus address.  Otherwise the
+// reset answers 0 and the device stays where it was, claims and all.
+// As libusb does, a device reference and a handle keep answering the
+// descriptors of the device they were made for after it has left.
 class StandInUsb {
 public:
     // How a chip stores EEPROM writes.  A genuine FT232R latches a write
@@ -22,7 +34,9 @@ public:
     // the odd word after it, whatever even word it latched.  A counterfeit
     // stores each word at once; some acknowledge every write and store
     // nothing.
-    enum class Chip { Genuine, Counterfeit, KeepsNothing };
+    // LosesWritesAtReset stores each word at once, and holds the image from
+    // before its first write again at its next reset.
+    enum class Chip { Genuine, Counterfeit, KeepsNothing, LosesWritesAtReset };
 
     struct Transfer {
         std::uint8_t RequestType;
@@ -40,6 +54,12 @@ public:
         std::uint8_t Bus = 1;
         std::vector<std::uint8_t> Ports;
         std::uint8_t Address = 1;
+        // The configuration descriptor's bMaxPower (2 mA units) and
+        // bmAttributes, and the serial number string (none: iSerialNumber
+        // 0).  Enumerate() sets them and the ids from the EEPROM.
+        std::uint8_t MaxPower = 45;
+        std::uint8_t Attributes = 0xA0;
+        std::optional<std::u16string> Serial;
 
         // The chip.
         Chip Kind = Chip::Genuine;
@@ -48,6 +68,7 @@ public:
         int FailReadAt = -1;     // the word whose read fails, if any
         int FailWriteAt = -1;    // the word whose write fails (and is not stored)
         int RefusedLatency = -1; // a latency timer value it fails to be set to
+        bool ResetFails = false; // libusb_reset_device answers LIBUSB_ERROR_IO, nothing reloaded
 
         // The host's side.
         bool AccessDenied = false;     // the user may not open its device node
@@ -61,8 +82,20 @@ public:
         int Claims = 0;
         int Releases = 0;
         int Disturbances = 0;
+        int Resets = 0;
         std::uint16_t Latched = 0xFFFF; // a genuine chip's holding register
+        // A LosesWritesAtReset chip's words before its first write since
+        // it was enumerated.
+        std::optional<std::array<std::uint16_t, 64>> BeforeWrites;
+        // How many times it was enumerated again at a reset: handles and
+        // device references from before name a device that left.
+        std::uint32_t Enumeration = 0;
     };
+
+    // The ids and descriptors an FT232R shows once it has loaded its
+    // EEPROM, as at a plug-in; an EEPROM whose checksum fails gives the
+    // chip's own defaults (0403:6001, no serial number).
+    static void Enumerate(Device& device);
 
     // The bus, which a test edits freely while no handle is open; adding a
     // device leaves references to the others valid.
