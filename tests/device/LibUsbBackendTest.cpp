@@ -353,11 +353,14 @@ TEST_P(LibUsbRewriteTest, WritesAscendingPairsAndOnlyTheChosenDevice) {
     }
     EXPECT_EQ(t.at(++i).Request, 0x09);
     EXPECT_EQ(t.at(i).Value, 3);
-    EXPECT_EQ(target.Latency, 3);
     // Whatever follows (a read-back) only reads.
     for (++i; i < t.size(); ++i)
         EXPECT_EQ(t[i].Request, 0x90);
     EXPECT_EQ(target.Claims + target.Disturbances, 0);
+    // Then the port is cycled, once, which resets the chip's latency timer
+    // to its default along with the rest.
+    EXPECT_EQ(target.Resets, 1);
+    EXPECT_EQ(target.Latency, 16);
 }
 
 // The scan's state from the chip's own words agrees with what the rewrite
