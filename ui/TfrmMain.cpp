@@ -62,7 +62,7 @@ constexpr int LongestWaitMs = 3000;
 // How long a device cycled after its rewrite is waited for: Windows may
 // install the serial driver its new configuration chose.  And how often the
 // bus is looked at meanwhile, where no notification comes first.
-constexpr qint64 ReturnWaitMs = 10000;
+constexpr int ReturnWaitMs = 10000;
 constexpr int ReturnPollMs = 500;
 
 // The message after a rewrite's wait for the device, if any.
@@ -252,6 +252,12 @@ TfrmMain::TfrmMain(D2xxApi& d2xx, QWidget* parent) : QMainWindow(parent), FD2xx(
     tmrRefreshLimit->setObjectName(QStringLiteral("tmrRefreshLimit"));
     tmrRefreshLimit->setSingleShot(true);
     tmrRefreshLimit->setInterval(LongestWaitMs);
+    // Its interval is how long a device cycled after its rewrite is waited
+    // for; the wait itself runs on timers of its own.
+    tmrReturnWait = new QTimer(this);
+    tmrReturnWait->setObjectName(QStringLiteral("tmrReturnWait"));
+    tmrReturnWait->setSingleShot(true);
+    tmrReturnWait->setInterval(ReturnWaitMs);
     connect(tmrRefreshLimit, &QTimer::timeout, this, &TfrmMain::RefreshWhenQuiet);
 
     // The designed client area lies below the menu bar, widened by the
@@ -600,7 +606,7 @@ void TfrmMain::actReburnDeviceExecute() {
         if (outcome.Cycle == Reenumeration::Started) {
             row->setText(StateColumn, QString::fromUtf8(StateTexts::Reconnecting));
             DeviceReturn awaited(FD2xx, {listed}, before);
-            back = WaitForReturns(awaited, ReturnWaitMs).front();
+            back = WaitForReturns(awaited, 0).front();
             // Its row stays chosen across the address it came back at.
             if (back)
                 FListed.at(at) = *back;
@@ -625,9 +631,10 @@ ScanResult TfrmMain::ListedScan() const {
 }
 
 std::vector<std::optional<DeviceEntry>> TfrmMain::WaitForReturns(DeviceReturn& awaited,
-                                                                 qint64 waitMs) {
+                                                                 qint64 waitedMs) {
     if (awaited.AllBack())
         return awaited.Back();
+    const qint64 waitMs = tmrReturnWait->interval() - waitedMs;
     QElapsedTimer clock;
     clock.start();
     QEventLoop loop;
@@ -652,7 +659,7 @@ std::vector<std::optional<DeviceEntry>> TfrmMain::WaitForReturns(DeviceReturn& a
 }
 
 // The devices a batch cycled, awaited together once the batch has ended, at
-// most ReturnWaitMs from the last cycle; each one's verdict goes into the
+// most tmrReturnWait's interval from the last cycle; each one's verdict goes into the
 // report, and each one back keeps its row across its new address.
 void TfrmMain::AwaitBatchReturns(BatchReport& report, const ScanResult& listed,
                                  qint64 sinceLastCycleMs) {
@@ -672,8 +679,7 @@ void TfrmMain::AwaitBatchReturns(BatchReport& report, const ScanResult& listed,
     if (devices.empty())
         return;
     DeviceReturn awaited(FD2xx, devices, listed);
-    const std::vector<std::optional<DeviceEntry>> back =
-        WaitForReturns(awaited, ReturnWaitMs - sinceLastCycleMs);
+    const std::vector<std::optional<DeviceEntry>> back = WaitForReturns(awaited, sinceLastCycleMs);
     for (std::size_t k = 0; k < positions.size(); ++k) {
         const std::size_t i = positions[k];
         report.SetVerdict(i, DeviceReturn::Verdict(Reenumeration::Started, back[k]));

@@ -77,6 +77,7 @@ public:
     QLabel* pnlStatus1;
     QTimer* tmrRefresh;
     QTimer* tmrRefreshLimit;
+    QTimer* tmrReturnWait;
 
 public slots:
     void actRefreshExecute();
@@ -111,9 +112,10 @@ private:
     const DeviceEntry& ListedDevice(QTreeWidgetItem& row) const;
     void ReburnDevices(const std::vector<DeviceEntry>& devices);
     // Waits for devices whose ports were cycled after their rewrite, at most
-    // `waitMs`, the window painting and taking no command meanwhile: each
-    // one's entry as it came back, none for one not back.
-    std::vector<std::optional<DeviceEntry>> WaitForReturns(DeviceReturn& awaited, qint64 waitMs);
+    // tmrReturnWait's interval from the cycle (`waitedMs` ago), the window
+    // painting and taking no command meanwhile: each one's entry as it came
+    // back, none for one not back.
+    std::vector<std::optional<DeviceEntry>> WaitForReturns(DeviceReturn& awaited, qint64 waitedMs);
     void AwaitBatchReturns(BatchReport& report, const ScanResult& listed, qint64 sinceLastCycleMs);
     // What the last scan read, as far as the list still shows it.
     ScanResult ListedScan() const;

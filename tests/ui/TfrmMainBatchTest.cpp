@@ -76,6 +76,44 @@ private slots:
         QCOMPARE(window->focusWidget(), list);
     }
 
+    // Each device is cycled right after its read-back while the batch goes
+    // on, away for a while so that the later devices' indices shift; the
+    // devices are awaited together once the batch has ended.  One never
+    // comes back: its line asks for a replug, and it still counts as
+    // rewritten, since its EEPROM holds the write; one comes back with its
+    // old settings and counts as failed.
+    void CycledDevicesAreAwaitedAfterTheBatch() {
+        for (const char* serial : {"ABCDEFG1", "ABCDEFG2", "ABCDEFG3", "ABCDEFG4"}) {
+            bus.Add(Family(0xE378, "Korvel K-Link USB", serial));
+            bus.Device(bus.Size() - 1).AwayForCounts = 2;
+        }
+        bus.Device(1).ReturnsAfterCycle = false;
+        bus.Device(3).KeepsWritesAcrossReset = false;
+        Create();
+        window->tmrReturnWait->setInterval(20 * RefreshMs);
+        Show();
+        QTest::keyClick(list, Qt::Key_A, Qt::ControlModifier);
+        BatchUser user(true, bus);
+        Press(Qt::Key_F9);
+
+        QCOMPARE(bus.Programmed().size(), std::size_t{4});
+        QCOMPARE(user.Report.size(), 4);
+        QVERIFY(user.Report[0].endsWith(QStringLiteral(": Перепрошито успешно")));
+        QVERIFY(user.Report[1].endsWith(QString(": ") + ReturnTexts::NotBackLine));
+        QVERIFY(user.Report[2].endsWith(QStringLiteral(": Перепрошито успешно")));
+        QVERIFY(user.Report[3].endsWith(QString(ReturnTexts::OldSettings)));
+        QCOMPARE(user.Summary, QStringLiteral("ОШИБКА перепрошивки: 1 из 4"));
+        QVERIFY(user.Boxes.isEmpty());
+        // The three back are listed, still selected at their new addresses.
+        QCOMPARE(list->topLevelItemCount(), 3);
+        QCOMPARE(list->selectedItems().size(), 3);
+        QStringList states;
+        for (int i = 0; i < 3; ++i)
+            states << list->topLevelItem(i)->text(2);
+        QCOMPARE(states.count(QStringLiteral("Требует перепрошивки")), 1);
+        QCOMPARE(states.count(QStringLiteral("В норме")), 2);
+    }
+
     // Shift+arrows select four; the second keeps nothing it is sent, and
     // "Отмена" comes during the third.  No box: the report names the
     // failure and the device left out, and the status counts the failure.

@@ -164,6 +164,77 @@ private slots:
         QCOMPARE(panel0->text(), QStringLiteral("Устройств: 2"));
     }
 
+    // After the rewrite the device's port is cycled and the device awaited:
+    // its row reads "Переподключается…" meanwhile.  Back and in order, it
+    // stays chosen at its new address with no message; otherwise one
+    // message after the wait says what to do, and the row shows the state
+    // the device is in.
+    void AfterTheRewriteTheDeviceComesBack_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("stateAfter");
+        const QString ok = QStringLiteral("Перепрошито успешно");
+        QTest::newRow("back and in order") << 0 << QString() << ok << QStringLiteral("В норме");
+        QTest::newRow("back with its old settings")
+            << 1 << QString(ReturnTexts::OldSettings) << QStringLiteral("ОШИБКА перепрошивки")
+            << QStringLiteral("Требует перепрошивки");
+        QTest::newRow("never back") << 2 << QString(ReturnTexts::NotBack) << ok << QString();
+        QTest::newRow("no port cycle") << 3 << QString(ReturnTexts::NotApplied) << ok
+                                       << QStringLiteral("Требует переподключения");
+    }
+
+    void AfterTheRewriteTheDeviceComesBack() {
+        QFETCH(int, kind);
+        QFETCH(QString, message);
+        QFETCH(QString, status);
+        QFETCH(QString, stateAfter);
+        bus.Add(Family(0xE378, "Korvel K-Link USB"));
+        bus.Add(Family(0xE3B0, "Korvel K-Adapter", "ABCDEFGH"));
+        SimulatedDevice& device = bus.Device(1);
+        device.AwayForCounts = 1;
+        device.KeepsWritesAcrossReset = kind != 1;
+        device.ReturnsAfterCycle = kind != 2;
+        if (kind == 3)
+            device.CycleStatus = FT_NOT_SUPPORTED;
+        Create();
+        window->tmrReturnWait->setInterval(20 * RefreshMs);
+        Show();
+        QTest::keyClick(list, Qt::Key_Down);
+        QStringList statesWhileAway;
+        bus.SetOpenHook([&](SimulatedBus&, int) {
+            if (list->topLevelItemCount() > 1)
+                statesWhileAway << list->topLevelItem(1)->text(2);
+        });
+        ModalCloser closer(panel1);
+        Press(Qt::Key_F9);
+        bus.SetOpenHook(nullptr);
+
+        QCOMPARE(panel1->text(), status);
+        if (message.isEmpty()) {
+            QVERIFY(closer.Seen.empty());
+        } else {
+            QCOMPARE(closer.Seen.size(), std::size_t{1});
+            QCOMPARE(closer.Seen.front().Text, message);
+            QCOMPARE(closer.Seen.front().Panel1, status);
+        }
+        if (kind != 3)
+            QVERIFY(statesWhileAway.contains(QStringLiteral("Переподключается…")));
+        if (stateAfter.isEmpty()) {
+            QCOMPARE(list->topLevelItemCount(), 1);
+            QVERIFY(list->selectedItems().isEmpty());
+            return;
+        }
+        QCOMPARE(list->topLevelItemCount(), 2);
+        QCOMPARE(list->topLevelItem(1)->text(2), stateAfter);
+        if (kind == 0) {
+            QCOMPARE(SelectedDescription(), QStringLiteral("Korvel K-Adapter"));
+            QCOMPARE(list->currentItem()->text(3),
+                     QString::fromStdString(bus.Device(1).SerialPort));
+        }
+        QVERIFY(QApplication::overrideCursor() == nullptr);
+    }
+
     void RewriteNeedsAFocusedRow_data() {
         QTest::addColumn<bool>("foreignAttached");
         QTest::addColumn<QString>("count");

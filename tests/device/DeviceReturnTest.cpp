@@ -1,0 +1,158 @@
+#include "device/DeviceReturn.h"
+#include "device/DoProgDevice.h"
+#include "device/backends/DemoBus.h"
+#include "tests/device/LibraryView.h"
+#include "tests/device/RecordingSink.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+
+namespace {
+
+const std::string Serial = "KV\x12\x34"
+                           "A\x23\x45\x67";
+
+SimulatedDevice NeedsRewrite(const std::string& description) {
+    return MakeSimulatedDevice(0x0403, 0xE378, "Korvel", description, Serial);
+}
+
+// A device that holds the configuration a rewrite writes, and runs with it.
+SimulatedDevice InOrder(const std::string& description, const std::string& serial) {
+    DeviceConfig config = MakeDeviceConfig(0x0403, 0xE378, "Korvel", description, serial);
+    config.Data = RequiredSettings(0xE378);
+    config.Data.VendorId = 0x0403;
+    config.Data.ProductId = 0xE378;
+    return MakeSimulatedDevice(config);
+}
+
+int CyclesOf(const SimulatedBus& bus) {
+    return static_cast<int>(std::count_if(bus.Calls().begin(), bus.Calls().end(),
+                                          [](const auto& c) { return c.Name == "FT_CyclePort"; }));
+}
+
+// A rewrite that changed the stored configuration cycles the device's port,
+// so that the fix takes effect at once; the device is then found again in
+// its socket and judged by what it holds and runs with.  A device beside it
+// is never cycled.
+TEST(DeviceReturnTest, ARewrittenDeviceIsCycledFoundAgainAndJudged) {
+    struct Case {
+        const char* name;
+        std::function<void(SimulatedDevice&)> arrange;
+        Reenumeration cycle;
+        ReturnVerdict verdict;
+    };
+    const Case cases[] = {
+        {"back at once", [](SimulatedDevice&) {}, Reenumeration::Started, ReturnVerdict::InOrder},
+        {"away for a count", [](SimulatedDevice& d) { d.AwayForCounts = 1; },
+         Reenumeration::Started, ReturnVerdict::InOrder},
+        {"never back", [](SimulatedDevice& d) { d.ReturnsAfterCycle = false; },
+         Reenumeration::Started, ReturnVerdict::NotBack},
+        {"a counterfeit that loses its write at the reset",
+         [](SimulatedDevice& d) { d.KeepsWritesAcrossReset = false; }, Reenumeration::Started,
+         ReturnVerdict::OldSettings},
+        {"a cycle refused", [](SimulatedDevice& d) { d.CycleStatus = FT_IO_ERROR; },
+         Reenumeration::Failed, ReturnVerdict::NotApplied},
+        {"no port cycle in the library",
+         [](SimulatedDevice& d) { d.CycleStatus = FT_NOT_SUPPORTED; }, Reenumeration::NotSupported,
+         ReturnVerdict::NotApplied},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SimulatedBus bus;
+        RecordingSink sink;
+        bus.Add(InOrder("Korvel K-Port USB", "KV\x12\x34"
+                                             "B\x23\x45\x67"));
+        SimulatedDevice device = NeedsRewrite("Korvel K-Link USB");
+        c.arrange(device);
+        bus.Add(device);
+        const Ft232rImage beside = bus.Device(0).Eeprom;
+        const ScanResult listed = ScanDevices(bus);
+        ASSERT_EQ(listed.Entries.size(), 2u);
+        const DeviceEntry& chosen = listed.Entries[1];
+        ASSERT_TRUE(chosen.State.NeedsRewrite());
+
+        const RewriteOutcome outcome = RewriteDevice(bus, sink, chosen);
+        EXPECT_TRUE(outcome.Rewritten());
+        EXPECT_TRUE(sink.Messages.empty());
+        EXPECT_EQ(outcome.Cycle, c.cycle);
+        EXPECT_EQ(CyclesOf(bus), 1);
+        std::optional<DeviceEntry> back;
+        if (outcome.Cycle == Reenumeration::Started) {
+            DeviceReturn awaited(bus, {chosen}, listed);
+            for (int look = 0; look < 3 && !back; ++look)
+                back = awaited.Look().front();
+        }
+        EXPECT_EQ(DeviceReturn::Verdict(outcome.Cycle, back), c.verdict);
+        if (back) {
+            EXPECT_EQ(DeviceReturn::SocketOf(back->Place), DeviceReturn::SocketOf(chosen.Place));
+            EXPECT_NE(back->Place, chosen.Place) << "enumerated again at another address";
+        }
+        EXPECT_EQ(bus.Device(0).Eeprom, beside);
+        EXPECT_EQ(bus.OpenHandles(), 0);
+    }
+}
+
+// A device that held the configuration and ran with it is left alone.
+TEST(DeviceReturnTest, ADeviceAlreadyInOrderIsNotCycled) {
+    SimulatedBus bus;
+    RecordingSink sink;
+    bus.Add(InOrder("Korvel K-Link USB", Serial));
+    const ScanResult listed = ScanDevices(bus);
+    ASSERT_EQ(listed.Entries.size(), 1u);
+    ASSERT_FALSE(listed.Entries[0].State.NeedsRewrite());
+    ASSERT_FALSE(listed.Entries[0].State.NeedsReplug());
+    const RewriteOutcome outcome = RewriteDevice(bus, sink, listed.Entries[0]);
+    EXPECT_TRUE(outcome.Rewritten());
+    EXPECT_EQ(outcome.Cycle, Reenumeration::NotNeeded);
+    EXPECT_EQ(CyclesOf(bus), 0);
+}
+
+// A device whose EEPROM was put in order but which runs with its old
+// configuration needs the replug, not the rewrite; a rewrite of it cycles
+// its port, and it then runs with what it holds.
+TEST(DeviceReturnTest, ADeviceRunningWithAnotherConfigurationIsToldApart) {
+    SimulatedBus bus;
+    RecordingSink sink;
+    bus.Add(NeedsRewrite("Korvel K-Link USB"));
+    bus.Device(0).CycleStatus = FT_NOT_SUPPORTED;
+    ASSERT_TRUE(RewriteDevice(bus, sink, ListedAt(bus, 0)).Rewritten());
+    const DeviceEntry replug = ListedAt(bus, 0);
+    EXPECT_FALSE(replug.State.NeedsRewrite());
+    EXPECT_TRUE(replug.State.NeedsReplug());
+    EXPECT_FALSE(replug.State.RunningDifferences.empty());
+
+    bus.Device(0).CycleStatus = FT_OK;
+    const RewriteOutcome outcome = RewriteDevice(bus, sink, replug);
+    EXPECT_EQ(outcome.Cycle, Reenumeration::Started);
+    const DeviceEntry after = ListedAt(bus, 0);
+    EXPECT_FALSE(after.State.NeedsRewrite());
+    EXPECT_FALSE(after.State.NeedsReplug());
+}
+
+// The vendor's library tells no places: the device is recognised by its
+// ids and serial number, and where twins share them it is back once both
+// are listed again, not while the twin alone answers.
+TEST(DeviceReturnTest, OnTheLibraryTwinsAreBackWhenAsManyAreListedAsBefore) {
+    SimulatedBus bus;
+    LibraryView library(bus);
+    RecordingSink sink;
+    bus.Add(NeedsRewrite("Korvel K-Link USB"));
+    bus.Add(NeedsRewrite("Korvel K-Link USB"));
+    bus.Device(0).AwayForCounts = 2;
+    const ScanResult listed = ScanDevices(library);
+    ASSERT_EQ(listed.Entries.size(), 2u);
+    const RewriteOutcome outcome = RewriteDevice(library, sink, listed.Entries[0]);
+    ASSERT_EQ(outcome.Cycle, Reenumeration::Started);
+
+    DeviceReturn awaited(library, {listed.Entries[0]}, listed);
+    EXPECT_FALSE(awaited.Look().front()) << "the twin alone is listed";
+    const std::optional<DeviceEntry> back = awaited.Look().front();
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->SerialNumber, Serial);
+    EXPECT_EQ(bus.Size(), 2u);
+}
+
+} // namespace
