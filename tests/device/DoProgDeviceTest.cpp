@@ -79,10 +79,9 @@ TEST_F(DoProgDeviceTest, RewriteKeepsIdentityAndWritesTheTemplate) {
     // number read; a fresh open to read the device back; and on that
     // handle, since the device did not hold the configuration, the port
     // cycled so that it runs with it.
-    EXPECT_EQ(bus.CallNames(),
-              (Names{"FT_Open", "FT_EE_Read", "FT_Close", "FT_Open", "FT_GetDeviceInfo",
-                     "FT_EE_Program", "FT_Close", "FT_Open", "FT_EE_Read", "FT_CyclePort",
-                     "FT_Close"}));
+    EXPECT_EQ(bus.CallNames(), (Names{"FT_Open", "FT_EE_Read", "FT_Close", "FT_Open",
+                                      "FT_GetDeviceInfo", "FT_EE_Program", "FT_Close", "FT_Open",
+                                      "FT_EE_Read", "FT_CyclePort", "FT_Close"}));
 
     const DeviceConfig after = bus.Config(1);
     EXPECT_EQ(after.Data.VendorId, 0x0403);
