@@ -85,3 +85,8 @@ std::string UnknownBackendText(const std::string& variable, const std::string& n
     return "Неизвестное значение " + variable + "=«" + name +
            "». Допустимые значения: d2xx, libusb, simulator.";
 }
+
+std::string StationCountsText(std::size_t rewritten, std::size_t failed, std::size_t inOrder) {
+    return "Авто: перепрошито " + std::to_string(rewritten) + ", ошибок " + std::to_string(failed) +
+           ", в норме " + std::to_string(inOrder);
+}

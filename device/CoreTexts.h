@@ -58,6 +58,17 @@ constexpr const char* NotAppliedLine =
     "Перепрошито; чтобы настройки вступили в силу, отключите и подключите снова";
 } // namespace ReturnTexts
 
+// Station mode's journal and counts.
+namespace StationTexts {
+constexpr const char* RewrittenInOrder = "перепрошито, в норме";
+constexpr const char* AlreadyInOrder = "уже в норме";
+constexpr const char* CannotBeRewritten = "не может быть перепрошито";
+constexpr const char* LeftBeforeItsTurn = "отключено до перепрошивки";
+constexpr const char* Error = "ОШИБКА: ";
+} // namespace StationTexts
+// "Авто: перепрошито K, ошибок F, в норме N"
+std::string StationCountsText(std::size_t rewritten, std::size_t failed, std::size_t inOrder);
+
 // Whether a device needs the rewrite, and why: the list's state column and
 // each row's details.
 namespace StateTexts {

@@ -15,6 +15,7 @@
 #include "ui/TfrmBatchReport.h"
 #include "ui/WindowTexts.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
@@ -26,9 +27,12 @@
 #include <QIcon>
 #include <QLabel>
 #include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QShowEvent>
 #include <QStatusBar>
 #include <QStringList>
+#include <QTime>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -211,8 +215,14 @@ class TfrmMain::Busy {
 public:
     explicit Busy(TfrmMain& window) : window_(window) { ++window_.FBusy; }
     ~Busy() {
-        if (--window_.FBusy == 0 && window_.FRefreshDue)
+        if (--window_.FBusy != 0)
+            return;
+        if (window_.FRefreshDue)
             QTimer::singleShot(0, &window_, &TfrmMain::RefreshWhenQuiet);
+        // Commands given meanwhile, then the devices that arrived meanwhile.
+        for (QAction* action : std::exchange(window_.FDeferred, {}))
+            QTimer::singleShot(0, action, &QAction::trigger);
+        QTimer::singleShot(0, &window_, &TfrmMain::RewriteNextArrival);
     }
     Busy(const Busy&) = delete;
     Busy& operator=(const Busy&) = delete;
@@ -239,6 +249,8 @@ TfrmMain::TfrmMain(D2xxApi& d2xx, QWidget* parent) : QMainWindow(parent), FD2xx(
     CreateList();
     layout->addWidget(pnlToolBar);
     layout->addWidget(lvDevices, 1);
+    CreateJournal();
+    layout->addWidget(pnlJournal);
     setCentralWidget(central);
 
     CreateStatusBar();
@@ -289,6 +301,8 @@ void TfrmMain::CreateActions() {
         {actSelectNeedingRewrite, "actSelectNeedingRewrite",
          WindowText(MainTexts::SelectNeedingRewrite), QString(), QString(), QKeySequence(),
          &TfrmMain::actSelectNeedingRewriteExecute},
+        {actAutoReburn, "actAutoReburn", WindowText(MainTexts::AutoReburn),
+         WindowText(MainTexts::AutoReburnHint), QStringLiteral("auto"), QKeySequence(), nullptr},
         {actStop, "actStop", WindowText(MainTexts::Stop), WindowText(MainTexts::StopHint),
          QStringLiteral("exit"), QKeySequence(), &TfrmMain::actStopExecute},
         {actHelpAbout, "actHelpAbout", WindowText(MainTexts::HelpAbout), QString(), QString(),
@@ -308,8 +322,12 @@ void TfrmMain::CreateActions() {
         if (!a.Image.isEmpty())
             a.Action->setIcon(LoadImages(a.Image));
         a.Action->setShortcut(a.Shortcut);
-        connect(a.Action, &QAction::triggered, this, a.Execute);
+        if (a.Execute != nullptr)
+            connect(a.Action, &QAction::triggered, this, a.Execute);
     }
+    // Off at every start; nothing of it is stored.
+    actAutoReburn->setCheckable(true);
+    connect(actAutoReburn, &QAction::triggered, this, &TfrmMain::actAutoReburnExecute);
     // The shortcuts work wherever the focus is in the window, with or
     // without the menu and toolbar.
     addActions({actRefresh, actReburnDevice, actStop});
@@ -324,6 +342,7 @@ void TfrmMain::CreateMenu() {
     miDevices->addAction(actRefresh);
     miDevices->addAction(actReburnDevice);
     miDevices->addAction(actSelectNeedingRewrite);
+    miDevices->addAction(actAutoReburn);
     miDevices->addSeparator()->setObjectName(QStringLiteral("N8"));
     miDevices->addAction(actStop);
 
@@ -367,6 +386,8 @@ void TfrmMain::CreateToolBar() {
     addButton(actRefresh, "tbtRefresh");
     layout->addSpacing(5);
     addButton(actReburnDevice, "tbtBurn");
+    layout->addSpacing(5);
+    addButton(actAutoReburn, "tbtAuto");
     layout->addSpacing(23);
     addButton(actStop, "tbtStop");
     layout->addStretch();
@@ -495,6 +516,8 @@ void TfrmMain::RefreshWhenQuiet() {
 }
 
 void TfrmMain::actRefreshExecute() {
+    if (DeferWhileBusy(actRefresh))
+        return;
     RefreshList(false);
 }
 
@@ -535,6 +558,7 @@ void TfrmMain::RefreshList(bool keepUnchanged) {
         row->setData(0, DeviceIndexRole, entry.DeviceIndex);
         ShowStateAndPort(*row, entry);
     }
+    const std::vector<StationMode::Event> arrivals = FStation.BusChanged(result.Entries);
     FListed = result.Entries;
     QList<QTreeWidgetItem*> keep;
     for (const std::size_t row : selection.Rows)
@@ -556,6 +580,7 @@ void TfrmMain::RefreshList(bool keepUnchanged) {
 
     lvDevices->setFocus();
     actUpdateControls->trigger();
+    ShowStationEvents(arrivals);
     ShowAccessNotice();
 }
 
@@ -577,6 +602,8 @@ QList<QTreeWidgetItem*> TfrmMain::SelectedRows() const {
 }
 
 void TfrmMain::actReburnDeviceExecute() {
+    if (DeferWhileBusy(actReburnDevice))
+        return;
     // The command promises the devices selected in the list: a focused row
     // whose selection the user cleared is not a choice.
     const QList<QTreeWidgetItem*> selected = SelectedRows();
@@ -608,8 +635,10 @@ void TfrmMain::actReburnDeviceExecute() {
             DeviceReturn awaited(FD2xx, {listed}, before);
             back = WaitForReturns(awaited, 0).front();
             // Its row stays chosen across the address it came back at.
-            if (back)
+            if (back) {
                 FListed.at(at) = *back;
+                FStation.Returned(*back);
+            }
         }
         verdict = DeviceReturn::Verdict(outcome.Cycle, back);
     }
@@ -630,8 +659,8 @@ ScanResult TfrmMain::ListedScan() const {
     return listed;
 }
 
-std::vector<std::optional<DeviceEntry>> TfrmMain::WaitForReturns(DeviceReturn& awaited,
-                                                                 qint64 waitedMs) {
+std::vector<std::optional<DeviceEntry>>
+TfrmMain::WaitForReturns(DeviceReturn& awaited, qint64 waitedMs, bool blockCommands) {
     if (awaited.AllBack())
         return awaited.Back();
     const qint64 waitMs = tmrReturnWait->interval() - waitedMs;
@@ -651,7 +680,9 @@ std::vector<std::optional<DeviceEntry>> TfrmMain::WaitForReturns(DeviceReturn& a
     FReturnTick = &tick;
     tick.start(static_cast<int>(std::clamp<qint64>(waitMs, 0, ReturnPollMs)));
     {
-        const InputBlocker noCommands;
+        std::optional<InputBlocker> noCommands;
+        if (blockCommands)
+            noCommands.emplace();
         loop.exec();
     }
     FReturnTick = nullptr;
@@ -685,6 +716,7 @@ void TfrmMain::AwaitBatchReturns(BatchReport& report, const ScanResult& listed,
         report.SetVerdict(i, DeviceReturn::Verdict(Reenumeration::Started, back[k]));
         if (!back[k])
             continue;
+        FStation.Returned(*back[k]);
         for (DeviceEntry& listed : FListed)
             if (listed.Place == report.Outcomes[i].Device.Place &&
                 FindEntry({listed}, report.Outcomes[i].Device, true))
@@ -784,4 +816,126 @@ void TfrmMain::ShowMessage(const std::string& text) {
     TMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(),
                     QString::fromStdString(text), QMessageBox::Ok, this);
     box.exec();
+}
+
+void TfrmMain::CreateJournal() {
+    pnlJournal = new QWidget;
+    pnlJournal->setObjectName(QStringLiteral("pnlJournal"));
+    auto* layout = new QVBoxLayout(pnlJournal);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->setSpacing(2);
+    auto* caption = new QLabel(WindowText(MainTexts::Journal), pnlJournal);
+    memJournal = new QPlainTextEdit(pnlJournal);
+    memJournal->setObjectName(QStringLiteral("memJournal"));
+    memJournal->setAccessibleName(WindowText(MainTexts::Journal));
+    // Selected and copied, never edited.
+    memJournal->setReadOnly(true);
+    memJournal->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    memJournal->setMaximumBlockCount(0);
+    memJournal->setFixedHeight(90);
+    caption->setBuddy(memJournal);
+    layout->addWidget(caption);
+    layout->addWidget(memJournal);
+    pnlJournal->hide();
+}
+
+void TfrmMain::actAutoReburnExecute(bool checked) {
+    if (!checked) {
+        FStation.TurnOff();
+        return;
+    }
+    TMessageBox box(QMessageBox::Question, QApplication::applicationName(),
+                    WindowText(MainTexts::AutoReburnQuestion), QMessageBox::NoButton, this);
+    box.setObjectName(QStringLiteral("AutoReburnQuestion"));
+    QPushButton* turnOn = box.addButton(WindowText(MainTexts::TurnOn), QMessageBox::AcceptRole);
+    QPushButton* cancel = box.addButton(WindowText(MainTexts::Cancel), QMessageBox::RejectRole);
+    box.setDefaultButton(cancel);
+    box.setEscapeButton(cancel);
+    cancel->setFocus();
+    box.exec();
+    if (box.clickedButton() != turnOn) {
+        actAutoReburn->setChecked(false);
+        return;
+    }
+    // The devices attached now are left alone.
+    FStation.TurnOn(FListed);
+    pnlJournal->show();
+    pnlStatus1->setText(QString::fromStdString(FStation.CountsText()));
+}
+
+bool TfrmMain::DeferWhileBusy(QAction* action) {
+    if (!FStation.UnderWay() || FBusy == 0)
+        return false;
+    if (std::find(FDeferred.begin(), FDeferred.end(), action) == FDeferred.end())
+        FDeferred.push_back(action);
+    return true;
+}
+
+void TfrmMain::AddJournalLine(const DeviceEntry& device, const std::string& what) {
+    QStringList name{FromDeviceText(device.Description),
+                     QString::fromLatin1(device.SerialText.data(),
+                                         static_cast<qsizetype>(device.SerialText.size()))};
+    if (!device.Port.empty())
+        name << QString::fromStdString(device.Port);
+    const std::string& line =
+        FJournal.Add(QTime::currentTime().toString(QStringLiteral("hh:mm:ss")).toStdString(),
+                     name.join(QStringLiteral(", ")).toStdString(), what);
+    memJournal->appendPlainText(QString::fromStdString(line));
+    // Each new line is read out as it comes.
+    const QString text = QString::fromStdString(line);
+    QAccessibleTextInsertEvent inserted(
+        memJournal, static_cast<int>(memJournal->toPlainText().size() - text.size()), text);
+    QAccessible::updateAccessibility(&inserted);
+}
+
+void TfrmMain::ShowStationEvents(const std::vector<StationMode::Event>& events) {
+    for (const StationMode::Event& event : events)
+        AddJournalLine(event.Device, event.What);
+    if (FStation.On() && !events.empty())
+        pnlStatus1->setText(QString::fromStdString(FStation.CountsText()));
+    if (FStation.On())
+        QTimer::singleShot(0, this, &TfrmMain::RewriteNextArrival);
+}
+
+// The same rewrite as F9's, bound to the device's identity and place and
+// read back, then made to take effect; only no box opens: what a box would
+// say goes to the journal, and a failure flashes the window and beeps.
+void TfrmMain::RewriteNextArrival() {
+    if (FBusy > 0)
+        return; // comes again once the command under way is done
+    const std::optional<DeviceEntry> device = FStation.Next();
+    if (!device)
+        return;
+    const Busy busy(*this);
+    const WaitCursor hourglass;
+    const ScanResult before = ListedScan();
+    QTreeWidgetItem* row = nullptr;
+    for (std::size_t i = 0; i < FListed.size(); ++i)
+        if (FListed[i].Place == device->Place && FindEntry({FListed[i]}, *device, true))
+            row = lvDevices->topLevelItem(static_cast<int>(i));
+    if (row != nullptr)
+        row->setText(StateColumn, WindowText(MainTexts::Rewriting));
+    lvDevices->viewport()->update();
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+
+    struct Kept : MessageSink {
+        void ShowMessage(const std::string&) override {}
+    } noBox;
+    FLastScan.reset();
+    const RewriteOutcome outcome = RewriteDevice(FD2xx, noBox, *device);
+    std::optional<DeviceEntry> back;
+    if (outcome.Rewritten() && outcome.Cycle == Reenumeration::Started) {
+        if (row != nullptr)
+            row->setText(StateColumn, QString::fromUtf8(StateTexts::Reconnecting));
+        DeviceReturn awaited(FD2xx, {*device}, before);
+        back = WaitForReturns(awaited, 0, false).front();
+    }
+    const StationMode::Event done = FStation.Finished(outcome, back);
+    AddJournalLine(done.Device, done.What);
+    if (done.Failure) {
+        QApplication::alert(this);
+        QApplication::beep();
+    }
+    pnlStatus1->setText(QString::fromStdString(FStation.CountsText()));
+    RefreshList(true);
 }

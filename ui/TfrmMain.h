@@ -2,7 +2,9 @@
 #include "device/D2xxApi.h"
 #include "device/DeviceChangeSink.h"
 #include "device/DeviceScan.h"
+#include "device/Journal.h"
 #include "device/MessageSink.h"
+#include "device/StationMode.h"
 #include "device/backends/AccessAudit.h"
 
 #include <QMainWindow>
@@ -22,6 +24,7 @@ class QAction;
 class QDialog;
 class QFrame;
 class QLabel;
+class QPlainTextEdit;
 class QMenu;
 class QShowEvent;
 class QStatusBar;
@@ -62,6 +65,7 @@ public:
     QAction* actRefresh;
     QAction* actReburnDevice;
     QAction* actSelectNeedingRewrite;
+    QAction* actAutoReburn;
     QAction* actStop;
     QAction* actHelpAbout;
     QAction* actHelpHowTo;
@@ -72,6 +76,10 @@ public:
     QFrame* pnlToolBar;
     QWidget* ToolBar1;
     QTreeWidget* lvDevices;
+    // Station mode's journal, under the list: hidden until the mode is
+    // first turned on, then shown until the program closes.
+    QWidget* pnlJournal;
+    QPlainTextEdit* memJournal;
     QStatusBar* sbrStatus;
     QLabel* pnlStatus0;
     QLabel* pnlStatus1;
@@ -83,6 +91,7 @@ public slots:
     void actRefreshExecute();
     void actReburnDeviceExecute();
     void actSelectNeedingRewriteExecute();
+    void actAutoReburnExecute(bool checked);
     void actStopExecute();
     void actHelpAboutExecute();
     void actHelpHowToExecute();
@@ -111,11 +120,21 @@ private:
     // The device a row was listed from, as a rewrite checks it.
     const DeviceEntry& ListedDevice(QTreeWidgetItem& row) const;
     void ReburnDevices(const std::vector<DeviceEntry>& devices);
+    // Station mode: rewrites the next device that arrived, if the mode is
+    // on and nothing else is under way, then looks for the next one.
+    void RewriteNextArrival();
+    void AddJournalLine(const DeviceEntry& device, const std::string& what);
+    void ShowStationEvents(const std::vector<StationMode::Event>& events);
+    // A command given while an automatic rewrite runs: run once it is done.
+    bool DeferWhileBusy(QAction* action);
     // Waits for devices whose ports were cycled after their rewrite, at most
     // tmrReturnWait's interval from the cycle (`waitedMs` ago), the window
     // painting and taking no command meanwhile: each one's entry as it came
     // back, none for one not back.
-    std::vector<std::optional<DeviceEntry>> WaitForReturns(DeviceReturn& awaited, qint64 waitedMs);
+    // `blockCommands`: the user's input is swallowed meanwhile; otherwise a
+    // command given waits for the end (DeferWhileBusy).
+    std::vector<std::optional<DeviceEntry>> WaitForReturns(DeviceReturn& awaited, qint64 waitedMs,
+                                                           bool blockCommands = true);
     void AwaitBatchReturns(BatchReport& report, const ScanResult& listed, qint64 sinceLastCycleMs);
     // What the last scan read, as far as the list still shows it.
     ScanResult ListedScan() const;
@@ -123,6 +142,7 @@ private:
     void CreateMenu();
     void CreateToolBar();
     void CreateList();
+    void CreateJournal();
     void CreateStatusBar();
     void ShowCountWarning();
     void ShowAccessNotice();
@@ -152,6 +172,9 @@ private:
     bool FFilling = false;
     // While a rewritten device is awaited: the timer of the next look.
     QTimer* FReturnTick = nullptr;
+    StationMode FStation;
+    Journal FJournal;
+    std::vector<QAction*> FDeferred;
 #ifdef Q_OS_WIN
     // Set once the window asked for notifications, at its first show.
     bool FListening = false;

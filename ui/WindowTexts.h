@@ -30,6 +30,16 @@ constexpr const char* DeviceCount = "Устройств: %1";
 constexpr const char* NoRewriteYet = "Прошивок не производилось";
 constexpr const char* RewriteFailed = "ОШИБКА перепрошивки";
 constexpr const char* Rewritten = "Перепрошито успешно";
+constexpr const char* AutoReburn = "Автоматическая перепрошивка";
+constexpr const char* AutoReburnHint =
+    "Перепрошивать каждое подключаемое устройство, которому нужна перепрошивка";
+constexpr const char* AutoReburnQuestion =
+    "Включить автоматическую перепрошивку? Каждое подключаемое устройство семейства, которому "
+    "нужна перепрошивка, будет перепрошито без вопросов.";
+constexpr const char* TurnOn = "Включить";
+constexpr const char* Cancel = "Отмена";
+constexpr const char* Journal = "Журнал";
+constexpr const char* Rewriting = "Перепрошивается…";
 constexpr const char* CountWarningTitle = "Ошибка";
 constexpr const char* CountWarning =
     "Ошибка получения количества устройств. Проверьте правильность установки дрйверов.";

@@ -128,6 +128,26 @@ def reburn(c):
     ]
 
 
+def auto(c):
+    # The rewrite's wand, smaller, inside a turning arrow: rewrites that
+    # come round by themselves.
+    stick = segment(4.0, 11.0, 8.4, 6.6, 2.0)
+    tip = segment(8.0, 7.0, 9.6, 5.4, 2.0)
+    spark = star(11.0, 4.0, 2.2, 0.6)
+    cx, cy, r = 7.5, 7.5, 6.3
+    turn = union(arc(cx, cy, r, 1.4, 200, 340), arrow_head(cx, cy, r, 338, 2.2, 2.6),
+                 arc(cx, cy, r, 1.4, 20, 160), arrow_head(cx, cy, r, 158, 2.2, 2.6))
+    return [
+        (c["green_edge"], grown(turn, 0.5)),
+        (c["green"], turn),
+        (c["wand_edge"], grown(union(stick, tip), 0.6)),
+        (c["wand"], stick),
+        (c["tip"], tip),
+        (c["spark_edge"], grown(spark, 0.5)),
+        (c["spark"], spark),
+    ]
+
+
 def exit_(c):
     body = disc(7.5, 7.5, 7.0)
     inner = disc(7.5, 7.5, 6.0)
@@ -253,7 +273,7 @@ def write_png(path, pixels):
 
 
 def main():
-    drawings = {"refresh": refresh, "reburn": reburn, "exit": exit_}
+    drawings = {"refresh": refresh, "reburn": reburn, "auto": auto, "exit": exit_}
     states = {
         "normal": (16, 15, lambda name: NORMAL),
         "hot": (16, 16, lambda name: HOT),

@@ -1,0 +1,137 @@
+#include "device/StationMode.h"
+
+#include "device/CoreTexts.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+bool SameIdentity(const DeviceEntry& a, const DeviceEntry& b) {
+    return a.VendorId == b.VendorId && a.ProductId == b.ProductId &&
+           a.SerialNumber == b.SerialNumber;
+}
+
+// The same device, not unplugged in between: at the same place where the
+// backend tells places, else by its ids and serial number alone.
+bool SameDevice(const DeviceEntry& a, const DeviceEntry& b) {
+    return SameIdentity(a, b) && a.Place == b.Place;
+}
+
+bool Listed(const std::vector<DeviceEntry>& entries, const DeviceEntry& device) {
+    return std::any_of(entries.begin(), entries.end(),
+                       [&](const DeviceEntry& e) { return SameDevice(e, device); });
+}
+
+std::string Joined(const std::vector<std::string>& messages) {
+    std::string text;
+    for (const std::string& m : messages)
+        text += (text.empty() ? "" : " ") + m;
+    return text;
+}
+
+} // namespace
+
+void StationMode::TurnOn(const std::vector<DeviceEntry>& listed) {
+    on_ = true;
+    seen_ = listed;
+    queue_.clear();
+    rewritten_ = failed_ = inOrder_ = 0;
+}
+
+void StationMode::TurnOff() {
+    on_ = false;
+    queue_.clear();
+}
+
+bool StationMode::Known(const DeviceEntry& e) const {
+    return Listed(seen_, e) || (underWay_ && SameDevice(*underWay_, e));
+}
+
+std::vector<StationMode::Event> StationMode::BusChanged(const std::vector<DeviceEntry>& entries) {
+    std::vector<Event> events;
+    if (!on_)
+        return events;
+    // A device that left may come back: then it is another arrival.
+    std::erase_if(seen_, [&](const DeviceEntry& e) { return !Listed(entries, e); });
+    for (auto it = queue_.begin(); it != queue_.end();) {
+        const auto now = std::find_if(entries.begin(), entries.end(),
+                                      [&](const DeviceEntry& e) { return SameDevice(e, *it); });
+        if (now == entries.end()) {
+            events.push_back({*it, StationTexts::LeftBeforeItsTurn, false});
+            it = queue_.erase(it);
+        } else {
+            *it = *now; // its index as this scan found it
+            ++it;
+        }
+    }
+    for (const DeviceEntry& e : entries) {
+        const bool queued = std::any_of(queue_.begin(), queue_.end(),
+                                        [&](const DeviceEntry& q) { return SameDevice(q, e); });
+        if (Known(e) || queued)
+            continue;
+        seen_.push_back(e);
+        if (e.State.CannotBeRewritten()) {
+            events.push_back({e, StationTexts::CannotBeRewritten, false});
+        } else if (e.State.NeedsRewrite()) {
+            queue_.push_back(e);
+        } else {
+            ++inOrder_;
+            events.push_back({e, StationTexts::AlreadyInOrder, false});
+        }
+    }
+    return events;
+}
+
+void StationMode::Returned(const DeviceEntry& device) {
+    if (on_ && !Known(device))
+        seen_.push_back(device);
+}
+
+std::optional<DeviceEntry> StationMode::Next() {
+    if (!on_ || underWay_ || queue_.empty())
+        return std::nullopt;
+    underWay_ = queue_.front();
+    queue_.pop_front();
+    return underWay_;
+}
+
+StationMode::Event StationMode::Finished(const RewriteOutcome& outcome,
+                                         const std::optional<DeviceEntry>& back) {
+    Event event;
+    event.Device = underWay_.value_or(DeviceEntry{});
+    underWay_.reset();
+    // Back from its port cycle at another address: the same arrival still.
+    if (back)
+        seen_.push_back(*back);
+    if (!outcome.Rewritten()) {
+        ++failed_;
+        event.What = std::string(StationTexts::Error) + Joined(outcome.Messages);
+        event.Failure = true;
+        return event;
+    }
+    switch (DeviceReturn::Verdict(outcome.Cycle, back)) {
+    case ReturnVerdict::InOrder:
+        ++rewritten_;
+        event.What = StationTexts::RewrittenInOrder;
+        break;
+    case ReturnVerdict::OldSettings:
+        ++failed_;
+        event.What = std::string(StationTexts::Error) + ReturnTexts::OldSettings;
+        event.Failure = true;
+        break;
+    case ReturnVerdict::NotBack:
+        ++rewritten_;
+        event.What = ReturnTexts::NotBackLine;
+        break;
+    case ReturnVerdict::NotApplied:
+        ++rewritten_;
+        event.What = ReturnTexts::NotAppliedLine;
+        break;
+    }
+    return event;
+}
+
+std::string StationMode::CountsText() const {
+    return StationCountsText(rewritten_, failed_, inOrder_);
+}

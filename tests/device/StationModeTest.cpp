@@ -1,0 +1,91 @@
+#include "device/StationMode.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+DeviceEntry Device(const std::string& serial, const std::string& place, bool needsRewrite) {
+    DeviceEntry e;
+    e.VendorId = 0x0403;
+    e.ProductId = 0xE378;
+    e.SerialNumber = serial;
+    e.Place = place;
+    if (needsRewrite)
+        e.State.Differences.push_back({"CBUS0", "CLK48", "TXLED"});
+    return e;
+}
+
+std::vector<std::string> Whats(const std::vector<StationMode::Event>& events) {
+    std::vector<std::string> whats;
+    for (const auto& e : events)
+        whats.push_back(e.Device.SerialNumber + " " + e.What);
+    return whats;
+}
+
+RewriteOutcome Rewritten() {
+    RewriteOutcome o;
+    o.Cycle = Reenumeration::Started;
+    return o;
+}
+
+// Only devices that arrive while the mode is on are handled, once per
+// arrival, in the order they came; the ones present at switch-on are left
+// alone, and one that left before its turn is dropped.
+TEST(StationModeTest, ArrivalsAreHandledOnceInTheirOrder) {
+    StationMode station;
+    const DeviceEntry present = Device("P", "1@1", true);
+    station.TurnOn({present});
+    EXPECT_EQ(station.CountsText(), "Авто: перепрошито 0, ошибок 0, в норме 0");
+
+    const DeviceEntry a = Device("A", "2@1", true), b = Device("B", "3@1", true),
+                      ok = Device("K", "4@1", false), gone = Device("G", "5@1", true);
+    EXPECT_EQ(Whats(station.BusChanged({present, a, b, ok, gone})),
+              (std::vector<std::string>{"K уже в норме"}));
+    EXPECT_EQ(station.InOrder(), 1u);
+
+    // A first: B and G wait their turn.
+    ASSERT_EQ(station.Next()->SerialNumber, "A");
+    EXPECT_FALSE(station.Next()) << "one at a time";
+    // G leaves before its turn.
+    EXPECT_EQ(Whats(station.BusChanged({present, a, b, ok})),
+              (std::vector<std::string>{"G отключено до перепрошивки"}));
+    DeviceEntry aBack = Device("A", "2@2", false);
+    EXPECT_EQ(station.Finished(Rewritten(), aBack).What, "перепрошито, в норме");
+    // Back from its port cycle at another address: not an arrival.
+    EXPECT_TRUE(station.BusChanged({present, aBack, b, ok}).empty());
+    ASSERT_EQ(station.Next()->SerialNumber, "B");
+    RewriteOutcome failed;
+    failed.Status = FT_EEPROM_WRITE_FAILED;
+    failed.Messages = {"Ошибка записи новых данных в устройство!"};
+    const StationMode::Event f = station.Finished(failed, std::nullopt);
+    EXPECT_TRUE(f.Failure);
+    EXPECT_EQ(f.What, "ОШИБКА: Ошибка записи новых данных в устройство!");
+    EXPECT_FALSE(station.Next());
+    // Nothing is handled twice while it stays.
+    EXPECT_TRUE(station.BusChanged({present, aBack, b, ok}).empty());
+    EXPECT_FALSE(station.Next());
+    EXPECT_EQ(station.CountsText(), "Авто: перепрошито 1, ошибок 1, в норме 1");
+
+    // Unplugged and plugged in again: another arrival.
+    station.BusChanged({present, aBack, ok});
+    station.BusChanged({present, aBack, ok, Device("B", "3@4", true)});
+    EXPECT_EQ(station.Next()->SerialNumber, "B");
+}
+
+// Turned off, queued devices are dropped unwritten, and nothing arriving
+// is handled.
+TEST(StationModeTest, TurnedOffItQueuesNothingAndDropsTheQueue) {
+    StationMode station;
+    station.TurnOn({});
+    station.BusChanged({Device("A", "1@1", true), Device("B", "2@1", true)});
+    ASSERT_TRUE(station.Next());
+    station.TurnOff();
+    EXPECT_FALSE(station.Next());
+    EXPECT_TRUE(station.BusChanged({Device("C", "3@1", true)}).empty());
+    EXPECT_FALSE(station.Next());
+}
+
+} // namespace

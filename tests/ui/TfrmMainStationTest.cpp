@@ -1,0 +1,230 @@
+#include "tests/ui/MainWindowFixture.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QToolButton>
+#include <QtTest>
+
+#include <algorithm>
+#include <string>
+
+// Station mode: with the switch on, every family device plugged in that
+// needs the rewrite is rewritten without a key press, and the journal says
+// what became of each.
+class TfrmMainStationTest : public MainWindowFixture {
+    Q_OBJECT
+
+private:
+    QPlainTextEdit* JournalView() const {
+        return window->findChild<QPlainTextEdit*>(QStringLiteral("memJournal"));
+    }
+    QStringList JournalLines() const {
+        return JournalView()->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+    // Turns the mode on, answering its question with `button`.
+    void Switch(const QString& button) {
+        OnFirstModal handler([&](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            QVERIFY(box != nullptr);
+            for (QAbstractButton* b : box->buttons())
+                if (b->text() == button)
+                    b->click();
+        });
+        window->actAutoReburn->trigger();
+        QVERIFY(handler.Handled());
+    }
+    SimulatedDevice InOrder(const std::string& serial) {
+        DeviceConfig config =
+            MakeDeviceConfig(0x0403, 0xE378, "Korvel", "Korvel K-Link USB", serial);
+        config.Data = RequiredSettings(0xE378);
+        config.Data.VendorId = 0x0403;
+        config.Data.ProductId = 0xE378;
+        return MakeSimulatedDevice(config);
+    }
+    bool Written(const std::string& serial) const {
+        return std::any_of(bus.Programmed().begin(), bus.Programmed().end(),
+                           [&](const DeviceConfig& c) { return c.SerialNumber == serial; });
+    }
+
+private slots:
+    // Off at every start, with no journal; turning it on asks, "Отмена"
+    // being the default with the focus; turning it off asks nothing.
+    void TurningItOnAsksFirst() {
+        Create();
+        Show();
+        QVERIFY(!window->actAutoReburn->isChecked());
+        QVERIFY(window->actAutoReburn->isCheckable());
+        QVERIFY(!window->pnlJournal->isVisible());
+        QVERIFY(window->findChild<QToolButton*>(QStringLiteral("tbtAuto")) != nullptr);
+
+        QString question;
+        bool cancelDefault = false, cancelFocused = false;
+        OnFirstModal handler([&](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            QVERIFY(box != nullptr);
+            question = box->text();
+            QCOMPARE(box->buttons().size(), 2);
+            cancelDefault = box->defaultButton() != nullptr &&
+                            box->defaultButton()->text() == QStringLiteral("Отмена");
+            cancelFocused = box->focusWidget() == box->defaultButton();
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        window->actAutoReburn->trigger();
+        QVERIFY(handler.Handled());
+        QCOMPARE(question, QStringLiteral("Включить автоматическую перепрошивку? Каждое "
+                                          "подключаемое устройство семейства, которому нужна "
+                                          "перепрошивка, будет перепрошито без вопросов."));
+        QVERIFY(cancelDefault);
+        QVERIFY(cancelFocused);
+        QVERIFY(!window->actAutoReburn->isChecked());
+        QVERIFY(!window->pnlJournal->isVisible());
+
+        Switch(QStringLiteral("Включить"));
+        QVERIFY(window->actAutoReburn->isChecked());
+        QVERIFY(window->pnlJournal->isVisible());
+        QCOMPARE(JournalView()->accessibleName(), QStringLiteral("Журнал"));
+        QCOMPARE(panel1->text(), QStringLiteral("Авто: перепрошито 0, ошибок 0, в норме 0"));
+
+        ModalCloser closer(panel1);
+        window->actAutoReburn->trigger();
+        QVERIFY(!window->actAutoReburn->isChecked());
+        QVERIFY(closer.Seen.empty());
+        // The journal stays until the program closes.
+        QVERIFY(window->pnlJournal->isVisible());
+    }
+
+    // Three devices plugged in one after another: the one needing the
+    // rewrite ends in order, the one in order is left alone, a counterfeit
+    // that keeps nothing is journalled as failed with no box.  The device
+    // present at switch-on is never written.
+    void PluggedInDevicesAreHandledWithoutAKeyPress() {
+        bus.Add(Family(0xE378, "Korvel K-Link USB", "PRESENT1"));
+        Create();
+        window->tmrRefresh->setInterval(RefreshMs);
+        window->tmrReturnWait->setInterval(20 * RefreshMs);
+        Show();
+        Switch(QStringLiteral("Включить"));
+        ModalCloser closer(panel1);
+
+        bus.Plug(1, Family(0xE378, "Korvel K-Link USB", "ARRIVED1"));
+        QTRY_COMPARE(JournalLines().size(), 1);
+        QVERIFY(JournalLines()[0].endsWith(QStringLiteral(": перепрошито, в норме")));
+        QCOMPARE(list->topLevelItem(1)->text(2), QStringLiteral("В норме"));
+
+        bus.Plug(2, InOrder("INORDER1"));
+        QTRY_COMPARE(JournalLines().size(), 2);
+        QVERIFY(JournalLines()[1].endsWith(QStringLiteral(": уже в норме")));
+
+        SimulatedDevice fake = Family(0xE378, "Korvel K-Link USB", "FAKEFAKE");
+        fake.KeepsWrites = false;
+        bus.Plug(3, fake);
+        QTRY_COMPARE(JournalLines().size(), 3);
+        QVERIFY(JournalLines()[2].contains(QStringLiteral("ОШИБКА: ")));
+        QVERIFY(JournalLines()[2].contains(QString(ProgramMessages::VerifyMismatch)));
+
+        QVERIFY(closer.Seen.empty());
+        // A screen reader finds the journal by its name and reads its lines.
+        QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(JournalView());
+        QVERIFY(reader != nullptr);
+        QCOMPARE(reader->text(QAccessible::Name), QStringLiteral("Журнал"));
+        QVERIFY(reader->textInterface() != nullptr);
+        QCOMPARE(reader->textInterface()->text(0, reader->textInterface()->characterCount()),
+                 JournalView()->toPlainText());
+        QVERIFY(!Written("PRESENT1"));
+        QVERIFY(!Written("INORDER1"));
+        QCOMPARE(panel1->text(), QStringLiteral("Авто: перепрошито 1, ошибок 1, в норме 1"));
+        // The time, then the device as the list names it.
+        QVERIFY(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d  Korvel K-Link USB, "))
+                    .match(JournalLines()[0])
+                    .hasMatch());
+
+        // Nothing is rewritten again while it stays.
+        bus.Plug(4, InOrder("INORDER2"));
+        QTRY_COMPARE(JournalLines().size(), 4);
+        QCOMPARE(bus.Programmed().size(), std::size_t{2});
+    }
+
+    // Two arriving together are rewritten one after the other, in order;
+    // one that leaves before its turn is journalled and not written.
+    void ArrivalsWaitTheirTurn() {
+        Create();
+        window->tmrRefresh->setInterval(RefreshMs);
+        Show();
+        Switch(QStringLiteral("Включить"));
+        bus.Plug(0, Family(0xE378, "Korvel K-Link USB", "FIRST111"));
+        bus.Plug(1, Family(0xE378, "Korvel K-Link USB", "SECOND22"));
+        bus.Plug(2, Family(0xE378, "Korvel K-Link USB", "THIRD333"));
+        // While the first is written, the third leaves.
+        bus.SetOpenHook([&](SimulatedBus& b, int) {
+            if (b.Programmed().empty() || b.Size() < 3)
+                return;
+            b.SetOpenHook(nullptr);
+            b.Unplug(2);
+        });
+        QTRY_COMPARE(bus.Programmed().size(), std::size_t{2});
+        QCOMPARE(bus.Programmed()[0].SerialNumber, std::string("FIRST111"));
+        QCOMPARE(bus.Programmed()[1].SerialNumber, std::string("SECOND22"));
+        QTRY_VERIFY(
+            JournalLines().join('\n').contains(QStringLiteral("отключено до перепрошивки")));
+        QVERIFY(!Written("THIRD333"));
+    }
+
+    // Turned off with a device queued: it is not written, nor is a device
+    // plugged in afterwards.
+    void TurnedOffItWritesNothingMore() {
+        Create();
+        window->tmrRefresh->setInterval(RefreshMs);
+        Show();
+        Switch(QStringLiteral("Включить"));
+        bus.Plug(0, Family(0xE378, "Korvel K-Link USB", "FIRST111"));
+        bus.Plug(1, Family(0xE378, "Korvel K-Link USB", "QUEUED22"));
+        bus.SetOpenHook([&](SimulatedBus& b, int) {
+            if (b.Programmed().size() == 1 && window->actAutoReburn->isChecked())
+                window->actAutoReburn->trigger(); // off, asking nothing
+        });
+        QTRY_VERIFY(!window->actAutoReburn->isChecked());
+        bus.SetOpenHook(nullptr);
+        bus.Plug(0, Family(0xE378, "Korvel K-Link USB", "LATER444"));
+        QTRY_COMPARE(list->topLevelItemCount(), 3);
+        QTest::qWait(5 * RefreshMs);
+        QCOMPARE(bus.Programmed().size(), std::size_t{1});
+        QVERIFY(!Written("QUEUED22"));
+        QVERIFY(!Written("LATER444"));
+    }
+
+    // F9 given while an automatic rewrite runs waits for it, then runs.
+    void F9DuringAnAutomaticRewriteWaitsForIt() {
+        bus.Add(Family(0xE378, "Korvel K-Link USB", "PRESENT1"));
+        Create();
+        window->tmrRefresh->setInterval(RefreshMs);
+        Show();
+        QCOMPARE(SelectedDescription(), QStringLiteral("Korvel K-Link USB"));
+        Switch(QStringLiteral("Включить"));
+        SimulatedDevice arriving = Family(0xE37D, "Korvel K-Port USB", "ARRIVED1");
+        arriving.AwayForCounts = 2; // the wait for it lasts a look or two
+        bus.Plug(1, arriving);
+        // F9 while the arriving device is away after its port cycle: the
+        // window looks for it, and the user presses F9 meanwhile.
+        bool pressed = false;
+        std::size_t writtenAtPress = 0;
+        bus.SetOpenHook([&](SimulatedBus& b, int) {
+            if (pressed || b.Away() != 1)
+                return;
+            pressed = true;
+            writtenAtPress = b.Programmed().size();
+            Press(Qt::Key_F9);
+        });
+        QTRY_VERIFY(pressed);
+        QCOMPARE(writtenAtPress, std::size_t{1});
+        QTRY_COMPARE(bus.Programmed().size(), std::size_t{2});
+        QCOMPARE(bus.Programmed()[0].SerialNumber, std::string("ARRIVED1"));
+        QCOMPARE(bus.Programmed()[1].SerialNumber, std::string("PRESENT1"));
+        QTRY_COMPARE(panel1->text(), QStringLiteral("Перепрошито успешно"));
+    }
+};
+
+QTEST_MAIN(TfrmMainStationTest)
+#include "TfrmMainStationTest.moc"
