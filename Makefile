@@ -72,6 +72,7 @@ bench: build-release
 	$(RELEASE_BUILD)/bench/transfer_count
 	QT_QPA_PLATFORM=offscreen $(RELEASE_BUILD)/bench/batch_bench 21
 	QT_QPA_PLATFORM=offscreen $(RELEASE_BUILD)/bench/hotplug_bench 5
+	QT_QPA_PLATFORM=offscreen $(RELEASE_BUILD)/bench/return_bench 9
 
 clean:
 	rm -rf build

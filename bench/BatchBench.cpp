@@ -1,15 +1,18 @@
 // What a batch of rewrites costs on the libusb backend, against the same
 // devices rewritten one at a time: the real scan, rewrite and batch on the
 // stand-in libusb's emulated FT232R chips, which record every transfer.
-// A single rewrite is followed by the window's refresh, a full scan; the
-// batch by one.  Where the windows are built, the batch also runs with its
-// progress window as the sink (Qt's offscreen platform), which paints and
-// takes events between devices.
+// Every device needs the rewrite, so each rewrite cycles its port and the
+// device is read once it is back, as the window does: after each single
+// rewrite, and after the batch for all of them at once.  A single rewrite
+// is then followed by the window's refresh, a full scan; the batch by one.  Where the windows are
+// built, the batch also runs with its progress window as the sink (Qt's offscreen platform), which
+// paints and takes events between devices.
 //
 //   batch_bench [rounds]
 
 #include "bench/TransferTally.h"
 #include "device/BatchRewrite.h"
+#include "device/DeviceReturn.h"
 #include "device/DoProgDevice.h"
 #include "device/backends/LibUsbBackend.h"
 #include "tests/usbstandin/FamilyChip.h"
@@ -73,6 +76,39 @@ void ClearTransfers() {
         d.Transfers.clear();
 }
 
+StandInUsb::Device Chip(int port) {
+    const char serial[] = {'K', 'V', 0x12, 0x34, 0x41, 0x23, 0x45, static_cast<char>(0x40 + port)};
+    return FamilyChip(static_cast<std::uint8_t>(port), 0xE378, "Korvel K-Link USB",
+                      std::string(serial, sizeof serial));
+}
+
+// The devices as they leave production, plugged in anew and listed, so
+// that each rewrite of a round does the whole work, its port cycle
+// included; the transfers of the listing are not counted.
+ScanResult FreshDevices(D2xxApi& usb) {
+    while (!StandInUsb::Devices().empty())
+        StandInUsb::Unplug(StandInUsb::Devices().size() - 1);
+    for (int port = 1; port <= Devices; ++port)
+        StandInUsb::Plug(Chip(port));
+    ScanResult listed = ScanDevices(usb);
+    ClearTransfers();
+    return listed;
+}
+
+// The window's wait for cycled devices, without its pauses: one look (on
+// the stand-in the devices are back at once), which reads only them: the
+// others are as the last scan `listed` read them.
+bool AllBack(D2xxApi& usb, const std::vector<DeviceEntry>& devices, const ScanResult& listed) {
+    DeviceReturn awaited(usb, devices, listed);
+    awaited.Look();
+    if (!awaited.AllBack())
+        return false;
+    for (const auto& back : awaited.Back())
+        if (DeviceReturn::Verdict(Reenumeration::Started, back) != ReturnVerdict::InOrder)
+            return false;
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -88,11 +124,7 @@ int main(int argc, char* argv[]) {
         std::filesystem::temp_directory_path() / "korvel-batch-bench";
     std::filesystem::create_directories(root / "proc");
     for (int port = 1; port <= Devices; ++port) {
-        const char serial[] = {'K',  'V',  0x12, 0x34,
-                               0x41, 0x23, 0x45, static_cast<char>(0x40 + port)};
-        StandInUsb::Devices().push_back(FamilyChip(static_cast<std::uint8_t>(port), 0xE378,
-                                                   "Korvel K-Link USB",
-                                                   std::string(serial, sizeof serial)));
+        StandInUsb::Devices().push_back(Chip(port));
         std::filesystem::create_directories(root / "sys/bus/usb/devices" /
                                             ("1-" + std::to_string(port) + ":1.0"));
     }
@@ -102,8 +134,7 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
-    const std::vector<DeviceEntry> listed = ScanDevices(*usb).Entries;
-    if (listed.size() != Devices) {
+    if (ScanDevices(*usb).Entries.size() != Devices) {
         std::fprintf(stderr, "the scan did not list the %d devices\n", Devices);
         return 1;
     }
@@ -115,17 +146,21 @@ int main(int argc, char* argv[]) {
     std::size_t singleTotal = 0, batchTotal = 0;
     int singleScans = 0, batchScans = 0;
     for (int round = 0; round < rounds; ++round) {
-        // One at a time, as F9 does it: the rewrite, then the refresh.
-        ClearTransfers();
+        // One at a time, as F9 does it: the rewrite and the device's
+        // return, then the refresh.
+        ScanResult listed = FreshDevices(*usb);
+        ScanResult latest = listed;
         singleScans = 0;
         double rewriting = 0;
         auto start = Clock::now();
-        for (const DeviceEntry& device : listed) {
+        for (const DeviceEntry& device : listed.Entries) {
             const auto rewrite = Clock::now();
             if (ProgramDevice(*usb, messages, device) != FT_OK)
                 return 1;
             rewriting += MsSince(rewrite);
-            ScanDevices(*usb);
+            if (!AllBack(*usb, {device}, latest))
+                return 1;
+            latest = ScanDevices(*usb);
             ++singleScans;
         }
         singles.push_back(MsSince(start));
@@ -137,10 +172,12 @@ int main(int argc, char* argv[]) {
             single[i].Reads -= static_cast<std::size_t>(singleScans) * 64;
         }
 
-        ClearTransfers();
+        listed = FreshDevices(*usb);
         start = Clock::now();
-        const BatchReport report = BatchRewrite(*usb, listed).Run(goOn);
+        const BatchReport report = BatchRewrite(*usb, listed.Entries).Run(goOn);
         batchRewrites.push_back(MsSince(start));
+        if (!AllBack(*usb, listed.Entries, listed))
+            return 1;
         ScanDevices(*usb);
         batchScans = 1;
         batches.push_back(MsSince(start));
@@ -153,12 +190,14 @@ int main(int argc, char* argv[]) {
         }
 #ifdef KORVEL_BATCH_BENCH_WINDOW
         {
+            listed = FreshDevices(*usb);
             TfrmBatchProgress progress;
-            progress.Start(listed.size());
+            progress.Start(listed.Entries.size());
             QApplication::processEvents();
             start = Clock::now();
-            if (BatchRewrite(*usb, listed).Run(progress).Count(BatchOutcome::Result::Rewritten) !=
-                Devices)
+            if (BatchRewrite(*usb, listed.Entries)
+                    .Run(progress)
+                    .Count(BatchOutcome::Result::Rewritten) != Devices)
                 return 1;
             windowed.push_back(MsSince(start));
         }
@@ -185,15 +224,16 @@ int main(int argc, char* argv[]) {
     std::printf("  %-40s %8d %6.1f ms %12zu %4zu..%zu\n", "the batch, then one refresh", batchScans,
                 Median(batches), batchTotal, batchLo, batchHi);
     std::printf("  batch against single rewrites: time %.2f, transfers %.2f; the rewrites alone, "
-                "without the refreshes: %.1f ms against %.1f ms (%.2f)\n",
+                "without the returns and refreshes: %.1f ms against %.1f ms (%.2f)\n",
                 Median(batches) / Median(singles),
                 static_cast<double>(batchTotal) / static_cast<double>(singleTotal),
                 Median(batchRewrites), Median(singleRewrites),
                 Median(batchRewrites) / Median(singleRewrites));
 #ifdef KORVEL_BATCH_BENCH_WINDOW
-    std::printf("  the batch with its progress window, without the refresh: %.1f ms (%.2f ms a "
-                "device more than without)\n",
-                Median(windowed), (Median(windowed) - Median(batchRewrites)) / Devices);
+    std::printf(
+        "  the batch with its progress window, without the returns and refresh: %.1f ms (%.2f ms a "
+        "device more than without)\n",
+        Median(windowed), (Median(windowed) - Median(batchRewrites)) / Devices);
 #endif
     std::printf("  at about 1 ms per control transfer on real USB: %.1f s against %.1f s\n",
                 static_cast<double>(batchTotal) / 1000, static_cast<double>(singleTotal) / 1000);

@@ -1,8 +1,11 @@
 // USB control transfers the libusb backend sends per device, for a scan and
-// for a rewrite, beside the least the chip needs.  Runs the real scan and
-// rewrite on the stand-in libusb, which records every transfer.
+// for a rewrite, beside the least the chip needs, and what the rewrite's
+// port cycle adds: the reset, and the read of the device once it is back.
+// Runs the real scan, rewrite and return on the stand-in libusb, which
+// records every transfer and every reset.
 
 #include "bench/TransferTally.h"
+#include "device/DeviceReturn.h"
 #include "device/DeviceScan.h"
 #include "device/DoProgDevice.h"
 #include "device/backends/DemoBus.h"
@@ -11,6 +14,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace {
@@ -123,13 +127,35 @@ int main() {
         d.Transfers.clear();
     CountingApi counting(*usb);
     NoMessages messages;
-    if (ProgramDevice(counting, messages, scan.Entries[0]) != FT_OK)
+    const RewriteOutcome outcome = RewriteDevice(counting, messages, scan.Entries[0]);
+    if (!outcome.Rewritten())
         return 1;
+    // The family's production configuration differs from the rewrite's, so
+    // the rewrite resets the chip, which comes back at its port with a new
+    // address.
+    if (outcome.Cycle != Reenumeration::Started) {
+        std::fprintf(stderr, "the rewrite did not cycle the device's port\n");
+        return 1;
+    }
     const Tally rewritten = TallyOf(StandInUsb::Devices()[0]);
+    const int resets = StandInUsb::Devices()[0].Resets;
     const Tally bystander = TallyOf(StandInUsb::Devices()[1]);
     // The chip's least: each read the routine asks for is 64 words, and
     // the write is 64 words.
     const int floorReads = ImageWords * counting.Reads;
+
+    // The window's look for the device once it is back: the other device
+    // keeps what the list read of it.
+    for (auto& d : StandInUsb::Devices())
+        d.Transfers.clear();
+    DeviceReturn awaited(*usb, {scan.Entries[0]}, scan);
+    const std::optional<DeviceEntry> back = awaited.Look().front();
+    if (!back || DeviceReturn::Verdict(outcome.Cycle, back) != ReturnVerdict::InOrder) {
+        std::fprintf(stderr, "the device did not come back in order\n");
+        return 1;
+    }
+    const Tally returned = TallyOf(StandInUsb::Devices()[0]);
+    const Tally returnBystander = TallyOf(StandInUsb::Devices()[1]);
 
     // The chosen device unplugged right after its read: the device that
     // takes its index by the write is at another place, and is not written.
@@ -141,7 +167,7 @@ int main() {
             StandInUsb::Devices().pop_front();
     });
     Expected stale;
-    const FT_STATUS swapped = ProgramDevice(*usb, stale, scan.Entries[0]);
+    const FT_STATUS swapped = ProgramDevice(*usb, stale, *back);
     StandInUsb::SetCloseHook(nullptr);
     if (swapped != StaleDeviceStatus) {
         std::fprintf(stderr, "the device that took the index was not refused\n");
@@ -156,11 +182,21 @@ int main() {
     std::printf("  %-34s %6zu %6zu %6zu %6zu   %d reads + %d writes\n", "rewrite of one device",
                 rewritten.Reads, rewritten.Writes, rewritten.Others, rewritten.Total(), floorReads,
                 ImageWords);
-    std::printf("  %-34s %6zu %6zu %6zu %6zu   0\n", "rewrite, every other device", bystander.Reads,
-                bystander.Writes, bystander.Others, bystander.Total());
+    std::printf("  %-34s %6zu %6zu %6zu %6zu   %d reads\n", "read once back from the cycle",
+                returned.Reads, returned.Writes, returned.Others, returned.Total(), ImageWords);
+    std::printf("  %-34s %6zu %6zu %6zu %6zu   %d reads + %d writes\n", "rewrite with its return",
+                rewritten.Reads + returned.Reads, rewritten.Writes + returned.Writes,
+                rewritten.Others + returned.Others, rewritten.Total() + returned.Total(),
+                floorReads + ImageWords, ImageWords);
+    std::printf("  %-34s %6zu %6zu %6zu %6zu   0\n", "rewrite, every other device",
+                bystander.Reads + returnBystander.Reads, bystander.Writes + returnBystander.Writes,
+                bystander.Others + returnBystander.Others,
+                bystander.Total() + returnBystander.Total());
     std::printf("  %-34s %6zu %6zu %6zu %6zu   0\n", "rewrite, device taking its index",
                 successor.Reads, successor.Writes, successor.Others, successor.Total());
-    std::printf("  (the rewrite reads the device %d time(s) through FT_EE_Read)\n", counting.Reads);
+    std::printf("  (the rewrite reads the device %d time(s) through FT_EE_Read, and resets it %d "
+                "time(s), which is no control transfer)\n",
+                counting.Reads, resets);
 
     usb.reset();
     std::filesystem::remove_all(root);

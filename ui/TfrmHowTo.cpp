@@ -12,12 +12,18 @@ TfrmHowTo* frmHowTo = nullptr;
 namespace {
 
 constexpr int DesignedWidth = 564;
-// Room below the rewrite's explanation for that of a batch.
+// Room below the rewrite's explanation for that of a batch, and below it
+// for what follows every rewrite: the device reconnects, and a message may
+// say how that went.
 constexpr int BatchHeight = 112;
-// The three explanations, the batch's, then the paragraph on the list's
-// columns.
-constexpr int DesignedHeight = 363 + BatchHeight;
-constexpr int ButtonTop = 320 + BatchHeight;
+constexpr int ReconnectHeight = 150;
+// The list's columns take a third state since the paragraph was laid out.
+constexpr int ColumnsHeight = 104;
+// The three explanations, the batch's and the reconnection's, then the
+// paragraph on the list's columns.
+constexpr int Below = BatchHeight + ReconnectHeight;
+constexpr int DesignedHeight = 363 + Below + ColumnsHeight - 66;
+constexpr int ButtonTop = DesignedHeight - 43;
 
 // The main window's hot images; their magenta background, if any, is drawn
 // transparent.  A missing image leaves the button blank.
@@ -72,8 +78,7 @@ TfrmHowTo::TfrmHowTo(QWidget* parent)
     Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
     SpeedButton1 = MakeSpeedButton(Panel1, "SpeedButton1", QStringLiteral("refresh"), 48);
     SpeedButton2 = MakeSpeedButton(Panel1, "SpeedButton2", QStringLiteral("reburn"), 123);
-    SpeedButton3 =
-        MakeSpeedButton(Panel1, "SpeedButton3", QStringLiteral("exit"), 198 + BatchHeight);
+    SpeedButton3 = MakeSpeedButton(Panel1, "SpeedButton3", QStringLiteral("exit"), 198 + Below);
     for (QToolButton* button : {SpeedButton1, SpeedButton2, SpeedButton3})
         button->installEventFilter(this);
 
@@ -101,17 +106,33 @@ TfrmHowTo::TfrmHowTo(QWidget* parent)
             "статуса — «Перепрошито успешно: K из M» или «ОШИБКА перепрошивки: F из M», где F — "
             "число неудачных."),
         123 + 56, BatchHeight);
+    lblHelpReconnect = MakeHelpLabel(
+        this, "lblHelpReconnect",
+        QStringLiteral(
+            "После перепрошивки устройство само отключается и подключается снова, чтобы "
+            "заработать с новыми настройками. Программа ждёт его до 10 секунд, в столбце "
+            "«Состояние» в это время видно «Переподключается…». Вернулось с новыми настройками — "
+            "сообщения нет. «После переподключения в устройстве прежние настройки» — микросхема "
+            "не сохранила записанное, возможно, она неисправна или поддельная. «Устройство "
+            "перепрошито, но не подключилось заново» — отключите его и подключите снова. «Чтобы "
+            "новые настройки вступили в силу, отключите его и подключите снова» — настройки "
+            "записаны, но переподключить устройство программа не смогла. Несколько устройств "
+            "окно хода работы ждёт в конце, а итог по каждому — в отчёте."),
+        179 + BatchHeight, ReconnectHeight);
     lblHelpClose =
         MakeHelpLabel(this, "lblHelpClose",
                       QStringLiteral("Нажатие на данную кнопку приведет к закрытию приложения."),
-                      198 + BatchHeight, 39);
+                      198 + Below, 39);
     lblHelpColumns = MakeHelpLabel(
         this, "lblHelpColumns",
         QStringLiteral("Столбец «Состояние»: «В норме» — настройки устройства уже те, что "
                        "записывает перепрошивка; «Требует перепрошивки» — какие-то отличаются, их "
-                       "перечисляет подсказка строки. Столбец «Порт» — последовательный порт "
-                       "устройства (COM-порт или ttyUSB), если система его назначила."),
-        245 + BatchHeight, 66);
+                       "перечисляет подсказка строки; «Требует переподключения» — настройки "
+                       "записаны, но устройство работает с прежними, пока его не отключат и не "
+                       "подключат снова или не перепрошьют ещё раз. Столбец «Порт» — "
+                       "последовательный порт устройства (COM-порт или ttyUSB), если система его "
+                       "назначила."),
+        245 + Below, ColumnsHeight);
 
     BitBtn1 = new QPushButton(QStringLiteral("Выход"), this);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
@@ -157,14 +178,15 @@ void TfrmHowTo::SpeedButton1MouseDown(QMouseEvent*) {
 void TfrmHowTo::SpeedButton1MouseUp(QMouseEvent*) {
     SetBold(lblHelpRefresh, false);
 }
-// The batch is the same command, given with several rows selected.
+// The batch is the same command, given with several rows selected, and
+// the reconnection follows either.
 void TfrmHowTo::SpeedButton2MouseDown(QMouseEvent*) {
-    SetBold(lblHelpProgram, true);
-    SetBold(lblHelpBatch, true);
+    for (QLabel* label : {lblHelpProgram, lblHelpBatch, lblHelpReconnect})
+        SetBold(label, true);
 }
 void TfrmHowTo::SpeedButton2MouseUp(QMouseEvent*) {
-    SetBold(lblHelpProgram, false);
-    SetBold(lblHelpBatch, false);
+    for (QLabel* label : {lblHelpProgram, lblHelpBatch, lblHelpReconnect})
+        SetBold(label, false);
 }
 void TfrmHowTo::SpeedButton3MouseDown(QMouseEvent*) {
     SetBold(lblHelpClose, true);

@@ -12,7 +12,10 @@ class QToolButton;
 // Explains the main window's three commands.  Each explanation stands beside
 // a button bearing its command's image; holding the button down, with any
 // mouse button, sets the explanation in bold.  The buttons run no command.
-// Below them, a paragraph on the list's state and port columns.
+// Below them, a paragraph on the list's state and port columns.  The
+// rewrite's explanation runs on under the batch's, with what happens once
+// a device is rewritten: it reconnects by itself, and what each message
+// then means.
 class TfrmHowTo : public QDialog {
     Q_OBJECT
 
@@ -26,7 +29,8 @@ public:
     QToolButton* SpeedButton3;
     QLabel* lblHelpRefresh;
     QLabel* lblHelpProgram;
-    QLabel* lblHelpBatch; // the rewrite of several selected devices
+    QLabel* lblHelpBatch;     // the rewrite of several selected devices
+    QLabel* lblHelpReconnect; // what follows a rewrite, and its messages
     QLabel* lblHelpClose;
     QLabel* lblHelpColumns;
     QPushButton* BitBtn1;

@@ -1,4 +1,5 @@
 #include "ui/TfrmHowTo.h"
+#include "device/CoreTexts.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -7,9 +8,9 @@
 
 namespace {
 
-// The batch's explanation goes with the rewrite's.
+// The batch's explanation and what follows a rewrite go with the rewrite's.
 const char* const LabelNames[] = {"lblHelpRefresh", "lblHelpProgram", "lblHelpClose",
-                                  "lblHelpBatch"};
+                                  "lblHelpBatch", "lblHelpReconnect"};
 
 QList<bool> BoldLabels(const TfrmHowTo& window) {
     QList<bool> bold;
@@ -63,10 +64,10 @@ private slots:
         styled.setUnderline(true);
         own->setFont(styled);
 
-        const QList<bool> normal{false, false, false, false};
+        const QList<bool> normal{false, false, false, false, false};
         QList<bool> bold = normal;
         bold[label] = true;
-        bold[3] = label == 1;
+        bold[3] = bold[4] = label == 1;
         QCOMPARE(BoldLabels(window), normal);
         QTest::mousePress(pressed, mouseButton, modifiers, position);
         QCOMPARE(BoldLabels(window), bold);
@@ -90,8 +91,9 @@ private slots:
         const TfrmHowTo window;
         QCOMPARE(window.objectName(), QStringLiteral("frmHowTo"));
         QCOMPARE(window.windowTitle(), QStringLiteral("Как перепрошить устройства FTDI"));
-        // Taller than the explanations above need, for the batch's.
-        QCOMPARE(window.size(), QSize(564, 475));
+        // Taller than the explanations above need, for the batch's and the
+        // reconnection's.
+        QCOMPARE(window.size(), QSize(564, 663));
         QCOMPARE(window.findChild<QLabel*>(QStringLiteral("lblHelpRefresh"))->text(),
                  QStringLiteral(
                      "Если в момент запуска программы устройства не были подключены к компьютеру, "
@@ -111,8 +113,32 @@ private slots:
         QCOMPARE(window.findChild<QLabel*>(QStringLiteral("lblHelpClose"))->text(),
                  QStringLiteral("Нажатие на данную кнопку приведет к закрытию приложения."));
         const QString columns = window.findChild<QLabel*>(QStringLiteral("lblHelpColumns"))->text();
-        for (const char* name : {"«Состояние»", "«В норме»", "«Требует перепрошивки»", "«Порт»"})
+        for (const char* name : {"«Состояние»", "«В норме»", "«Требует перепрошивки»",
+                                 "«Требует переподключения»", "«Порт»"})
             QVERIFY2(columns.contains(QString::fromUtf8(name)), name);
+        QVERIFY(columns.contains(QString::fromUtf8(StateTexts::NeedsReplug)));
+
+        // Each message after the reconnection is quoted as the user sees it,
+        // so that the explanation follows the messages when they change.
+        const QString reconnect =
+            window.findChild<QLabel*>(QStringLiteral("lblHelpReconnect"))->text();
+        QVERIFY(reconnect.contains(QString::fromUtf8(StateTexts::Reconnecting)));
+        QVERIFY(reconnect.contains(QStringLiteral("10 секунд")));
+        const struct {
+            const char* Quoted;
+            const char* Message;
+        } quotes[] = {
+            {"После переподключения в устройстве прежние настройки", ReturnTexts::OldSettings},
+            {"Устройство перепрошито, но не подключилось заново", ReturnTexts::NotBack},
+            {"Чтобы новые настройки вступили в силу, отключите его и подключите снова",
+             ReturnTexts::NotApplied},
+        };
+        for (const auto& q : quotes) {
+            const QString quoted = QString::fromUtf8(q.Quoted);
+            QVERIFY2(reconnect.contains(QStringLiteral("«") + quoted + QStringLiteral("»")),
+                     q.Quoted);
+            QVERIFY2(QString::fromUtf8(q.Message).contains(quoted), q.Message);
+        }
 #ifdef KORVEL_HAVE_IMAGES
         for (const char* name : {"SpeedButton1", "SpeedButton2", "SpeedButton3"})
             QVERIFY2(!window.findChild<QToolButton*>(QLatin1String(name))->icon().isNull(), name);

@@ -1,0 +1,202 @@
+// How soon a device cycled after its rewrite reads "В норме" once it is
+// back: the real window and F9 on the simulated bus (Qt's offscreen
+// platform), among other family devices.  The device is expected, so the
+// window reads it as soon as it knows it is back, without the quiet time a
+// plug-in waits for.  Timed from the moment the bus tells the window that
+// the device is back to the moment its row reads "В норме", for a device
+//   - back within the cycle, before the window waits (as the demo's are);
+//   - back at a count of the bus's devices, which the window's own look
+//     makes half a second after the cycle;
+//   - back at a moment of its own between the window's looks, told to the
+//     window, as a device watcher tells it on real hardware.
+//
+//   return_bench [rounds]
+
+#include "device/CoreTexts.h"
+#include "device/backends/DemoBus.h"
+#include "device/backends/SimulatedBus.h"
+#include "ui/TfrmMain.h"
+
+#include <QAbstractItemModel>
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int FamilyDevices = 8;
+constexpr int Chosen = 3;
+// When the device of the third case comes back, after the cycle.
+constexpr int OwnMomentMs = 200;
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+double MsBetween(Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+SimulatedDevice Production(int n) {
+    return MakeSimulatedDevice(0x0403, 0xE378, "Korvel", "Korvel K-Link USB",
+                               "KV00012" + std::to_string(n));
+}
+
+enum class Way { WithinCycle, AtWindowsLook, OwnMoment };
+
+// Passes the bus's word on to the window and notes when the chosen device
+// came back: the first word once nothing is away any more.
+class ReturnWatch : public DeviceChangeSink {
+public:
+    ReturnWatch(SimulatedBus& bus, TfrmMain& window) : bus_(bus), window_(window) {}
+    void DevicesMayHaveChanged() override {
+        if (awaiting_ && bus_.Away() == 0 && !Back) {
+            Back = Clock::now();
+        } else if (awaiting_ && bus_.Away() > 0 && way_ == Way::OwnMoment) {
+            // A count of the devices by someone else brings it back.
+            QTimer::singleShot(OwnMomentMs, [this] {
+                DWORD count = 0;
+                bus_.FT_ListDevices(&count, nullptr, FT_LIST_NUMBER_ONLY);
+            });
+        }
+        window_.DevicesMayHaveChanged();
+    }
+    void Await(Way way) {
+        way_ = way;
+        awaiting_ = true;
+        Back.reset();
+    }
+    void Stop() { awaiting_ = false; }
+    std::optional<Clock::time_point> Back;
+
+private:
+    SimulatedBus& bus_;
+    TfrmMain& window_;
+    Way way_ = Way::WithinCycle;
+    bool awaiting_ = false;
+};
+
+void RunEventsFor(int ms) {
+    const auto until = Clock::now() + std::chrono::milliseconds(ms);
+    while (Clock::now() < until)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    // The offscreen platform's warnings would break up the figures.
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    QApplication application(argc, argv);
+
+    SimulatedBus bus;
+    for (int n = 0; n < FamilyDevices; ++n)
+        bus.Add(Production(n));
+    int status = 0;
+    {
+        TfrmMain window(bus);
+        ReturnWatch watch(bus, window);
+        bus.SetChangeSink(&watch);
+        window.show();
+        auto* list = window.findChild<QTreeWidget*>(QStringLiteral("lvDevices"));
+        auto* outcome = window.findChild<QLabel*>(QStringLiteral("pnlStatus1"));
+        if (list == nullptr || outcome == nullptr || list->topLevelItemCount() != FamilyDevices) {
+            std::fprintf(stderr, "the first scan did not list the devices\n");
+            return 1;
+        }
+        const QString inOrder = QString::fromUtf8(StateTexts::InOrder);
+        const QString reconnecting = QString::fromUtf8(StateTexts::Reconnecting);
+
+        // When the chosen row first reads "В норме" after it read
+        // "Переподключается…": the row is made anew by the refresh.
+        bool sawReconnecting = false;
+        std::optional<Clock::time_point> inOrderAt;
+        QObject::connect(list->model(), &QAbstractItemModel::dataChanged, [&] {
+            if (list->topLevelItemCount() <= Chosen)
+                return;
+            const QString state = list->topLevelItem(Chosen)->text(2);
+            if (state == reconnecting)
+                sawReconnecting = true;
+            else if (sawReconnecting && !inOrderAt && state == inOrder)
+                inOrderAt = Clock::now();
+        });
+        // A message after the rewrite would mean it did not come back in
+        // order: noted and closed, so that the run ends.
+        QTimer closer;
+        bool messageSeen = false;
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                std::fprintf(stderr, "message: %s\n", box->text().toUtf8().constData());
+                messageSeen = true;
+                box->close();
+            }
+        });
+        closer.start(50);
+
+        const Way ways[] = {Way::WithinCycle, Way::AtWindowsLook, Way::OwnMoment};
+        std::vector<double> times[3];
+        std::vector<double> wholeF9[3];
+        for (int w = 0; w < 3 && status == 0; ++w) {
+            for (int round = 0; round < rounds && status == 0; ++round) {
+                // The chosen device as it left production, listed so.
+                SimulatedDevice& device = bus.Device(Chosen);
+                device.Eeprom = Production(Chosen).Eeprom;
+                device.Running = device.Eeprom;
+                device.AwayForCounts = ways[w] == Way::WithinCycle ? 0 : 1;
+                window.actRefresh->trigger();
+                list->clearSelection();
+                list->setCurrentItem(list->topLevelItem(Chosen));
+                list->topLevelItem(Chosen)->setSelected(true);
+
+                sawReconnecting = false;
+                inOrderAt.reset();
+                watch.Await(ways[w]);
+                const auto start = Clock::now();
+                window.actReburnDevice->trigger();
+                const auto end = Clock::now();
+                watch.Stop();
+                if (!watch.Back || !inOrderAt || messageSeen ||
+                    outcome->text() != QStringLiteral("Перепрошито успешно") ||
+                    !list->topLevelItem(Chosen)->isSelected()) {
+                    std::fprintf(stderr, "the device did not come back in order\n");
+                    status = 2;
+                    break;
+                }
+                times[w].push_back(MsBetween(*watch.Back, *inOrderAt));
+                wholeF9[w].push_back(MsBetween(start, end));
+                // The refresh the bus's words brought due runs before the
+                // next round.
+                RunEventsFor(window.tmrRefresh->interval() + 100);
+            }
+        }
+        bus.SetChangeSink(nullptr);
+        if (status != 0)
+            return status;
+
+        std::printf("\nA device back from its port cycle, the window on the simulated bus with "
+                    "%d family devices (median of %d):\n",
+                    FamilyDevices, rounds);
+        std::printf("  %-52s %14s %12s\n", "the device came back", "back to В норме", "whole F9");
+        const char* names[] = {"within the cycle, before the window waits",
+                               "at the window's own look, 500 ms after the cycle",
+                               "200 ms after the cycle, told to the window"};
+        for (int w = 0; w < 3; ++w)
+            std::printf("  %-52s %11.1f ms %9.1f ms\n", names[w], Median(times[w]),
+                        Median(wholeF9[w]));
+    }
+    return 0;
+}
