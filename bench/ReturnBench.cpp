@@ -66,15 +66,18 @@ public:
         if (awaiting_ && bus_.Away() == 0 && !Back) {
             Back = Clock::now();
         } else if (awaiting_ && bus_.Away() > 0 && way_ == Way::OwnMoment) {
-            // A count of the devices by someone else brings it back.
+            // It comes back at a moment of its own, which a count of the
+            // devices by someone else then tells.
             QTimer::singleShot(OwnMomentMs, [this] {
+                device_->ReturnsAfterCycle = true;
                 DWORD count = 0;
                 bus_.FT_ListDevices(&count, nullptr, FT_LIST_NUMBER_ONLY);
             });
         }
         window_.DevicesMayHaveChanged();
     }
-    void Await(Way way) {
+    void Await(Way way, SimulatedDevice& device) {
+        device_ = &device;
         way_ = way;
         awaiting_ = true;
         Back.reset();
@@ -86,6 +89,7 @@ private:
     SimulatedBus& bus_;
     TfrmMain& window_;
     Way way_ = Way::WithinCycle;
+    SimulatedDevice* device_ = nullptr;
     bool awaiting_ = false;
 };
 
@@ -156,7 +160,10 @@ int main(int argc, char* argv[]) {
                 SimulatedDevice& device = bus.Device(Chosen);
                 device.Eeprom = Production(Chosen).Eeprom;
                 device.Running = device.Eeprom;
-                device.AwayForCounts = ways[w] == Way::WithinCycle ? 0 : 1;
+                // Back within the cycle; at the window's second look (its first
+                // is at once); or only when it comes back by itself.
+                device.AwayForCounts = ways[w] == Way::WithinCycle ? 0 : 2;
+                device.ReturnsAfterCycle = ways[w] != Way::OwnMoment;
                 window.actRefresh->trigger();
                 list->clearSelection();
                 list->setCurrentItem(list->topLevelItem(Chosen));
@@ -164,7 +171,7 @@ int main(int argc, char* argv[]) {
 
                 sawReconnecting = false;
                 inOrderAt.reset();
-                watch.Await(ways[w]);
+                watch.Await(ways[w], device);
                 const auto start = Clock::now();
                 window.actReburnDevice->trigger();
                 const auto end = Clock::now();
@@ -192,7 +199,7 @@ int main(int argc, char* argv[]) {
                     FamilyDevices, rounds);
         std::printf("  %-52s %14s %12s\n", "the device came back", "back to В норме", "whole F9");
         const char* names[] = {"within the cycle, before the window waits",
-                               "at the window's own look, 500 ms after the cycle",
+                               "at the window's second look, 500 ms after the cycle",
                                "200 ms after the cycle, told to the window"};
         for (int w = 0; w < 3; ++w)
             std::printf("  %-52s %11.1f ms %9.1f ms\n", names[w], Median(times[w]),

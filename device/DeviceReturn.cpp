@@ -78,9 +78,17 @@ std::optional<DeviceEntry> DeviceReturn::Find(Awaited& awaited, const ScanResult
     const DeviceEntry& device = awaited.Device;
     if (byPlace_) {
         const std::string socket = SocketOf(device.Place);
-        for (const DeviceEntry& e : now.Entries)
-            if (!e.Place.empty() && SocketOf(e.Place) == socket)
+        for (const DeviceEntry& e : now.Entries) {
+            if (e.Place.empty() || SocketOf(e.Place) != socket)
+                continue;
+            // At a new address it was enumerated again, and is back.  At its
+            // old one it may not have left yet at the first look; from the
+            // next on, it reloaded where it was (a reset that changed nothing
+            // the bus sees).
+            if (e.Place != device.Place || looks_ > 1)
                 return e;
+            return std::nullopt;
+        }
         awaited.SeenAway = true;
         return std::nullopt;
     }

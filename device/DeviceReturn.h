@@ -24,7 +24,8 @@ enum class ReturnVerdict {
 // are not read again.
 //
 // Where the backend tells places, a device is back once a device is listed
-// in its socket again, at any address.  Otherwise it is recognised by its
+// in its socket again at another address, or, from the second look on, at
+// any.  Otherwise it is recognised by its
 // ids and serial number, and is back once as many devices with them are
 // listed as before the cycle, and it was seen away or three looks have
 // passed (the cycle may not have taken it off the bus at the first one).

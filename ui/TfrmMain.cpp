@@ -678,7 +678,9 @@ TfrmMain::WaitForReturns(DeviceReturn& awaited, qint64 waitedMs, bool blockComma
             tick.start(static_cast<int>(std::min<qint64>(ReturnPollMs, left)));
     });
     FReturnTick = &tick;
-    tick.start(static_cast<int>(std::clamp<qint64>(waitMs, 0, ReturnPollMs)));
+    // The first look at once: a device that came back within its cycle is
+    // read without delay.
+    tick.start(0);
     {
         std::optional<InputBlocker> noCommands;
         if (blockCommands)
