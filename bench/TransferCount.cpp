@@ -10,6 +10,7 @@
 #include "device/DoProgDevice.h"
 #include "device/backends/DemoBus.h"
 #include "device/backends/LibUsbBackend.h"
+#include "tests/device/InsightLender.h"
 #include "tests/usbstandin/StandInUsb.h"
 
 #include <cstdio>
@@ -23,44 +24,14 @@ constexpr int ImageWords = 64;
 
 // Counts the reads a routine makes, passing each call on, and offers what
 // the backend knows beyond the calls as the backend does.
-class CountingApi : public D2xxApi, public BackendInsight {
+class CountingApi : public InsightLender {
 public:
-    explicit CountingApi(D2xxApi& inner) : inner_(inner), insight_(*BackendInsight::Of(inner)) {}
-    FT_STATUS FT_ListDevices(void* a, void* b, DWORD f) override {
-        return inner_.FT_ListDevices(a, b, f);
-    }
-    FT_STATUS FT_Open(int n, FT_HANDLE* h) override { return inner_.FT_Open(n, h); }
+    explicit CountingApi(D2xxApi& inner) : InsightLender(inner, *BackendInsight::Of(inner)) {}
     FT_STATUS FT_EE_Read(FT_HANDLE h, PFT_PROGRAM_DATA d) override {
         ++Reads;
-        return inner_.FT_EE_Read(h, d);
+        return InsightLender::FT_EE_Read(h, d);
     }
-    FT_STATUS FT_EE_Program(FT_HANDLE h, PFT_PROGRAM_DATA d) override {
-        return inner_.FT_EE_Program(h, d);
-    }
-    FT_STATUS FT_Close(FT_HANDLE h) override { return inner_.FT_Close(h); }
-    FT_STATUS FT_GetDeviceInfo(FT_HANDLE h, FT_DEVICE* t, DWORD* id, char* s, char* d,
-                               void* x) override {
-        return inner_.FT_GetDeviceInfo(h, t, id, s, d, x);
-    }
-    FT_STATUS FT_GetComPortNumber(FT_HANDLE h, LONG* n) override {
-        return inner_.FT_GetComPortNumber(h, n);
-    }
-    FT_STATUS FT_CyclePort(FT_HANDLE h) override { return inner_.FT_CyclePort(h); }
-    RunningConfig RunningConfigOf(FT_HANDLE h) const override {
-        return insight_.RunningConfigOf(h);
-    }
-    std::string PlaceOf(FT_HANDLE h) const override { return insight_.PlaceOf(h); }
-    std::string UsbPortOf(FT_HANDLE h) const override { return insight_.UsbPortOf(h); }
-    bool IdentityRead(FT_HANDLE h, DeviceIdentity& i) const override {
-        return insight_.IdentityRead(h, i);
-    }
-    bool ReadChecksumBad(FT_HANDLE h) const override { return insight_.ReadChecksumBad(h); }
-    std::string SerialPortOf(FT_HANDLE h) const override { return insight_.SerialPortOf(h); }
     int Reads = 0;
-
-private:
-    D2xxApi& inner_;
-    BackendInsight& insight_;
 };
 
 using Tally = TransferTally;

@@ -62,6 +62,17 @@ SimulatedDevice MakeSimulatedDevice(std::uint16_t vendorId, std::uint16_t produc
                                                 std::move(description), std::move(serialNumber)));
 }
 
+DeviceConfig MakeRewrittenConfig(std::uint16_t vendorId, std::uint16_t productId,
+                                 std::string manufacturer, std::string description,
+                                 std::string serialNumber) {
+    DeviceConfig config = MakeDeviceConfig(vendorId, productId, std::move(manufacturer),
+                                           std::move(description), std::move(serialNumber));
+    config.Data = RequiredSettings(productId);
+    config.Data.VendorId = vendorId;
+    config.Data.ProductId = productId;
+    return config;
+}
+
 std::unique_ptr<SimulatedBus> MakeDemoBus() {
     auto bus = std::make_unique<SimulatedBus>();
     // Descriptions are the devices' own Windows-1251 bytes.
@@ -73,15 +84,12 @@ std::unique_ptr<SimulatedBus> MakeDemoBus() {
     bus->Add(DemoDevice(MakeDeviceConfig(0x0403, 0x6001, "FTDI", "FT232R USB UART", "A50285BI"), 1,
                         "1-1.2"));
     // One device already rewritten, so that the list shows both states.
-    DeviceConfig rewritten =
-        MakeDeviceConfig(0x0403, 0xE3B0, "Korvel", "Korvel \xC0\xE4\xE0\xEF\xF2\xE5\xF0 USB-232",
-                         std::string("KV\x05\x85"
-                                     "B\x11\x2A\x9A",
-                                     8));
-    rewritten.Data = RequiredSettings(0xE3B0);
-    rewritten.Data.VendorId = 0x0403;
-    rewritten.Data.ProductId = 0xE3B0;
-    bus->Add(DemoDevice(rewritten, 2, "1-1.3"));
+    bus->Add(DemoDevice(MakeRewrittenConfig(0x0403, 0xE3B0, "Korvel",
+                                            "Korvel \xC0\xE4\xE0\xEF\xF2\xE5\xF0 USB-232",
+                                            std::string("KV\x05\x85"
+                                                        "B\x11\x2A\x9A",
+                                                        8)),
+                        2, "1-1.3"));
     SimulatedDevice busy =
         DemoDevice(MakeDeviceConfig(0x0403, 0xE37C, "Korvel", "Korvel K-Term USB",
                                     std::string("KV\x20\x10"

@@ -11,6 +11,12 @@ DeviceConfig MakeDeviceConfig(std::uint16_t vendorId, std::uint16_t productId,
                               std::string manufacturer, std::string description,
                               std::string serialNumber);
 
+// A configuration as a rewrite leaves it: the given identity with the
+// settings a rewrite writes for its product id.
+DeviceConfig MakeRewrittenConfig(std::uint16_t vendorId, std::uint16_t productId,
+                                 std::string manufacturer, std::string description,
+                                 std::string serialNumber);
+
 // A simulated device whose EEPROM holds `config` (MakeFt232rImage); throws
 // std::invalid_argument when the configuration does not fit an FT232R.
 SimulatedDevice MakeSimulatedDevice(const DeviceConfig& config);

@@ -21,11 +21,7 @@ SimulatedDevice NeedsRewrite(const std::string& description) {
 
 // A device that holds the configuration a rewrite writes, and runs with it.
 SimulatedDevice InOrder(const std::string& description, const std::string& serial) {
-    DeviceConfig config = MakeDeviceConfig(0x0403, 0xE378, "Korvel", description, serial);
-    config.Data = RequiredSettings(0xE378);
-    config.Data.VendorId = 0x0403;
-    config.Data.ProductId = 0xE378;
-    return MakeSimulatedDevice(config);
+    return MakeSimulatedDevice(MakeRewrittenConfig(0x0403, 0xE378, "Korvel", description, serial));
 }
 
 int CyclesOf(const SimulatedBus& bus) {

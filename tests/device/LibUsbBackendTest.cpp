@@ -803,10 +803,8 @@ TEST_F(LibUsbBackendTest, TheWriteHoldsADriverlessDeviceForItsWholeLength) {
 // held the configuration already is not cycled: the rewrite, read back as
 // written, succeeds, and the user is asked to replug the device.
 TEST_F(LibUsbBackendTest, ALatencyTimerThatCannotBePutBackAsksForAReplugUnlessCycled) {
-    DeviceConfig inOrder = MakeDeviceConfig(0x0403, 0xE378, "Korvel", "Korvel A", KLinkSerial);
-    inOrder.Data = RequiredSettings(0xE378);
-    inOrder.Data.VendorId = 0x0403;
-    inOrder.Data.ProductId = 0xE378;
+    const DeviceConfig inOrder =
+        MakeRewrittenConfig(0x0403, 0xE378, "Korvel", "Korvel A", KLinkSerial);
     struct Case {
         const char* name;
         StandInUsb::Device device;

@@ -37,12 +37,8 @@ private:
         QVERIFY(handler.Handled());
     }
     SimulatedDevice InOrder(const std::string& serial) {
-        DeviceConfig config =
-            MakeDeviceConfig(0x0403, 0xE378, "Korvel", "Korvel K-Link USB", serial);
-        config.Data = RequiredSettings(0xE378);
-        config.Data.VendorId = 0x0403;
-        config.Data.ProductId = 0xE378;
-        return MakeSimulatedDevice(config);
+        return MakeSimulatedDevice(
+            MakeRewrittenConfig(0x0403, 0xE378, "Korvel", "Korvel K-Link USB", serial));
     }
     bool Written(const std::string& serial) const {
         return std::any_of(bus.Programmed().begin(), bus.Programmed().end(),
