@@ -29,6 +29,7 @@
 #include <QShowEvent>
 #include <QStatusBar>
 #include <QStringList>
+#include <QThread>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -474,6 +475,15 @@ bool TfrmMain::nativeEvent(const QByteArray& eventType, void* message, qintptr* 
 #endif
 
 void TfrmMain::DevicesMayHaveChanged() {
+    if (QThread::currentThread() == thread()) {
+        NoteDeviceChange();
+        return;
+    }
+    // Dropped with the window if it goes first.
+    QMetaObject::invokeMethod(this, &TfrmMain::NoteDeviceChange, Qt::QueuedConnection);
+}
+
+void TfrmMain::NoteDeviceChange() {
     // A device awaited after its rewrite is looked for at once.
     if (FReturnTick != nullptr)
         FReturnTick->start(0);

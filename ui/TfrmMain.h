@@ -53,7 +53,8 @@ public:
     // What the backend knows of devices the user may not open; may stay null.
     void SetAccessAudit(const AccessAudit* audit) { FAccessAudit = audit; }
 
-    // A watcher's word: (re)starts the wait for a quiet bus.
+    // A watcher's word: (re)starts the wait for a quiet bus.  Safe on any
+    // thread: a backend may tell of a port it cycled in a batch's thread.
     void DevicesMayHaveChanged() override;
 
     // The device count of the last successful scan (every D2XX device).
@@ -106,6 +107,8 @@ private:
     // backend tells places.
     void RefreshList(bool keepUnchanged);
     void RefreshWhenQuiet();
+    // DevicesMayHaveChanged on the GUI thread, where the timers live.
+    void NoteDeviceChange();
     // The selected rows, in list order.
     QList<QTreeWidgetItem*> SelectedRows() const;
     // The device a row was listed from, as a rewrite checks it.
