@@ -31,8 +31,11 @@ class QTreeWidgetItem;
 
 // The program's window: lists the family's devices, rewrites the selected
 // one, or after asking the selected ones as a batch, and sums up the last
-// rewrite in the status bar.  Everything runs on the GUI thread; the device
-// calls block the window while they run.
+// rewrite in the status bar.  A single rewrite runs on the GUI thread and
+// blocks the window while its device calls run, its messages shown as they
+// come.  A batch's device calls run on a thread of their own, one device at
+// a time, so that its progress window keeps answering; nothing else reaches
+// the backend meanwhile.
 //
 // Device watchers tell it when devices may have been plugged in or out;
 // once the bus has been quiet for tmrRefresh's interval, or at the latest
