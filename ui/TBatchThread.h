@@ -4,7 +4,6 @@
 
 #include <QObject>
 
-#include <atomic>
 #include <cstddef>
 
 // Runs a batch of rewrites on a thread of its own, so that the GUI thread
@@ -21,8 +20,9 @@
 // Nothing else may reach the backend while the batch runs: the caller sees
 // to that (a modal progress window, its commands held, its refreshes
 // deferred).
-// A QObject as the GUI thread's end of the hand-over: what the batch's
-// thread posts runs in the thread this lives in.
+//
+// It is a QObject as the GUI thread's end of the hand-over: what the
+// batch's thread posts to it runs in the thread it lives in.
 class TBatchThread : public QObject, private BatchSink {
 public:
     explicit TBatchThread(BatchSink& window, QObject* parent = nullptr);
