@@ -23,6 +23,10 @@ TfrmBatchProgress::TfrmBatchProgress(QWidget* parent)
     lblCount->setObjectName(QStringLiteral("lblCount"));
     lblDevice = new QLabel(this);
     lblDevice->setObjectName(QStringLiteral("lblDevice"));
+    lblStopping = new QLabel(WindowText(BatchTexts::Stopping), this);
+    lblStopping->setObjectName(QStringLiteral("lblStopping"));
+    lblStopping->setWordWrap(true);
+    lblStopping->hide();
     pbProgress = new QProgressBar(this);
     pbProgress->setObjectName(QStringLiteral("pbProgress"));
     pbProgress->setAccessibleName(WindowText(BatchTexts::ProgressBar));
@@ -37,6 +41,7 @@ TfrmBatchProgress::TfrmBatchProgress(QWidget* parent)
     layout->addWidget(lblCount);
     layout->addWidget(lblDevice);
     layout->addWidget(pbProgress);
+    layout->addWidget(lblStopping);
     layout->addLayout(buttons);
     resize(380, sizeHint().height());
 }
@@ -49,14 +54,13 @@ TfrmBatchProgress::~TfrmBatchProgress() {
 void TfrmBatchProgress::Start(std::size_t count) {
     FCancelAsked = false;
     btnCancel->setEnabled(true);
+    lblStopping->hide();
     pbProgress->setRange(0, static_cast<int>(count));
     pbProgress->setValue(0);
     show();
 }
 
 bool TfrmBatchProgress::CancelRequested() {
-    // Between devices: paint, and take the user's click or key.
-    QApplication::processEvents();
     return FCancelAsked;
 }
 
@@ -65,8 +69,9 @@ void TfrmBatchProgress::DeviceStarting(std::size_t position, std::size_t count,
     lblCount->setText(WindowText(BatchTexts::Position).arg(position + 1).arg(count));
     lblDevice->setText(DeviceCaption(device));
     pbProgress->setValue(static_cast<int>(position));
-    // The device calls block the event loop: paint the new texts now.
-    repaint();
+    // As each step reaches the GUI thread, which owns the cursor: the
+    // hourglass comes a moment after the device is started and goes a
+    // moment after it is done.
     if (!FHourglass)
         QApplication::setOverrideCursor(Qt::WaitCursor);
     FHourglass = true;
@@ -91,12 +96,17 @@ void TfrmBatchProgress::closeEvent(QCloseEvent* event) {
     event->ignore();
 }
 
+// The batch only stops before its next device, which may be seconds away
+// on a slow hub: the window says at once that the cancel was taken.
 void TfrmBatchProgress::AskToCancel() {
     FCancelAsked = true;
     btnCancel->setEnabled(false);
+    lblStopping->show();
 }
 
 void TfrmBatchProgress::ShowWaitingForReturns() {
     lblDevice->setText(QString::fromUtf8(StateTexts::Reconnecting));
     btnCancel->setEnabled(false);
+    // Whether or not it was cancelled, the batch has stopped by now.
+    lblStopping->hide();
 }

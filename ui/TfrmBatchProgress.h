@@ -3,6 +3,8 @@
 
 #include <QDialog>
 
+#include <atomic>
+
 class QCloseEvent;
 class QLabel;
 class QProgressBar;
@@ -10,11 +12,12 @@ class QPushButton;
 
 // Shows a batch of rewrites under way: "N из M", the device being
 // rewritten and a progress bar.  "Отмена", Escape or closing the window
-// asks the batch to stop before its next device; the caller hides the
-// window when the batch has ended.  The window is modal but
-// runs no event loop of its own: the batch runs in the caller, and the
-// window handles its events between devices, when the batch asks whether
-// to go on.  The hourglass shows while a device is being rewritten.
+// asks the batch to stop before its next device, and the window says so at
+// once; the caller hides the window when the batch has ended.  The window
+// is modal but runs no event loop of its own: the batch runs on a thread
+// of its own (TBatchThread), which hands each step to the window on the
+// GUI thread while the caller's loop keeps it painting and answering.  The
+// hourglass shows while a device is being rewritten.
 class TfrmBatchProgress : public QDialog, public BatchSink {
     Q_OBJECT
 
@@ -25,6 +28,7 @@ public:
     // Shows the window for a batch of `count` devices.
     void Start(std::size_t count);
 
+    // Safe on any thread: the batch asks it on its own, between devices.
     bool CancelRequested() override;
     void DeviceStarting(std::size_t position, std::size_t count,
                         const DeviceEntry& device) override;
@@ -38,6 +42,8 @@ public:
 
     QLabel* lblCount;
     QLabel* lblDevice;
+    // Hidden until the user cancels.
+    QLabel* lblStopping;
     QProgressBar* pbProgress;
     QPushButton* btnCancel;
 
@@ -47,6 +53,6 @@ protected:
 private:
     void AskToCancel();
 
-    bool FCancelAsked = false;
+    std::atomic<bool> FCancelAsked = false;
     bool FHourglass = false;
 };

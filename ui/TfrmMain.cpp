@@ -8,6 +8,7 @@
 #include "device/DoProgDevice.h"
 #include "device/RefreshSelection.h"
 #include "ui/DeviceText.h"
+#include "ui/TBatchThread.h"
 #include "ui/THotToolButton.h"
 #include "ui/TMessageBox.h"
 #include "ui/TfrmBatchConfirm.h"
@@ -32,12 +33,15 @@
 #include <QShowEvent>
 #include <QStatusBar>
 #include <QStringList>
+#include <QThread>
 #include <QTime>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <initializer_list>
+#include <utility>
 
 TfrmMain* frmMain = nullptr;
 
@@ -149,8 +153,6 @@ void ShowStateAndPort(QTreeWidgetItem& row, const DeviceEntry& entry) {
     }
 }
 
-// Shows the hourglass for as long as it lives, and puts back the cursor
-// that was there before on every way out.
 // Swallows the user's input for as long as it lives, while the window
 // waits with its events running: it repaints, and no command starts.
 class InputBlocker : public QObject {
@@ -179,7 +181,8 @@ protected:
 
 // Passes a batch's progress on to its window and notes when the last
 // device whose port was cycled was done: the wait for the devices away
-// counts from there.
+// counts from there.  Its steps come on the GUI thread, the question
+// whether to go on on the batch's.
 class CycleClock : public BatchSink {
 public:
     explicit CycleClock(BatchSink& window) : window_(window) {}
@@ -201,12 +204,37 @@ private:
     QElapsedTimer last_;
 };
 
+// Shows the hourglass for as long as it lives, and puts back the cursor
+// that was there before on every way out.
 class WaitCursor {
 public:
     WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
     ~WaitCursor() { QApplication::restoreOverrideCursor(); }
     WaitCursor(const WaitCursor&) = delete;
     WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+// Disables the commands that reach the backend for as long as it lives,
+// and gives each back the state it had.  While a batch's thread runs, the
+// GUI thread handles events: its modal window already keeps the user from
+// them, and this keeps anything else from triggering them.
+class CommandsHeld {
+public:
+    explicit CommandsHeld(std::initializer_list<QAction*> actions) {
+        for (QAction* action : actions) {
+            held_.push_back({action, action->isEnabled()});
+            action->setEnabled(false);
+        }
+    }
+    ~CommandsHeld() {
+        for (const auto& [action, enabled] : held_)
+            action->setEnabled(enabled);
+    }
+    CommandsHeld(const CommandsHeld&) = delete;
+    CommandsHeld& operator=(const CommandsHeld&) = delete;
+
+private:
+    std::vector<std::pair<QAction*, bool>> held_;
 };
 
 } // namespace
@@ -495,6 +523,15 @@ bool TfrmMain::nativeEvent(const QByteArray& eventType, void* message, qintptr* 
 #endif
 
 void TfrmMain::DevicesMayHaveChanged() {
+    if (QThread::currentThread() == thread()) {
+        NoteDeviceChange();
+        return;
+    }
+    // Dropped with the window if it goes first.
+    QMetaObject::invokeMethod(this, &TfrmMain::NoteDeviceChange, Qt::QueuedConnection);
+}
+
+void TfrmMain::NoteDeviceChange() {
     // A device awaited after its rewrite is looked for at once.
     if (FReturnTick != nullptr)
         FReturnTick->start(0);
@@ -744,7 +781,12 @@ void TfrmMain::ReburnDevices(const std::vector<DeviceEntry>& devices) {
         TfrmBatchProgress progress(this);
         progress.Start(devices.size());
         CycleClock clock(progress);
-        report = BatchRewrite(FD2xx, devices).Run(clock);
+        BatchRewrite batch(FD2xx, devices);
+        {
+            // The Busy guard above defers a watcher's refresh meanwhile.
+            const CommandsHeld held{actRefresh, actReburnDevice};
+            report = TBatchThread(clock).Run(batch);
+        }
         if (clock.AnyCycled())
             progress.ShowWaitingForReturns();
         const WaitCursor hourglass;

@@ -34,8 +34,11 @@ class QTreeWidgetItem;
 
 // The program's window: lists the family's devices, rewrites the selected
 // one, or after asking the selected ones as a batch, and sums up the last
-// rewrite in the status bar.  Everything runs on the GUI thread; the device
-// calls block the window while they run.
+// rewrite in the status bar.  A single rewrite runs on the GUI thread and
+// blocks the window while its device calls run, its messages shown as they
+// come.  A batch's device calls run on a thread of their own, one device at
+// a time, so that its progress window keeps answering; nothing else reaches
+// the backend meanwhile.
 //
 // Device watchers tell it when devices may have been plugged in or out;
 // once the bus has been quiet for tmrRefresh's interval, or at the latest
@@ -56,7 +59,8 @@ public:
     // What the backend knows of devices the user may not open; may stay null.
     void SetAccessAudit(const AccessAudit* audit) { FAccessAudit = audit; }
 
-    // A watcher's word: (re)starts the wait for a quiet bus.
+    // A watcher's word: (re)starts the wait for a quiet bus.  Safe on any
+    // thread: a backend may tell of a port it cycled in a batch's thread.
     void DevicesMayHaveChanged() override;
 
     // The device count of the last successful scan (every D2XX device).
@@ -115,6 +119,8 @@ private:
     // backend tells places.
     void RefreshList(bool keepUnchanged);
     void RefreshWhenQuiet();
+    // DevicesMayHaveChanged on the GUI thread, where the timers live.
+    void NoteDeviceChange();
     // The selected rows, in list order.
     QList<QTreeWidgetItem*> SelectedRows() const;
     // The device a row was listed from, as a rewrite checks it.

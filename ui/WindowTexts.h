@@ -54,6 +54,8 @@ constexpr const char* Position = "%1 из %2";
 constexpr const char* ReportCaption = "Результат перепрошивки";
 constexpr const char* Close = "Закрыть";
 constexpr const char* NotRun = "Не выполнялось (отменено)";
+// Said as soon as the user cancels: the device under way is finished first.
+constexpr const char* Stopping = "Перепрошивка будет остановлена после текущего устройства";
 // What a screen reader calls the confirmation's list, the progress bar and
 // the report's text.
 constexpr const char* ConfirmList = "Устройства для перепрошивки";

@@ -1,15 +1,14 @@
 #include "ui/TfrmBatchProgress.h"
 #include "device/BatchRewrite.h"
 #include "device/backends/DemoBus.h"
+#include "tests/ui/GuiThread.h"
+#include "ui/TBatchThread.h"
 
 #include <QAccessible>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTimer>
 #include <QtTest>
-
-#include <utility>
 
 namespace {
 
@@ -27,8 +26,9 @@ class TfrmBatchProgressTest : public QObject {
     Q_OBJECT
 
 private slots:
-    // The batch runs the real core on the simulated bus, with the window as
-    // its sink; each device's first open notes what the window shows then.
+    // The batch runs the real core on the simulated bus, on its own thread
+    // with the window as its sink; each device's first open notes what the
+    // window shows then, looked at on the GUI thread.
     void showsEachDeviceUnderWayUnderTheHourglass() {
         SimulatedBus bus;
         AddThreeDevices(bus);
@@ -43,15 +43,19 @@ private slots:
         bus.SetOpenHook([&](SimulatedBus&, int) {
             if (opens++ % 3 != 0) // each rewrite opens its device three times
                 return;
-            const QCursor* cursor = QApplication::overrideCursor();
-            seen << QStringLiteral("%1 | %2 | %3/%4 | %5")
-                        .arg(window.lblCount->text(), window.lblDevice->text())
-                        .arg(window.pbProgress->value())
-                        .arg(window.pbProgress->maximum())
-                        .arg(cursor != nullptr && cursor->shape() == Qt::WaitCursor ? "hourglass"
-                                                                                    : "arrow");
+            OnGuiThread([&] {
+                const QCursor* cursor = QApplication::overrideCursor();
+                seen << QStringLiteral("%1 | %2 | %3/%4 | %5")
+                            .arg(window.lblCount->text(), window.lblDevice->text())
+                            .arg(window.pbProgress->value())
+                            .arg(window.pbProgress->maximum())
+                            .arg(cursor != nullptr && cursor->shape() == Qt::WaitCursor
+                                     ? "hourglass"
+                                     : "arrow");
+            });
         });
-        const BatchReport report = BatchRewrite(bus, listed).Run(window);
+        BatchRewrite batch(bus, listed);
+        const BatchReport report = TBatchThread(window).Run(batch);
 
         QCOMPARE(report.Count(Result::Rewritten), std::size_t{3});
         const QStringList expected = {
@@ -70,9 +74,9 @@ private slots:
                  QStringLiteral("Ход перепрошивки"));
     }
 
-    // However the user asks, during the first device: it is finished, and
-    // the batch stops before the second.  The window stays for its caller
-    // to hide.
+    // However the user asks, during the first device: the window says at
+    // once that the batch will stop, the device is finished, and the batch
+    // stops before the second.  The window stays for its caller to hide.
     void aCancelStopsTheBatchBeforeTheNextDevice_data() {
         QTest::addColumn<QString>("way");
         QTest::newRow("Отмена") << "button";
@@ -87,23 +91,31 @@ private slots:
         TfrmBatchProgress window;
         window.Start(listed.size());
         QVERIFY(QTest::qWaitForWindowActive(&window));
-        // Queued in the first device, it reaches the window when the batch
-        // next lets it handle events.
-        bool queued = false;
-        bus.SetOpenHook([&](SimulatedBus&, int) {
-            if (std::exchange(queued, true))
+        // Asked while the first device is held open, on the GUI thread; what
+        // the window shows is looked at before it handles any more events.
+        bool cancelEnabled = true;
+        bool stoppingShown = false;
+        bus.SetOpenHook([&](SimulatedBus&, int openNumber) {
+            if (openNumber != 1)
                 return;
-            QTimer::singleShot(0, &window, [&] {
+            OnGuiThread([&] {
                 if (way == "button")
                     QTest::mouseClick(window.btnCancel, Qt::LeftButton);
                 else if (way == "escape")
                     QTest::keyClick(&window, Qt::Key_Escape);
                 else
                     window.close();
+                cancelEnabled = window.btnCancel->isEnabled();
+                stoppingShown = window.lblStopping->isVisible();
             });
         });
-        const BatchReport report = BatchRewrite(bus, listed).Run(window);
+        BatchRewrite batch(bus, listed);
+        const BatchReport report = TBatchThread(window).Run(batch);
 
+        QVERIFY(!cancelEnabled);
+        QVERIFY(stoppingShown);
+        QCOMPARE(window.lblStopping->text(),
+                 QStringLiteral("Перепрошивка будет остановлена после текущего устройства"));
         QVERIFY(report.Cancelled);
         QCOMPARE(report.Count(Result::Rewritten), std::size_t{1});
         QCOMPARE(report.Count(Result::NotRun), std::size_t{2});

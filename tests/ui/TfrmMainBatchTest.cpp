@@ -1,12 +1,39 @@
+#include "tests/ui/GuiThread.h"
 #include "tests/ui/MainWindowFixture.h"
 #include "ui/TfrmBatchProgress.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCursor>
+#include <QEvent>
+#include <QLabel>
+#include <QPointer>
 #include <QPushButton>
+#include <QScopedValueRollback>
+#include <QTimer>
 #include <QtTest>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <string>
+
+namespace {
+
+// Counts the paint events the widget it filters gets.
+class PaintCounter : public QObject {
+public:
+    int Count = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            ++Count;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
 
 // F9 on several selected rows: the confirmation, the progress window, the
 // report, and the refresh held back until the report is closed.
@@ -33,14 +60,16 @@ private slots:
         QCOMPARE(list->selectedItems().size(), 3);
 
         // Each open: under the hourglass, and with the progress window up.
+        // The batch's opens come on its own thread: the cursor and the
+        // window are looked at on the GUI thread, during the open.
         QStringList opens;
         bus.SetOpenHook([&](SimulatedBus&, int) {
-            const QCursor* cursor = QApplication::overrideCursor();
-            const bool hourglass = cursor != nullptr && cursor->shape() == Qt::WaitCursor;
-            const bool progress =
-                qobject_cast<TfrmBatchProgress*>(QApplication::activeModalWidget()) != nullptr;
-            opens << QStringLiteral("%1%2").arg(hourglass ? "hourglass" : "arrow",
-                                                progress ? ", progress" : "");
+            OnGuiThread([&] {
+                const bool progress =
+                    qobject_cast<TfrmBatchProgress*>(QApplication::activeModalWidget()) != nullptr;
+                opens << QStringLiteral("%1%2").arg(HourglassShows() ? "hourglass" : "arrow",
+                                                    progress ? ", progress" : "");
+            });
         });
         const std::size_t before = bus.Calls().size();
         int scansBeforeReport = -1;
@@ -129,14 +158,16 @@ private slots:
         QCOMPARE(list->selectedItems().size(), 4);
         const Ft232rImage lastBefore = bus.Device(3).Eeprom;
 
-        int opens = 0;
-        bus.SetOpenHook([&](SimulatedBus&, int) {
-            if (++opens != 8) // the third device's write
+        bus.SetOpenHook([&](SimulatedBus&, int openNumber) {
+            if (openNumber != 8) // the third device's write
                 return;
-            auto* progress = qobject_cast<TfrmBatchProgress*>(QApplication::activeModalWidget());
-            QVERIFY(progress != nullptr);
-            QCOMPARE(progress->lblCount->text(), QStringLiteral("3 из 4"));
-            progress->btnCancel->click();
+            OnGuiThread([&] {
+                auto* progress =
+                    qobject_cast<TfrmBatchProgress*>(QApplication::activeModalWidget());
+                QVERIFY(progress != nullptr);
+                QCOMPARE(progress->lblCount->text(), QStringLiteral("3 из 4"));
+                progress->btnCancel->click();
+            });
         });
         BatchUser user(true, bus);
         Press(Qt::Key_F9);
@@ -152,6 +183,97 @@ private slots:
         QCOMPARE(int(bus.Config(2).Data.Cbus0), int(FT_232R_CBUS_TXLED));
         QVERIFY(bus.Device(3).Eeprom == lastBefore);
         QCOMPARE(list->selectedItems().size(), 4);
+    }
+
+    // A device on a slow hub: its first open holds the batch until the GUI
+    // thread has painted the progress window, answered a screen reader's
+    // query and taken a click on "Отмена", or ten seconds at most.  The
+    // cancel shows at once; the device is finished and the next is not run.
+    // Meanwhile nothing else reaches the bus: not a plug-in's refresh, not
+    // F5 or F9, not the commands triggered from elsewhere.
+    void TheProgressWindowAnswersWhileADeviceIsWritten() {
+        bus.Add(Family(0xE378, "Korvel A", "ABCDEFG1"));
+        bus.Add(Family(0xE378, "Korvel B", "ABCDEFG2"));
+        Create();
+        window->tmrRefresh->setInterval(RefreshMs);
+        Show();
+        QTest::keyClick(list, Qt::Key_A, Qt::ControlModifier);
+
+        std::mutex mutex;
+        std::condition_variable answer;
+        bool writing = false;
+        bool answered = false;
+        bus.SetOpenHook([&](SimulatedBus&, int openNumber) {
+            if (openNumber != 1)
+                return;
+            std::unique_lock lock(mutex);
+            writing = true;
+            answer.wait_for(lock, std::chrono::seconds(10), [&] { return answered; });
+            writing = false;
+        });
+
+        // What the GUI thread saw while the device was held.
+        PaintCounter paints;
+        QPointer<TfrmBatchProgress> progress;
+        QString count, name;
+        bool cancelEnabled = true, stoppingShown = false;
+        QString stopping;
+        std::size_t callsMeanwhile = 0;
+        bool looking = false;
+        QTimer look;
+        connect(&look, &QTimer::timeout, this, [&] {
+            {
+                const std::lock_guard lock(mutex);
+                if (!writing || answered || looking)
+                    return;
+            }
+            const QScopedValueRollback once(looking, true);
+            if (progress == nullptr) {
+                progress = qobject_cast<TfrmBatchProgress*>(QApplication::activeModalWidget());
+                QVERIFY(progress != nullptr);
+                progress->installEventFilter(&paints);
+                progress->update();
+                return;
+            }
+            if (paints.Count == 0)
+                return;
+            // The batch's thread waits in the hook: the bus may be looked at
+            // and plugged into here.
+            const std::size_t calls = bus.Calls().size();
+            bus.Plug(2, Family(0xE37D, "Korvel K-Port USB", "ABCDEFG3"));
+            QTest::keyClick(window.get(), Qt::Key_F5);
+            QTest::keyClick(window.get(), Qt::Key_F9);
+            window->actRefresh->trigger();
+            window->actReburnDevice->trigger();
+            QTest::qWait(5 * RefreshMs);
+            callsMeanwhile = bus.Calls().size() - calls;
+            count = progress->lblCount->text();
+            name = QAccessible::queryAccessibleInterface(progress)->text(QAccessible::Name);
+            QTest::mouseClick(progress->btnCancel, Qt::LeftButton);
+            cancelEnabled = progress->btnCancel->isEnabled();
+            stoppingShown = progress->lblStopping->isVisible();
+            stopping = progress->lblStopping->text();
+            const std::lock_guard lock(mutex);
+            answered = true;
+            answer.notify_all();
+        });
+        look.start(1);
+        BatchUser user(true, bus);
+        Press(Qt::Key_F9);
+
+        QVERIFY2(answered, "the progress window did not answer while the device was written");
+        QCOMPARE(count, QStringLiteral("1 из 2"));
+        QCOMPARE(name, QStringLiteral("Перепрошивка устройств"));
+        QCOMPARE(callsMeanwhile, std::size_t{0});
+        QVERIFY(!cancelEnabled);
+        QVERIFY(stoppingShown);
+        QCOMPARE(stopping,
+                 QStringLiteral("Перепрошивка будет остановлена после текущего устройства"));
+        QCOMPARE(user.Report.size(), 2);
+        QVERIFY(user.Report[0].endsWith(QStringLiteral("Перепрошито успешно")));
+        QVERIFY(user.Report[1].endsWith(QStringLiteral("Не выполнялось (отменено)")));
+        QCOMPARE(bus.Programmed().size(), std::size_t{1});
+        QCOMPARE(list->topLevelItemCount(), 3);
     }
 
     // Ctrl+click picks a second row; "Отмена" in the confirmation leaves

@@ -4,6 +4,8 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <thread>
+
 // The list following the bus on its own: devices plugged in and out, the
 // chosen row kept with its device, and when the refresh after them runs.
 class TfrmMainWatchTest : public MainWindowFixture {
@@ -169,6 +171,20 @@ private slots:
             QTRY_COMPARE(list->topLevelItemCount(), 0);
             QCOMPARE(panel0->text(), QStringLiteral("Устройств: 0"));
         }
+    }
+
+    // A backend may tell of a change on a batch's thread, a watcher on one
+    // of its own: the refresh follows on the GUI thread all the same.
+    void AChangeToldOnAnotherThreadRefreshesTheList() {
+        bus.Add(Family(0xE378, "Korvel K-Link USB"));
+        Create();
+        window->tmrRefresh->setInterval(RefreshMs);
+        Show();
+        const std::size_t before = bus.Calls().size();
+        bus.Add(Family(0xE3B0, "Korvel K-Adapter"));
+        std::thread([this] { window->DevicesMayHaveChanged(); }).join();
+        QTRY_COMPARE(list->topLevelItemCount(), 2);
+        QCOMPARE(Scans(before), 1);
     }
 
     void NoRefreshRunsDuringARewrite_data() {
