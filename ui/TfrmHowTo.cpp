@@ -19,9 +19,15 @@ constexpr int BatchHeight = 112;
 constexpr int ReconnectHeight = 150;
 // The list's columns take a third state since the paragraph was laid out.
 constexpr int ColumnsHeight = 104;
-// The three explanations, the batch's and the reconnection's, then the
-// paragraph on the list's columns.
-constexpr int Below = BatchHeight + ReconnectHeight;
+// The automatic rewrite has a toolbar button of its own, between the
+// rewrite's and the exit's: its explanation comes after what follows a
+// rewrite, and the exit's moves down by its height and the gap after it.
+constexpr int AutoTop = 198 + BatchHeight + ReconnectHeight;
+constexpr int AutoHeight = 150;
+constexpr int AutoGap = 10;
+// The three explanations, the batch's, the reconnection's and the
+// automatic rewrite's, then the paragraph on the list's columns.
+constexpr int Below = BatchHeight + ReconnectHeight + AutoHeight + AutoGap;
 constexpr int DesignedHeight = 363 + Below + ColumnsHeight - 66;
 constexpr int ButtonTop = DesignedHeight - 43;
 
@@ -78,8 +84,9 @@ TfrmHowTo::TfrmHowTo(QWidget* parent)
     Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
     SpeedButton1 = MakeSpeedButton(Panel1, "SpeedButton1", QStringLiteral("refresh"), 48);
     SpeedButton2 = MakeSpeedButton(Panel1, "SpeedButton2", QStringLiteral("reburn"), 123);
+    SpeedButton4 = MakeSpeedButton(Panel1, "SpeedButton4", QStringLiteral("auto"), AutoTop);
     SpeedButton3 = MakeSpeedButton(Panel1, "SpeedButton3", QStringLiteral("exit"), 198 + Below);
-    for (QToolButton* button : {SpeedButton1, SpeedButton2, SpeedButton3})
+    for (QToolButton* button : {SpeedButton1, SpeedButton2, SpeedButton4, SpeedButton3})
         button->installEventFilter(this);
 
     lblHelpRefresh = MakeHelpLabel(
@@ -119,6 +126,20 @@ TfrmHowTo::TfrmHowTo(QWidget* parent)
             "записаны, но переподключить устройство программа не смогла. Несколько устройств "
             "окно хода работы ждёт в конце, а итог по каждому — в отчёте."),
         179 + BatchHeight, ReconnectHeight);
+    lblHelpAuto = MakeHelpLabel(
+        this, "lblHelpAuto",
+        QStringLiteral(
+            "Эта кнопка (или «Автоматическая перепрошивка» в меню «Устройства») после "
+            "подтверждения включает автоматическую перепрошивку, повторное нажатие выключает "
+            "её; при запуске программы она выключена. Пока она включена, каждое подключаемое "
+            "устройство семейства, у которого в столбце «Состояние» видно «Требует "
+            "перепрошивки», перепрошивается само, так же как кнопкой перепрошивки, по одному, в "
+            "порядке подключения. Устройства, которые были в списке до включения, не "
+            "затрагиваются. Сообщений нет: что стало с каждым устройством — «перепрошито, в "
+            "норме», «уже в норме», «ОШИБКА: …» — пишется в журнал под списком, при ошибке окно "
+            "мигает и звучит сигнал. В строке статуса — «Авто: перепрошито K, ошибок F, в норме "
+            "N»."),
+        AutoTop, AutoHeight);
     lblHelpClose =
         MakeHelpLabel(this, "lblHelpClose",
                       QStringLiteral("Нажатие на данную кнопку приведет к закрытию приложения."),
@@ -167,6 +188,8 @@ bool TfrmHowTo::eventFilter(QObject* watched, QEvent* event) {
             down ? SpeedButton2MouseDown(mouse) : SpeedButton2MouseUp(mouse);
         else if (watched == SpeedButton3)
             down ? SpeedButton3MouseDown(mouse) : SpeedButton3MouseUp(mouse);
+        else if (watched == SpeedButton4)
+            down ? SpeedButton4MouseDown(mouse) : SpeedButton4MouseUp(mouse);
     }
     return QDialog::eventFilter(watched, event);
 }
@@ -193,4 +216,10 @@ void TfrmHowTo::SpeedButton3MouseDown(QMouseEvent*) {
 }
 void TfrmHowTo::SpeedButton3MouseUp(QMouseEvent*) {
     SetBold(lblHelpClose, false);
+}
+void TfrmHowTo::SpeedButton4MouseDown(QMouseEvent*) {
+    SetBold(lblHelpAuto, true);
+}
+void TfrmHowTo::SpeedButton4MouseUp(QMouseEvent*) {
+    SetBold(lblHelpAuto, false);
 }

@@ -9,13 +9,14 @@ class QPushButton;
 class QResizeEvent;
 class QToolButton;
 
-// Explains the main window's three commands.  Each explanation stands beside
+// Explains the main window's four commands.  Each explanation stands beside
 // a button bearing its command's image; holding the button down, with any
 // mouse button, sets the explanation in bold.  The buttons run no command.
 // Below them, a paragraph on the list's state and port columns.  The
 // rewrite's explanation runs on under the batch's, with what happens once
 // a device is rewritten: it reconnects by itself, and what each message
-// then means.
+// then means.  The automatic rewrite's explanation names the journal's
+// lines and the status bar's counts as the main window shows them.
 class TfrmHowTo : public QDialog {
     Q_OBJECT
 
@@ -27,10 +28,12 @@ public:
     QToolButton* SpeedButton1;
     QToolButton* SpeedButton2;
     QToolButton* SpeedButton3;
+    QToolButton* SpeedButton4; // the automatic rewrite's
     QLabel* lblHelpRefresh;
     QLabel* lblHelpProgram;
     QLabel* lblHelpBatch;     // the rewrite of several selected devices
     QLabel* lblHelpReconnect; // what follows a rewrite, and its messages
+    QLabel* lblHelpAuto;
     QLabel* lblHelpClose;
     QLabel* lblHelpColumns;
     QPushButton* BitBtn1;
@@ -41,6 +44,8 @@ public:
     void SpeedButton2MouseUp(QMouseEvent* event);
     void SpeedButton3MouseDown(QMouseEvent* event);
     void SpeedButton3MouseUp(QMouseEvent* event);
+    void SpeedButton4MouseDown(QMouseEvent* event);
+    void SpeedButton4MouseUp(QMouseEvent* event);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

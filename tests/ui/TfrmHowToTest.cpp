@@ -1,16 +1,26 @@
 #include "ui/TfrmHowTo.h"
 #include "device/CoreTexts.h"
+#include "ui/WindowTexts.h"
 
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
 #include <QtTest>
 
+#include <iterator>
+
 namespace {
 
 // The batch's explanation and what follows a rewrite go with the rewrite's.
-const char* const LabelNames[] = {"lblHelpRefresh", "lblHelpProgram", "lblHelpClose",
-                                  "lblHelpBatch", "lblHelpReconnect"};
+const char* const LabelNames[] = {"lblHelpRefresh", "lblHelpProgram",   "lblHelpClose",
+                                  "lblHelpBatch",   "lblHelpReconnect", "lblHelpAuto"};
+constexpr int LabelCount = static_cast<int>(std::size(LabelNames));
+
+// Each button and the label it sets in bold on its own.
+const struct {
+    const char* Button;
+    int Label;
+} Buttons[] = {{"SpeedButton1", 0}, {"SpeedButton2", 1}, {"SpeedButton3", 2}, {"SpeedButton4", 5}};
 
 QList<bool> BoldLabels(const TfrmHowTo& window) {
     QList<bool> bold;
@@ -31,18 +41,17 @@ private slots:
         QTest::addColumn<Qt::MouseButton>("mouseButton");
         QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
         QTest::addColumn<QPoint>("position");
-        const QString buttons[] = {QStringLiteral("SpeedButton1"), QStringLiteral("SpeedButton2"),
-                                   QStringLiteral("SpeedButton3")};
-        for (int i = 0; i < 3; ++i) {
-            const QByteArray name = buttons[i].toLatin1();
+        for (const auto& b : Buttons) {
+            const QByteArray name(b.Button);
+            const QString button = QLatin1String(b.Button);
             QTest::newRow(name + " left")
-                << buttons[i] << i << Qt::LeftButton << Qt::KeyboardModifiers() << QPoint();
+                << button << b.Label << Qt::LeftButton << Qt::KeyboardModifiers() << QPoint();
             QTest::newRow(name + " right with shift, at a corner")
-                << buttons[i] << i << Qt::RightButton << Qt::KeyboardModifiers(Qt::ShiftModifier)
+                << button << b.Label << Qt::RightButton << Qt::KeyboardModifiers(Qt::ShiftModifier)
                 << QPoint(1, 1);
             QTest::newRow(name + " middle with control")
-                << buttons[i] << i << Qt::MiddleButton << Qt::KeyboardModifiers(Qt::ControlModifier)
-                << QPoint(20, 20);
+                << button << b.Label << Qt::MiddleButton
+                << Qt::KeyboardModifiers(Qt::ControlModifier) << QPoint(20, 20);
         }
     }
     void holdingAButtonSetsOnlyItsOwnLabelBold() {
@@ -64,7 +73,7 @@ private slots:
         styled.setUnderline(true);
         own->setFont(styled);
 
-        const QList<bool> normal{false, false, false, false, false};
+        const QList<bool> normal(LabelCount, false);
         QList<bool> bold = normal;
         bold[label] = true;
         bold[3] = bold[4] = label == 1;
@@ -87,13 +96,13 @@ private slots:
         QCOMPARE(BoldLabels(window), normal);
     }
 
-    void showsTheThreeExplanations() {
+    void showsTheExplanations() {
         const TfrmHowTo window;
         QCOMPARE(window.objectName(), QStringLiteral("frmHowTo"));
         QCOMPARE(window.windowTitle(), QStringLiteral("Как перепрошить устройства FTDI"));
-        // Taller than the explanations above need, for the batch's and the
-        // reconnection's.
-        QCOMPARE(window.size(), QSize(564, 663));
+        // Taller than the explanations above need, for the batch's, the
+        // reconnection's and the automatic rewrite's.
+        QCOMPARE(window.size(), QSize(564, 823));
         QCOMPARE(window.findChild<QLabel*>(QStringLiteral("lblHelpRefresh"))->text(),
                  QStringLiteral(
                      "Если в момент запуска программы устройства не были подключены к компьютеру, "
@@ -139,8 +148,29 @@ private slots:
                      q.Quoted);
             QVERIFY2(QString::fromUtf8(q.Message).contains(quoted), q.Message);
         }
+
+        // The automatic rewrite's explanation quotes the command, the state
+        // it acts on, the journal's lines and the status bar's counts as the
+        // main window shows them.
+        const QString automatic = window.findChild<QLabel*>(QStringLiteral("lblHelpAuto"))->text();
+        QString counts = QString::fromStdString(StationCountsText(1, 2, 3));
+        counts.replace(QLatin1Char('1'), QLatin1Char('K'))
+            .replace(QLatin1Char('2'), QLatin1Char('F'))
+            .replace(QLatin1Char('3'), QLatin1Char('N'));
+        const QString quotedTexts[] = {
+            QString::fromUtf8(MainTexts::AutoReburn),
+            QString::fromUtf8(MainTexts::DevicesMenu),
+            QString::fromUtf8(StateTexts::NeedsRewrite),
+            QString::fromUtf8(StationTexts::RewrittenInOrder),
+            QString::fromUtf8(StationTexts::AlreadyInOrder),
+            QString::fromUtf8(StationTexts::Error) + QStringLiteral("…"),
+            counts,
+        };
+        for (const QString& text : quotedTexts)
+            QVERIFY2(automatic.contains(QStringLiteral("«") + text + QStringLiteral("»")),
+                     qPrintable(text));
 #ifdef KORVEL_HAVE_IMAGES
-        for (const char* name : {"SpeedButton1", "SpeedButton2", "SpeedButton3"})
+        for (const char* name : {"SpeedButton1", "SpeedButton2", "SpeedButton3", "SpeedButton4"})
             QVERIFY2(!window.findChild<QToolButton*>(QLatin1String(name))->icon().isNull(), name);
 #endif
     }

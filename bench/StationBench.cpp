@@ -1,0 +1,229 @@
+// How soon station mode has rewritten a device plugged in: the real window
+// on the simulated bus (Qt's offscreen platform), with 8 family devices
+// attached when the mode is turned on.  Timed from the moment the bus tells
+// the window of the device to the moment the journal's line for it reads
+// "перепрошито, в норме", for
+//   - one device plugged in (a round per device, each unplugged after);
+//   - 16 devices plugged in one after another, each once the journal has
+//     the line of the one before, as a technician works at a station;
+//   - 16 devices plugged in at once (a hub), all queued by one refresh.
+// Each case runs with the program's own quiet time (tmrRefresh) and with
+// none, which leaves the window's own work.  The devices come back from
+// their port cycle within it, as the demo's do, so no wait for a return is
+// in the figures.
+//
+//   station_bench [rounds]
+
+#include "device/CoreTexts.h"
+#include "device/backends/DemoBus.h"
+#include "device/backends/SimulatedBus.h"
+#include "ui/TfrmMain.h"
+#include "ui/WindowTexts.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int Attached = 8;
+constexpr int Arriving = 16;
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+double MsBetween(Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+SimulatedDevice Production(const std::string& serial) {
+    return MakeSimulatedDevice(0x0403, 0xE378, "Korvel", "Korvel K-Link USB", serial);
+}
+
+// Passes the bus's word on to the window, noting when it told of each
+// device plugged in.
+class ArrivalWatch : public DeviceChangeSink {
+public:
+    explicit ArrivalWatch(TfrmMain& window) : window_(window) {}
+    void DevicesMayHaveChanged() override {
+        if (plugging_)
+            Told.push_back(Clock::now());
+        window_.DevicesMayHaveChanged();
+    }
+    void Plug(SimulatedBus& bus, SimulatedDevice device) {
+        plugging_ = true;
+        bus.Plug(bus.Size(), std::move(device));
+        plugging_ = false;
+    }
+    std::vector<Clock::time_point> Told;
+
+private:
+    TfrmMain& window_;
+    bool plugging_ = false;
+};
+
+// Each journal line as it comes, and when.
+class JournalWatch {
+public:
+    explicit JournalWatch(QPlainTextEdit& view) : view_(view) {
+        QObject::connect(&view, &QPlainTextEdit::textChanged, [this] {
+            const QStringList lines =
+                view_.toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            for (qsizetype i = seen_; i < lines.size(); ++i) {
+                if (!lines[i].endsWith(QString::fromUtf8(StationTexts::RewrittenInOrder)))
+                    std::fprintf(stderr, "journal: %s\n", lines[i].toUtf8().constData());
+                else
+                    Rewritten.push_back(Clock::now());
+            }
+            seen_ = lines.size();
+        });
+    }
+    std::vector<Clock::time_point> Rewritten;
+
+private:
+    QPlainTextEdit& view_;
+    qsizetype seen_ = 0;
+};
+
+// Runs the event loop until `done`; false after 30 s.
+template <typename Done> bool RunUntil(Done done) {
+    const auto deadline = Clock::now() + std::chrono::seconds(30);
+    while (!done()) {
+        if (Clock::now() > deadline)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+void RunEventsFor(int ms) {
+    const auto until = Clock::now() + std::chrono::milliseconds(ms);
+    while (Clock::now() < until)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+void TurnOn(TfrmMain& window) {
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+            for (QAbstractButton* b : box->buttons())
+                if (b->text() == WindowText(MainTexts::TurnOn))
+                    b->click();
+    });
+    answer.start(5);
+    window.actAutoReburn->trigger();
+}
+
+struct Figures {
+    double Single = 0;        // one device: its word to its line, median
+    double OneByOne = 0;      // 16, one after another: each one's word to its line, median
+    double OneByOneTotal = 0; // the first word to the 16th line
+    double QueuedTotal = 0;   // 16 at once: the first word to the 16th line
+    int QuietMs = 0;
+};
+
+// One window, one bus, the mode on; every case of one quiet time.
+bool Measure(int quietMs, int rounds, Figures& figures) {
+    SimulatedBus bus;
+    for (int n = 0; n < Attached; ++n)
+        bus.Add(Production("ATTACH0" + std::to_string(n)));
+    TfrmMain window(bus);
+    ArrivalWatch arrivals(window);
+    bus.SetChangeSink(&arrivals);
+    window.show();
+    if (quietMs >= 0)
+        window.tmrRefresh->setInterval(quietMs);
+    const int quiet = window.tmrRefresh->interval();
+    figures.QuietMs = quiet;
+    TurnOn(window);
+    JournalWatch journal(*window.memJournal);
+    bool ok = window.actAutoReburn->isChecked();
+    int serial = 0;
+    auto next = [&] { return Production("ARRIV" + std::to_string(100 + serial++)); };
+    // Unplugs the devices plugged in since `from` and lets the refresh
+    // that follows run, so that each case starts on the same bus.
+    auto unplugFrom = [&](std::size_t from) {
+        while (bus.Size() > from)
+            bus.Unplug(bus.Size() - 1);
+        RunEventsFor(quiet + 100);
+    };
+
+    std::vector<double> single;
+    for (int round = 0; round < rounds && ok; ++round) {
+        arrivals.Told.clear();
+        journal.Rewritten.clear();
+        arrivals.Plug(bus, next());
+        ok = RunUntil([&] { return journal.Rewritten.size() == 1; });
+        if (ok)
+            single.push_back(MsBetween(arrivals.Told.at(0), journal.Rewritten[0]));
+        unplugFrom(Attached);
+    }
+
+    arrivals.Told.clear();
+    journal.Rewritten.clear();
+    std::vector<double> each;
+    for (std::size_t k = 0; k < Arriving && ok; ++k) {
+        arrivals.Plug(bus, next());
+        ok = RunUntil([&] { return journal.Rewritten.size() == k + 1; });
+        if (ok)
+            each.push_back(MsBetween(arrivals.Told.at(k), journal.Rewritten[k]));
+    }
+    if (ok)
+        figures.OneByOneTotal = MsBetween(arrivals.Told.front(), journal.Rewritten.back());
+    unplugFrom(Attached);
+
+    arrivals.Told.clear();
+    journal.Rewritten.clear();
+    for (int k = 0; k < Arriving && ok; ++k)
+        arrivals.Plug(bus, next());
+    ok = ok && RunUntil([&] { return journal.Rewritten.size() == Arriving; });
+    if (ok)
+        figures.QueuedTotal = MsBetween(arrivals.Told.front(), journal.Rewritten.back());
+    bus.SetChangeSink(nullptr);
+    figures.Single = Median(single);
+    figures.OneByOne = Median(each);
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    // The offscreen platform's warnings would break up the figures.
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    QApplication application(argc, argv);
+
+    Figures shipped, none;
+    if (!Measure(-1, rounds, shipped) || !Measure(0, rounds, none)) {
+        std::fprintf(stderr, "a device plugged in did not get its line \"%s\"\n",
+                     StationTexts::RewrittenInOrder);
+        return 2;
+    }
+    std::printf("\nStation mode, the window on the simulated bus with %d family devices attached, "
+                "from the bus's word of a device to its line \"%s\" (single: median of %d):\n",
+                Attached, StationTexts::RewrittenInOrder, rounds);
+    const std::string quiet = "quiet time " + std::to_string(shipped.QuietMs) + " ms";
+    std::printf("  %-58s %14s %14s\n", "", quiet.c_str(), "no quiet time");
+    std::printf("  %-58s %11.1f ms %11.1f ms\n", "one device", shipped.Single, none.Single);
+    std::printf("  %-58s %11.1f ms %11.1f ms\n", "16 one after another, each device (median)",
+                shipped.OneByOne, none.OneByOne);
+    std::printf("  %-58s %11.1f ms %11.1f ms\n", "16 one after another, first word to 16th line",
+                shipped.OneByOneTotal, none.OneByOneTotal);
+    std::printf("  %-58s %11.1f ms %11.1f ms\n", "16 at once, first word to 16th line",
+                shipped.QueuedTotal, none.QueuedTotal);
+    return 0;
+}
