@@ -32,9 +32,11 @@ std::string Joined(const std::vector<std::string>& messages) {
 
 } // namespace
 
-void StationMode::TurnOn(const std::vector<DeviceEntry>& listed) {
+void StationMode::TurnOn(const std::vector<DeviceEntry>& listed, std::uint32_t deviceCount) {
     on_ = true;
     seen_ = listed;
+    late_.clear();
+    lastCount_ = deviceCount;
     queue_.clear();
     rewritten_ = failed_ = inOrder_ = 0;
 }
@@ -48,10 +50,18 @@ bool StationMode::Known(const DeviceEntry& e) const {
     return Listed(seen_, e) || (underWay_ && SameDevice(*underWay_, e));
 }
 
-std::vector<StationMode::Event> StationMode::BusChanged(const std::vector<DeviceEntry>& entries) {
+std::vector<StationMode::Event> StationMode::BusChanged(const std::vector<DeviceEntry>& entries,
+                                                        std::uint32_t deviceCount) {
     std::vector<Event> events;
     if (!on_)
         return events;
+    // How many were plugged in since the last scan, as far as the count
+    // tells: the count's change, and the listed devices that left.
+    const auto left = static_cast<std::uint32_t>(std::count_if(
+        seen_.begin(), seen_.end(), [&](const DeviceEntry& e) { return !Listed(entries, e); }));
+    const std::int64_t plugged =
+        static_cast<std::int64_t>(deviceCount) - lastCount_ + static_cast<std::int64_t>(left);
+    lastCount_ = deviceCount;
     // A device that left may come back: then it is another arrival.
     std::erase_if(seen_, [&](const DeviceEntry& e) { return !Listed(entries, e); });
     for (auto it = queue_.begin(); it != queue_.end();) {
@@ -65,12 +75,29 @@ std::vector<StationMode::Event> StationMode::BusChanged(const std::vector<Device
             ++it;
         }
     }
+    std::vector<const DeviceEntry*> newcomers;
     for (const DeviceEntry& e : entries) {
         const bool queued = std::any_of(queue_.begin(), queue_.end(),
                                         [&](const DeviceEntry& q) { return SameDevice(q, e); });
         if (Known(e) || queued)
             continue;
         seen_.push_back(e);
+        const auto late = std::find_if(late_.begin(), late_.end(), [&](const DeviceEntry& d) {
+            return SameIdentity(d, e) &&
+                   DeviceReturn::SocketOf(d.Place) == DeviceReturn::SocketOf(e.Place);
+        });
+        if (late != late_.end()) {
+            late_.erase(late);
+            continue;
+        }
+        newcomers.push_back(&e);
+    }
+    // Attached all along and only listed now, or not to be told apart from
+    // such a device: left alone.
+    if (plugged < static_cast<std::int64_t>(newcomers.size()))
+        return events;
+    for (const DeviceEntry* newcomer : newcomers) {
+        const DeviceEntry& e = *newcomer;
         if (e.State.CannotBeRewritten()) {
             events.push_back({e, StationTexts::CannotBeRewritten, false});
         } else if (e.State.NeedsRewrite()) {
@@ -84,8 +111,14 @@ std::vector<StationMode::Event> StationMode::BusChanged(const std::vector<Device
 }
 
 void StationMode::Returned(const DeviceEntry& device) {
-    if (on_ && !Known(device))
-        seen_.push_back(device);
+    if (!on_ || Known(device))
+        return;
+    // In place of the entry of its old address.
+    std::erase_if(seen_, [&](const DeviceEntry& e) {
+        return SameIdentity(e, device) &&
+               DeviceReturn::SocketOf(e.Place) == DeviceReturn::SocketOf(device.Place);
+    });
+    seen_.push_back(device);
 }
 
 std::optional<DeviceEntry> StationMode::Next() {
@@ -102,8 +135,11 @@ StationMode::Event StationMode::Finished(const RewriteOutcome& outcome,
     event.Device = underWay_.value_or(DeviceEntry{});
     underWay_.reset();
     // Back from its port cycle at another address: the same arrival still.
-    if (back)
+    if (back) {
+        std::erase_if(seen_, [&](const DeviceEntry& e) { return SameDevice(e, event.Device); });
         seen_.push_back(*back);
+    } else if (outcome.Cycle == Reenumeration::Started)
+        late_.push_back(event.Device);
     if (!outcome.Rewritten()) {
         ++failed_;
         event.What = std::string(StationTexts::Error) + Joined(outcome.Messages);

@@ -4,6 +4,7 @@
 #include "device/RewriteOutcome.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <optional>
 #include <string>
@@ -18,6 +19,12 @@
 // device is handled once per arrival: it must leave and come back to be
 // handled again.  A device comes back from its own rewrite's port cycle at
 // a new address, which is not an arrival.
+//
+// A device listed for the first time is an arrival only where the device
+// count says that many were plugged in: one that was attached all along
+// but could not be listed (another program held it, the user had no
+// rights to it) and is listed now, once freed, is left alone.  So is any
+// newcomer when the count cannot tell which of them were plugged in.
 class StationMode {
 public:
     // What happened to a device, for the journal.
@@ -28,15 +35,18 @@ public:
     };
 
     bool On() const { return on_; }
-    // `listed`: the devices attached now, left alone.
-    void TurnOn(const std::vector<DeviceEntry>& listed);
+    // `listed`: the devices listed now, left alone; `deviceCount`: every
+    // device the backend counts now, listed or not.
+    void TurnOn(const std::vector<DeviceEntry>& listed, std::uint32_t deviceCount);
     // Queued devices are dropped, unwritten.
     void TurnOff();
 
-    // A scan's entries, after devices may have been plugged in or out.
-    // Arrivals that need the rewrite are queued; the others, and queued
-    // devices that left, are reported.  Nothing while the mode is off.
-    std::vector<Event> BusChanged(const std::vector<DeviceEntry>& entries);
+    // A scan's entries and device count, after devices may have been
+    // plugged in or out.  Arrivals that need the rewrite are queued; the
+    // others, and queued devices that left, are reported.  Nothing while
+    // the mode is off.
+    std::vector<Event> BusChanged(const std::vector<DeviceEntry>& entries,
+                                  std::uint32_t deviceCount);
 
     // The next device to rewrite, as the last scan found it; none when the
     // queue is empty.  It stays the device under way until Finished.
@@ -61,6 +71,10 @@ private:
 
     bool on_ = false;
     std::vector<DeviceEntry> seen_; // handled or left alone, while attached
+    // Rewritten and cycled, but not back within the wait: when it comes
+    // back later, at its socket, it is the same arrival still.
+    std::vector<DeviceEntry> late_;
+    std::uint32_t lastCount_ = 0;
     std::deque<DeviceEntry> queue_;
     std::optional<DeviceEntry> underWay_;
     std::size_t rewritten_ = 0;

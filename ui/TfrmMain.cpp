@@ -595,7 +595,8 @@ void TfrmMain::RefreshList(bool keepUnchanged) {
         row->setData(0, DeviceIndexRole, entry.DeviceIndex);
         ShowStateAndPort(*row, entry);
     }
-    const std::vector<StationMode::Event> arrivals = FStation.BusChanged(result.Entries);
+    const std::vector<StationMode::Event> arrivals =
+        FStation.BusChanged(result.Entries, result.DeviceCount);
     FListed = result.Entries;
     QList<QTreeWidgetItem*> keep;
     for (const std::size_t row : selection.Rows)
@@ -902,7 +903,7 @@ void TfrmMain::actAutoReburnExecute(bool checked) {
         return;
     }
     // The devices attached now are left alone.
-    FStation.TurnOn(FListed);
+    FStation.TurnOn(FListed, static_cast<std::uint32_t>(FDeviceCount));
     pnlJournal->show();
     pnlStatus1->setText(QString::fromStdString(FStation.CountsText()));
 }

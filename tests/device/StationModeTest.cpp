@@ -1,5 +1,7 @@
 #include "device/StationMode.h"
 
+#include "device/CoreTexts.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -37,12 +39,12 @@ RewriteOutcome Rewritten() {
 TEST(StationModeTest, ArrivalsAreHandledOnceInTheirOrder) {
     StationMode station;
     const DeviceEntry present = Device("P", "1@1", true);
-    station.TurnOn({present});
+    station.TurnOn({present}, 1);
     EXPECT_EQ(station.CountsText(), "Авто: перепрошито 0, ошибок 0, в норме 0");
 
     const DeviceEntry a = Device("A", "2@1", true), b = Device("B", "3@1", true),
                       ok = Device("K", "4@1", false), gone = Device("G", "5@1", true);
-    EXPECT_EQ(Whats(station.BusChanged({present, a, b, ok, gone})),
+    EXPECT_EQ(Whats(station.BusChanged({present, a, b, ok, gone}, 5)),
               (std::vector<std::string>{"K уже в норме"}));
     EXPECT_EQ(station.InOrder(), 1u);
 
@@ -50,12 +52,12 @@ TEST(StationModeTest, ArrivalsAreHandledOnceInTheirOrder) {
     ASSERT_EQ(station.Next()->SerialNumber, "A");
     EXPECT_FALSE(station.Next()) << "one at a time";
     // G leaves before its turn.
-    EXPECT_EQ(Whats(station.BusChanged({present, a, b, ok})),
+    EXPECT_EQ(Whats(station.BusChanged({present, a, b, ok}, 4)),
               (std::vector<std::string>{"G отключено до перепрошивки"}));
     DeviceEntry aBack = Device("A", "2@2", false);
     EXPECT_EQ(station.Finished(Rewritten(), aBack).What, "перепрошито, в норме");
     // Back from its port cycle at another address: not an arrival.
-    EXPECT_TRUE(station.BusChanged({present, aBack, b, ok}).empty());
+    EXPECT_TRUE(station.BusChanged({present, aBack, b, ok}, 4).empty());
     ASSERT_EQ(station.Next()->SerialNumber, "B");
     RewriteOutcome failed;
     failed.Status = FT_EEPROM_WRITE_FAILED;
@@ -65,13 +67,13 @@ TEST(StationModeTest, ArrivalsAreHandledOnceInTheirOrder) {
     EXPECT_EQ(f.What, "ОШИБКА: Ошибка записи новых данных в устройство!");
     EXPECT_FALSE(station.Next());
     // Nothing is handled twice while it stays.
-    EXPECT_TRUE(station.BusChanged({present, aBack, b, ok}).empty());
+    EXPECT_TRUE(station.BusChanged({present, aBack, b, ok}, 4).empty());
     EXPECT_FALSE(station.Next());
     EXPECT_EQ(station.CountsText(), "Авто: перепрошито 1, ошибок 1, в норме 1");
 
     // Unplugged and plugged in again: another arrival.
-    station.BusChanged({present, aBack, ok});
-    station.BusChanged({present, aBack, ok, Device("B", "3@4", true)});
+    station.BusChanged({present, aBack, ok}, 3);
+    station.BusChanged({present, aBack, ok, Device("B", "3@4", true)}, 4);
     EXPECT_EQ(station.Next()->SerialNumber, "B");
 }
 
@@ -79,13 +81,36 @@ TEST(StationModeTest, ArrivalsAreHandledOnceInTheirOrder) {
 // is handled.
 TEST(StationModeTest, TurnedOffItQueuesNothingAndDropsTheQueue) {
     StationMode station;
-    station.TurnOn({});
-    station.BusChanged({Device("A", "1@1", true), Device("B", "2@1", true)});
+    station.TurnOn({}, 0);
+    station.BusChanged({Device("A", "1@1", true), Device("B", "2@1", true)}, 2);
     ASSERT_TRUE(station.Next());
     station.TurnOff();
     EXPECT_FALSE(station.Next());
-    EXPECT_TRUE(station.BusChanged({Device("C", "3@1", true)}).empty());
+    EXPECT_TRUE(station.BusChanged({Device("C", "3@1", true)}, 1).empty());
     EXPECT_FALSE(station.Next());
+}
+
+// A device attached at switch-on that could not be listed (another program
+// held it) is not an arrival when it is freed and listed: the device count
+// says nothing was plugged in.  A swap (one unplugged, one plugged in
+// before the refresh) is.  A device that came back from its cycle after
+// the wait is the same arrival, not counted again.
+TEST(StationModeTest, OnlyDevicesPluggedInWhileOnAreArrivals) {
+    StationMode station;
+    const DeviceEntry listed = Device("L", "1@1", true);
+    station.TurnOn({listed}, 2); // and one held by another program
+    EXPECT_TRUE(station.BusChanged({listed, Device("H", "2@1", true)}, 2).empty());
+    EXPECT_FALSE(station.Next()) << "the freed device is left alone";
+
+    // L swapped for S within one refresh.
+    station.BusChanged({Device("H", "2@1", true), Device("S", "3@1", true)}, 2);
+    ASSERT_EQ(station.Next()->SerialNumber, "S");
+    // Not back within the wait; back later at its socket, at a new address.
+    EXPECT_EQ(station.Finished(Rewritten(), std::nullopt).What, ReturnTexts::NotBackLine);
+    station.BusChanged({Device("H", "2@1", true)}, 1);
+    EXPECT_TRUE(
+        station.BusChanged({Device("H", "2@1", true), Device("S", "3@2", false)}, 2).empty());
+    EXPECT_EQ(station.CountsText(), "Авто: перепрошито 1, ошибок 0, в норме 0");
 }
 
 } // namespace

@@ -191,6 +191,28 @@ private slots:
         QVERIFY(!Written("LATER444"));
     }
 
+    // A device attached at switch-on that another program held, so that it
+    // was not listed, is left alone once it is freed and listed.
+    void ADeviceHeldAtSwitchOnIsLeftAloneOnceFreed() {
+        SimulatedDevice held = Family(0xE378, "Korvel K-Link USB", "HELD1111");
+        held.OpenStatus = FT_DEVICE_NOT_OPENED;
+        bus.Add(held);
+        Create();
+        window->tmrRefresh->setInterval(RefreshMs);
+        Show();
+        QCOMPARE(list->topLevelItemCount(), 0);
+        Switch(QStringLiteral("Включить"));
+        bus.Device(0).OpenStatus = FT_OK;
+        Press(Qt::Key_F5);
+        QCOMPARE(list->topLevelItemCount(), 1);
+        QTest::qWait(5 * RefreshMs);
+        QVERIFY(bus.Programmed().empty());
+        // A device plugged in then is rewritten as usual.
+        bus.Plug(1, Family(0xE378, "Korvel K-Link USB", "ARRIVED1"));
+        QTRY_COMPARE(bus.Programmed().size(), std::size_t{1});
+        QVERIFY(Written("ARRIVED1"));
+    }
+
     // F9 given while an automatic rewrite runs waits for it, then runs.
     void F9DuringAnAutomaticRewriteWaitsForIt() {
         bus.Add(Family(0xE378, "Korvel K-Link USB", "PRESENT1"));
