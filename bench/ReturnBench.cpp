@@ -12,6 +12,7 @@
 //
 //   return_bench [rounds]
 
+#include "bench/BenchClock.h"
 #include "device/CoreTexts.h"
 #include "device/backends/DemoBus.h"
 #include "device/backends/SimulatedBus.h"
@@ -35,20 +36,13 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using BenchClock::Clock;
+using BenchClock::Median;
+using BenchClock::MsBetween;
 constexpr int FamilyDevices = 8;
 constexpr int Chosen = 3;
 // When the device of the third case comes back, after the cycle.
 constexpr int OwnMomentMs = 200;
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
-
-double MsBetween(Clock::time_point from, Clock::time_point to) {
-    return std::chrono::duration<double, std::milli>(to - from).count();
-}
 
 SimulatedDevice Production(int n) {
     return MakeSimulatedDevice(0x0403, 0xE378, "Korvel", "Korvel K-Link USB",

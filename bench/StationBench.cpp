@@ -14,6 +14,7 @@
 //
 //   station_bench [rounds]
 
+#include "bench/BenchClock.h"
 #include "device/CoreTexts.h"
 #include "device/backends/DemoBus.h"
 #include "device/backends/SimulatedBus.h"
@@ -37,18 +38,11 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using BenchClock::Clock;
+using BenchClock::Median;
+using BenchClock::MsBetween;
 constexpr int Attached = 8;
 constexpr int Arriving = 16;
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
-
-double MsBetween(Clock::time_point from, Clock::time_point to) {
-    return std::chrono::duration<double, std::milli>(to - from).count();
-}
 
 SimulatedDevice Production(const std::string& serial) {
     return MakeSimulatedDevice(0x0403, 0xE378, "Korvel", "Korvel K-Link USB", serial);
