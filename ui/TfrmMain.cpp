@@ -757,10 +757,8 @@ void TfrmMain::AwaitBatchReturns(BatchReport& report, const ScanResult& listed,
         if (!back[k])
             continue;
         FStation.Returned(*back[k]);
-        for (DeviceEntry& listed : FListed)
-            if (listed.Place == report.Outcomes[i].Device.Place &&
-                FindEntry({listed}, report.Outcomes[i].Device, true))
-                listed = *back[k];
+        if (const auto row = FindEntry(FListed, report.Outcomes[i].Device, true))
+            FListed[*row] = *back[k];
     }
 }
 
@@ -954,16 +952,14 @@ void TfrmMain::RewriteNextArrival() {
     const Busy busy(*this);
     const WaitCursor hourglass;
     const ScanResult before = ListedScan();
-    QTreeWidgetItem* row = nullptr;
-    for (std::size_t i = 0; i < FListed.size(); ++i)
-        if (FListed[i].Place == device->Place && FindEntry({FListed[i]}, *device, true))
-            row = lvDevices->topLevelItem(static_cast<int>(i));
+    const std::optional<std::size_t> at = FindEntry(FListed, *device, true);
+    QTreeWidgetItem* row = at ? lvDevices->topLevelItem(static_cast<int>(*at)) : nullptr;
     if (row != nullptr)
         row->setText(StateColumn, WindowText(MainTexts::Rewriting));
     lvDevices->viewport()->update();
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 
-    struct Kept : MessageSink {
+    struct : MessageSink {
         void ShowMessage(const std::string&) override {}
     } noBox;
     FLastScan.reset();
@@ -982,5 +978,12 @@ void TfrmMain::RewriteNextArrival() {
         QApplication::beep();
     }
     pnlStatus1->setText(QString::fromStdString(FStation.CountsText()));
+    // Only this device changed: the others are not read again, and it is
+    // read only if the look did not just read it back.
+    ScanResult known = before;
+    std::erase_if(known.Entries, [&](const DeviceEntry& e) { return e.Place == device->Place; });
+    if (back)
+        known.Entries.push_back(*back);
+    FLastScan = std::move(known);
     RefreshList(true);
 }

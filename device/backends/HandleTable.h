@@ -1,7 +1,6 @@
 #pragma once
 #include "device/DeviceIdentity.h"
 #include "device/eeprom/Ft232rEeprom.h"
-#include "device/eeprom/Ft232rRecord.h"
 #include "device/ftd2xx.h"
 
 #include <cstddef>

@@ -82,17 +82,6 @@ FT_STATUS ReadProgramData(const Ft232rImage& image, FT_PROGRAM_DATA& data) {
     return FT_OK;
 }
 
-bool StringsFitProgramData(const Ft232rImage& image) {
-    DeviceConfig stored;
-    if (DecodeFt232rImage(image, stored, Ft232rChecksumRule::Ignore) != Ft232rEepromError::None)
-        return true;
-    const auto fits = [](const std::string& text, std::size_t size) {
-        return text.size() < size && text.find('\0') == std::string::npos;
-    };
-    return fits(stored.Manufacturer, ManufacturerSize) &&
-           fits(stored.Description, DescriptionSize) && fits(stored.SerialNumber, SerialNumberSize);
-}
-
 FT_STATUS ReadDeviceInfo(const Ft232rImage& image, FT_DEVICE* type, DWORD* id, char* serialNumber,
                          char* description) {
     static_assert(SerialNumberSize == DeviceInfoSerialSize);

@@ -20,12 +20,6 @@
 // untouched then.
 FT_STATUS ReadProgramData(const Ft232rImage& image, FT_PROGRAM_DATA& data);
 
-// Whether the strings ReadProgramData hands out for the image are its
-// strings whole: none holds a zero unit, where the record's text ends, and
-// none is longer than its buffer takes.  True for an image whose strings do
-// not decode, which ReadProgramData refuses anyway.
-bool StringsFitProgramData(const Ft232rImage& image);
-
 // What FT_GetDeviceInfo answers for a device holding the image: an FT232R,
 // its ids ((vendor << 16) | product), its serial number and description
 // in buffers of DeviceInfoSerialSize and DeviceInfoDescriptionSize bytes.
