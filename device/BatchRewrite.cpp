@@ -25,10 +25,18 @@ std::size_t BatchReport::Count(BatchOutcome::Result result) const {
                       [result](const BatchOutcome& o) { return o.Outcome == result; }));
 }
 
-BatchRewrite::BatchRewrite(D2xxApi& d2xx, std::vector<DeviceEntry> devices)
-    : d2xx_(d2xx), devices_(std::move(devices)) {
+BatchRewrite::BatchRewrite(D2xxApi& d2xx, std::vector<DeviceEntry> devices, ReturnWait* wait,
+                           std::int64_t returnWaitMs, const ScanResult* known)
+    : d2xx_(d2xx), flow_(d2xx, wait, returnWaitMs), devices_(std::move(devices)),
+      awaits_(wait != nullptr) {
     for (const DeviceEntry& device : devices_)
         indices_.push_back(device.DeviceIndex);
+    if (known != nullptr) {
+        known_ = *known;
+    } else {
+        known_.Success = true;
+        known_.Entries = devices_;
+    }
 }
 
 BatchReport BatchRewrite::Run(BatchSink& sink) {
@@ -44,42 +52,75 @@ BatchReport BatchRewrite::Run(BatchSink& sink) {
             continue;
         }
         sink.DeviceStarting(position, count, devices_[position]);
-        report.Outcomes.push_back(RewriteOne(position));
+        report.Outcomes.push_back(RewriteOne(position, sink));
         sink.DeviceDone(position, count, report.Outcomes.back());
     }
     return report;
 }
 
-BatchOutcome BatchRewrite::RewriteOne(std::size_t position) {
-    BatchOutcome outcome;
-    outcome.Device = devices_[position];
+namespace {
+
+class BatchSteps : public FlowSteps {
+public:
+    BatchSteps(BatchSink& sink, std::size_t position, std::size_t count)
+        : sink_(sink), position_(position), count_(count) {}
+    void Rewriting(const DeviceEntry&) override {}
+    void Reconnecting(const DeviceEntry& device) override {
+        sink_.DeviceReconnecting(position_, count_, device);
+    }
+
+private:
+    BatchSink& sink_;
+    std::size_t position_;
+    std::size_t count_;
+};
+
+} // namespace
+
+BatchOutcome BatchRewrite::RewriteOne(std::size_t position, BatchSink& sink) {
+    // A device back from its cycle at a new address may have moved the
+    // others' indexes for good: every later device is found again first.
+    if (awaits_ && cycled_)
+        Relocate(position);
+    NoMessages messages;
+    BatchSteps steps(sink, position, devices_.size());
     const auto attempt = [&] {
         DeviceEntry now = devices_[position];
         now.DeviceIndex = indices_[position];
-        NoMessages messages;
-        RewriteOutcome rewrite = RewriteDevice(d2xx_, messages, now);
-        outcome.Status = rewrite.Status;
-        outcome.Outcome =
-            rewrite.Rewritten() ? BatchOutcome::Result::Rewritten : BatchOutcome::Result::Failed;
-        outcome.Messages = rewrite.Messages;
-        outcome.Cycle = rewrite.Cycle;
-        if (rewrite.Cycle == Reenumeration::Started)
-            cycled_ = true;
-        return rewrite;
+        return flow_.Run(now, known_, messages, steps, {});
     };
+    FlowResult flow = attempt();
     // A rewrite that stopped before anything reached the chip may only have
     // met a device plugged in or out: worth one more try where it is now.
     // Not one refused for an identity it cannot write back: that was its
-    // own device, and the next try would refuse it again.
-    const RewriteOutcome first = attempt();
-    // With devices away after their cycle, the index may have named another
-    // device and name this one again by now.  An identity that cannot be
-    // written back whole stays so wherever the device is.
-    if (!first.Rewritten() && !first.ReachedChip && first.FailedStep != RewriteStep::Unwritable) {
+    // own device, and the next try would refuse it again.  With devices
+    // away after their cycle, the index may have named another device and
+    // name this one again by now.
+    if (!flow.Outcome.Rewritten() && !flow.Outcome.ReachedChip &&
+        flow.Outcome.FailedStep != RewriteStep::Unwritable) {
         const std::int32_t tried = indices_[position];
         const bool found = Relocate(position);
         if (indices_[position] != tried || (found && cycled_))
-            attempt();
+            flow = attempt();
+    }
+    if (flow.Outcome.Cycle == Reenumeration::Started)
+        cycled_ = true;
+
+    BatchOutcome outcome;
+    outcome.Device = devices_[position];
+    outcome.Status = flow.Outcome.Status;
+    outcome.Outcome =
+        flow.Outcome.Rewritten() ? BatchOutcome::Result::Rewritten : BatchOutcome::Result::Failed;
+    outcome.Messages = flow.Outcome.Messages;
+    outcome.Cycle = flow.Outcome.Cycle;
+    outcome.Back = flow.Back;
+    if (awaits_ || flow.Outcome.Cycle != Reenumeration::Started)
+        ApplyVerdict(outcome, flow.Verdict);
+    // The list the next device is looked for in: this one where it is now.
+    if (flow.Back && !flow.Device.Place.empty()) {
+        std::erase_if(known_.Entries,
+                      [&](const DeviceEntry& e) { return e.Place == flow.Device.Place; });
+        known_.Entries.push_back(*flow.Back);
     }
     return outcome;
 }
@@ -87,9 +128,7 @@ BatchOutcome BatchRewrite::RewriteOne(std::size_t position) {
 // One scan for every device still to come.  Devices at a place the batch
 // knows are not read again: the rewrite reads and checks each one anyway.
 bool BatchRewrite::Relocate(std::size_t from) {
-    ScanResult known;
-    known.Entries = devices_;
-    const ScanResult now = ScanDevices(d2xx_, known);
+    const ScanResult now = ScanDevices(d2xx_, known_);
     if (!now.Success)
         return false;
     // By place where the backend tells places, as the rewrite holds each
@@ -105,7 +144,10 @@ bool BatchRewrite::Relocate(std::size_t from) {
 }
 
 void BatchReport::SetVerdict(std::size_t position, ReturnVerdict verdict) {
-    BatchOutcome& outcome = Outcomes.at(position);
+    ApplyVerdict(Outcomes.at(position), verdict);
+}
+
+void ApplyVerdict(BatchOutcome& outcome, ReturnVerdict verdict) {
     outcome.Verdict = verdict;
     if (DeviceReturn::Failed(verdict) && outcome.Outcome == BatchOutcome::Result::Rewritten) {
         outcome.Outcome = BatchOutcome::Result::Failed;

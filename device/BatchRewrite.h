@@ -3,9 +3,12 @@
 #include "device/D2xxApi.h"
 #include "device/DeviceReturn.h"
 #include "device/DeviceScan.h"
+#include "device/ReturnWait.h"
+#include "device/RewriteFlow.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +26,8 @@ struct BatchOutcome {
     // waited for the device (DeviceReturn).
     Reenumeration Cycle = Reenumeration::NotNeeded;
     ReturnVerdict Verdict = ReturnVerdict::InOrder;
+    // As it came back from its port cycle, where the batch awaited it.
+    std::optional<DeviceEntry> Back;
 };
 
 struct BatchReport {
@@ -35,32 +40,44 @@ struct BatchReport {
     void SetVerdict(std::size_t position, ReturnVerdict verdict);
 };
 
+// What a rewritten device's cycle came to: one back with its old settings
+// counts as failed, with the message that says so.
+void ApplyVerdict(BatchOutcome& outcome, ReturnVerdict verdict);
+
 // Rewrites several listed devices one after another, each through the same
-// routine as a single rewrite and bound to its own entry's identity.  The
-// failing step's message is collected for the report rather than shown.
-// A cancel takes effect between devices only.
+// flow as a single rewrite (RewriteFlow) and bound to its own entry's
+// identity.  The failing step's message is collected for the report rather
+// than shown.  A cancel takes effect between devices only.
 //
-// When a device is not where its entry says (one plugged in or out during
-// the batch moves the later devices' indices), nothing has been written to
-// it; the batch then finds where the remaining devices are now, by place
-// where the backend tells places and otherwise by ids and serial number,
-// and tries that device once more at its new index.  A device that is gone
+// With a ReturnWait, each device cycled after its rewrite is awaited before
+// the next one is started, and the devices after a cycle are found by place
+// (where the backend tells places) and identity right before each is
+// written: a device back at a new address may have moved the others' indexes
+// for good.  A rewrite that stopped before anything reached the chip is
+// tried once more where the device is found now; a device that is gone
 // keeps the ordinary message of its failed step.
 class BatchRewrite {
 public:
-    BatchRewrite(D2xxApi& d2xx, std::vector<DeviceEntry> devices);
+    // `known`: the scan the devices were listed by; by default the devices
+    // themselves.  `wait`: null leaves cycled devices to the caller.
+    BatchRewrite(D2xxApi& d2xx, std::vector<DeviceEntry> devices, ReturnWait* wait = nullptr,
+                 std::int64_t returnWaitMs = RewriteFlow::DefaultReturnWaitMs,
+                 const ScanResult* known = nullptr);
 
     BatchReport Run(BatchSink& sink);
 
 private:
-    BatchOutcome RewriteOne(std::size_t position);
+    BatchOutcome RewriteOne(std::size_t position, BatchSink& sink);
     // Whether the device at `from` was found.
     bool Relocate(std::size_t from);
 
     D2xxApi& d2xx_;
+    RewriteFlow flow_;
     std::vector<DeviceEntry> devices_;  // as the caller listed them
     std::vector<std::int32_t> indices_; // where each one is now, as far as known
+    ScanResult known_;
     // A device cycled after its rewrite leaves and comes back while the batch
-    // goes on: the later devices' indices shift and shift back.
+    // goes on: the later devices' indices shift and may stay shifted.
     bool cycled_ = false;
+    bool awaits_;
 };

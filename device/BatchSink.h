@@ -15,6 +15,9 @@ public:
     virtual bool CancelRequested() = 0;
     virtual void DeviceStarting(std::size_t position, std::size_t count,
                                 const DeviceEntry& device) = 0;
+    // Rewritten and read back, its port cycled: it is awaited.
+    virtual void DeviceReconnecting(std::size_t /*position*/, std::size_t /*count*/,
+                                    const DeviceEntry& /*device*/) {}
     virtual void DeviceDone(std::size_t position, std::size_t count,
                             const BatchOutcome& outcome) = 0;
 };

@@ -121,6 +121,11 @@ void StationMode::Returned(const DeviceEntry& device) {
     seen_.push_back(device);
 }
 
+void StationMode::NotBack(const DeviceEntry& device) {
+    if (on_)
+        late_.push_back(device);
+}
+
 std::optional<DeviceEntry> StationMode::Next() {
     if (!on_ || underWay_ || queue_.empty())
         return std::nullopt;

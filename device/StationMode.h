@@ -59,6 +59,9 @@ public:
     // A device a command rewrote, back from its port cycle at another
     // address: not an arrival.
     void Returned(const DeviceEntry& device);
+    // A device a command rewrote and cycled, not back within the wait: when
+    // it comes back later, at its socket, it is not an arrival either.
+    void NotBack(const DeviceEntry& device);
 
     std::size_t Rewritten() const { return rewritten_; }
     std::size_t Failed() const { return failed_; }

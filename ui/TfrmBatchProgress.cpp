@@ -91,7 +91,9 @@ void TfrmBatchProgress::reject() {
 
 void TfrmBatchProgress::closeEvent(QCloseEvent* event) {
     // The window stays until the batch ends, so that nothing else can be
-    // started meanwhile; its caller hides it then.
+    // started meanwhile; its caller closes it then.
+    if (FFinished)
+        return;
     AskToCancel();
     event->ignore();
 }
@@ -99,14 +101,17 @@ void TfrmBatchProgress::closeEvent(QCloseEvent* event) {
 // The batch only stops before its next device, which may be seconds away
 // on a slow hub: the window says at once that the cancel was taken.
 void TfrmBatchProgress::AskToCancel() {
+    if (!FCancelAsked)
+        emit CancelAsked();
     FCancelAsked = true;
     btnCancel->setEnabled(false);
     lblStopping->show();
 }
 
-void TfrmBatchProgress::ShowWaitingForReturns() {
-    lblDevice->setText(QString::fromUtf8(StateTexts::Reconnecting));
-    btnCancel->setEnabled(false);
-    // Whether or not it was cancelled, the batch has stopped by now.
-    lblStopping->hide();
+void TfrmBatchProgress::Finish() {
+    FFinished = true;
+    if (FHourglass)
+        QApplication::restoreOverrideCursor();
+    FHourglass = false;
+    close();
 }

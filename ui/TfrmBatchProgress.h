@@ -13,11 +13,11 @@ class QPushButton;
 // Shows a batch of rewrites under way: "N из M", the device being
 // rewritten and a progress bar.  "Отмена", Escape or closing the window
 // asks the batch to stop before its next device, and the window says so at
-// once; the caller hides the window when the batch has ended.  The window
-// is modal but runs no event loop of its own: the batch runs on a thread
-// of its own (TBatchThread), which hands each step to the window on the
-// GUI thread while the caller's loop keeps it painting and answering.  The
-// hourglass shows while a device is being rewritten.
+// once (CancelAsked); the caller closes the window when the batch has ended
+// (Finish).  The window is modal but runs no event loop of its own: the
+// batch runs on the controller's worker, and each step reaches the window
+// on the GUI thread while the application's loop keeps it painting and
+// answering.  The hourglass shows while a device is being rewritten.
 class TfrmBatchProgress : public QDialog, public BatchSink {
     Q_OBJECT
 
@@ -34,12 +34,16 @@ public:
                         const DeviceEntry& device) override;
     void DeviceDone(std::size_t position, std::size_t count, const BatchOutcome& outcome) override;
 
-    // The batch has ended and the devices whose ports were cycled are
-    // awaited: the window says so, and a cancel has nothing left to stop.
-    void ShowWaitingForReturns();
+    // The batch has ended: the window closes.
+    void Finish();
 
     void reject() override;
 
+signals:
+    // The user asked to stop, once.
+    void CancelAsked();
+
+public:
     QLabel* lblCount;
     QLabel* lblDevice;
     // Hidden until the user cancels.
@@ -55,4 +59,5 @@ private:
 
     std::atomic<bool> FCancelAsked = false;
     bool FHourglass = false;
+    bool FFinished = false;
 };

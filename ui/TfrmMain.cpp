@@ -3,14 +3,10 @@
 #include "device/BatchRewrite.h"
 #include "device/BatchSummary.h"
 #include "device/CoreTexts.h"
-#include "device/DeviceReturn.h"
 #include "device/DeviceScan.h"
-#include "device/DoProgDevice.h"
 #include "device/RefreshSelection.h"
 #include "ui/DeviceText.h"
-#include "ui/TBatchThread.h"
 #include "ui/THotToolButton.h"
-#include "ui/TMessageBox.h"
 #include "ui/TfrmBatchConfirm.h"
 #include "ui/TfrmBatchProgress.h"
 #include "ui/TfrmBatchReport.h"
@@ -19,15 +15,15 @@
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDialog>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIcon>
 #include <QLabel>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShowEvent>
@@ -40,7 +36,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <initializer_list>
 #include <utility>
 
 TfrmMain* frmMain = nullptr;
@@ -66,27 +61,6 @@ constexpr int QuietBusMs = 1000;
 // off and coming back (a bad cable) would otherwise keep the bus from ever
 // being quiet, and a device plugged in for good from being listed.
 constexpr int LongestWaitMs = 3000;
-
-// How long a device cycled after its rewrite is waited for: Windows may
-// install the serial driver its new configuration chose.  And how often the
-// bus is looked at meanwhile, where no notification comes first.
-constexpr int ReturnWaitMs = 10000;
-constexpr int ReturnPollMs = 500;
-
-// The message after a rewrite's wait for the device, if any.
-const char* ReturnMessage(ReturnVerdict verdict) {
-    switch (verdict) {
-    case ReturnVerdict::InOrder:
-        return nullptr;
-    case ReturnVerdict::OldSettings:
-        return ReturnTexts::OldSettings;
-    case ReturnVerdict::NotBack:
-        return ReturnTexts::NotBack;
-    case ReturnVerdict::NotApplied:
-        return ReturnTexts::NotApplied;
-    }
-    return nullptr;
-}
 
 QIcon LoadImages(const QString& name) {
     QIcon icon;
@@ -153,113 +127,15 @@ void ShowStateAndPort(QTreeWidgetItem& row, const DeviceEntry& entry) {
     }
 }
 
-// Swallows the user's input for as long as it lives, while the window
-// waits with its events running: it repaints, and no command starts.
-class InputBlocker : public QObject {
-public:
-    InputBlocker() { qApp->installEventFilter(this); }
-    ~InputBlocker() override { qApp->removeEventFilter(this); }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        switch (event->type()) {
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-        case QEvent::ShortcutOverride:
-        case QEvent::Shortcut:
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::Wheel:
-        case QEvent::ContextMenu:
-            return true;
-        default:
-            return QObject::eventFilter(watched, event);
-        }
-    }
-};
-
-// Passes a batch's progress on to its window and notes when the last
-// device whose port was cycled was done: the wait for the devices away
-// counts from there.  Its steps come on the GUI thread, the question
-// whether to go on on the batch's.
-class CycleClock : public BatchSink {
-public:
-    explicit CycleClock(BatchSink& window) : window_(window) {}
-    bool CancelRequested() override { return window_.CancelRequested(); }
-    void DeviceStarting(std::size_t position, std::size_t count,
-                        const DeviceEntry& device) override {
-        window_.DeviceStarting(position, count, device);
-    }
-    void DeviceDone(std::size_t position, std::size_t count, const BatchOutcome& outcome) override {
-        if (outcome.Cycle == Reenumeration::Started)
-            last_.start();
-        window_.DeviceDone(position, count, outcome);
-    }
-    bool AnyCycled() const { return last_.isValid(); }
-    qint64 SinceLastCycleMs() const { return last_.isValid() ? last_.elapsed() : 0; }
-
-private:
-    BatchSink& window_;
-    QElapsedTimer last_;
-};
-
-// Shows the hourglass for as long as it lives, and puts back the cursor
-// that was there before on every way out.
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
-
-// Disables the commands that reach the backend for as long as it lives,
-// and gives each back the state it had.  While a batch's thread runs, the
-// GUI thread handles events: its modal window already keeps the user from
-// them, and this keeps anything else from triggering them.
-class CommandsHeld {
-public:
-    explicit CommandsHeld(std::initializer_list<QAction*> actions) {
-        for (QAction* action : actions) {
-            held_.push_back({action, action->isEnabled()});
-            action->setEnabled(false);
-        }
-    }
-    ~CommandsHeld() {
-        for (const auto& [action, enabled] : held_)
-            action->setEnabled(enabled);
-    }
-    CommandsHeld(const CommandsHeld&) = delete;
-    CommandsHeld& operator=(const CommandsHeld&) = delete;
-
-private:
-    std::vector<std::pair<QAction*, bool>> held_;
-};
-
 } // namespace
 
-class TfrmMain::Busy {
-public:
-    explicit Busy(TfrmMain& window) : window_(window) { ++window_.FBusy; }
-    ~Busy() {
-        if (--window_.FBusy != 0)
-            return;
-        if (window_.FRefreshDue)
-            QTimer::singleShot(0, &window_, &TfrmMain::RefreshWhenQuiet);
-        // Commands given meanwhile, then the devices that arrived meanwhile.
-        for (QAction* action : std::exchange(window_.FDeferred, {}))
-            QTimer::singleShot(0, action, &QAction::trigger);
-        QTimer::singleShot(0, &window_, &TfrmMain::RewriteNextArrival);
-    }
-    Busy(const Busy&) = delete;
-    Busy& operator=(const Busy&) = delete;
-
-private:
-    TfrmMain& window_;
-};
-
-TfrmMain::TfrmMain(D2xxApi& d2xx, QWidget* parent) : QMainWindow(parent), FD2xx(d2xx) {
+TfrmMain::TfrmMain(D2xxApi& d2xx, QWidget* parent)
+    : QMainWindow(parent),
+      // What the worker posts runs here, in the window's thread, in order;
+      // it is dropped if the window goes first.
+      FController(d2xx, *this, [this](DeviceController::Job job) {
+          QMetaObject::invokeMethod(this, std::move(job), Qt::QueuedConnection);
+      }) {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(WindowText(MainTexts::Caption));
     QFont font(QStringLiteral("Tahoma"));
@@ -292,12 +168,10 @@ TfrmMain::TfrmMain(D2xxApi& d2xx, QWidget* parent) : QMainWindow(parent), FD2xx(
     tmrRefreshLimit->setObjectName(QStringLiteral("tmrRefreshLimit"));
     tmrRefreshLimit->setSingleShot(true);
     tmrRefreshLimit->setInterval(LongestWaitMs);
-    // Its interval is how long a device cycled after its rewrite is waited
-    // for; the wait itself runs on timers of its own.
     tmrReturnWait = new QTimer(this);
     tmrReturnWait->setObjectName(QStringLiteral("tmrReturnWait"));
     tmrReturnWait->setSingleShot(true);
-    tmrReturnWait->setInterval(ReturnWaitMs);
+    tmrReturnWait->setInterval(static_cast<int>(RewriteFlow::DefaultReturnWaitMs));
     connect(tmrRefreshLimit, &QTimer::timeout, this, &TfrmMain::RefreshWhenQuiet);
 
     // The designed client area lies below the menu bar, widened by the
@@ -307,7 +181,10 @@ TfrmMain::TfrmMain(D2xxApi& d2xx, QWidget* parent) : QMainWindow(parent), FD2xx(
     move(200, 50);
 }
 
-TfrmMain::~TfrmMain() = default;
+TfrmMain::~TfrmMain() {
+    if (FHourglass)
+        QApplication::restoreOverrideCursor();
+}
 
 void TfrmMain::CreateActions() {
     struct ActionText {
@@ -523,6 +400,8 @@ bool TfrmMain::nativeEvent(const QByteArray& eventType, void* message, qintptr* 
 #endif
 
 void TfrmMain::DevicesMayHaveChanged() {
+    // A device awaited after its rewrite is looked for at once.
+    FController.DevicesMayHaveChanged();
     if (QThread::currentThread() == thread()) {
         NoteDeviceChange();
         return;
@@ -532,9 +411,6 @@ void TfrmMain::DevicesMayHaveChanged() {
 }
 
 void TfrmMain::NoteDeviceChange() {
-    // A device awaited after its rewrite is looked for at once.
-    if (FReturnTick != nullptr)
-        FReturnTick->start(0);
     tmrRefresh->start();
     // Counted from the first event of a burst, not restarted by the rest.
     if (!tmrRefreshLimit->isActive())
@@ -545,30 +421,46 @@ void TfrmMain::RefreshWhenQuiet() {
     // The refresh sees every event so far: the next one starts a new burst.
     tmrRefresh->stop();
     tmrRefreshLimit->stop();
-    if (FBusy > 0) {
-        FRefreshDue = true;
-        return;
-    }
-    RefreshList(true);
+    FController.BusChanged();
 }
 
 void TfrmMain::actRefreshExecute() {
-    if (DeferWhileBusy(actRefresh))
-        return;
-    RefreshList(false);
+    FController.Refresh();
 }
 
-void TfrmMain::RefreshList(bool keepUnchanged) {
-    const Busy busy(*this);
-    // This scan sees whatever a due refresh would have.
-    FRefreshDue = false;
-    ScanResult result =
-        keepUnchanged && FLastScan ? ScanDevices(FD2xx, *FLastScan) : ScanDevices(FD2xx);
-    if (!result.Success) {
-        ShowCountWarning();
-        return;
-    }
+void TfrmMain::StateChanged(ControllerState) {
+    UpdateHourglass();
+}
 
+// The hourglass shows while the controller has device work under way or
+// waiting, but not while a box waits for the user.
+void TfrmMain::UpdateHourglass() {
+    const bool wanted = FController.Busy() && FWaitingBoxes == 0;
+    if (wanted == FHourglass)
+        return;
+    FHourglass = wanted;
+    if (wanted)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
+}
+
+void TfrmMain::OpenModal(QDialog* dialog, bool pausesHourglass) {
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::ApplicationModal);
+    if (pausesHourglass) {
+        ++FWaitingBoxes;
+        UpdateHourglass();
+        connect(dialog, &QDialog::finished, this, [this] {
+            --FWaitingBoxes;
+            UpdateHourglass();
+        });
+    }
+    dialog->show();
+}
+
+void TfrmMain::ListScanned(const ScanResult& result, ListChange change,
+                           std::uint32_t withoutAccess) {
     // The devices of the selected rows, the current row's first, so that
     // it stays the current one.
     std::vector<DeviceEntry> chosen;
@@ -583,8 +475,9 @@ void TfrmMain::RefreshList(bool keepUnchanged) {
     FDeviceCount = static_cast<std::int32_t>(result.DeviceCount);
     // A refresh the bus brought about picks no row the user did not choose.
     const RefreshSelection selection =
-        keepUnchanged ? RefreshSelection::AfterBusChange(chosen, FListed, result.Entries)
-                      : RefreshSelection::After(chosen, result.Entries, FSelectionDropped);
+        change == ListChange::Bus
+            ? RefreshSelection::AfterBusChange(chosen, FListed, result.Entries)
+            : RefreshSelection::After(chosen, result.Entries, FSelectionDropped);
     FFilling = true;
     lvDevices->clear();
     for (const DeviceEntry& entry : result.Entries) {
@@ -595,8 +488,6 @@ void TfrmMain::RefreshList(bool keepUnchanged) {
         row->setData(0, DeviceIndexRole, entry.DeviceIndex);
         ShowStateAndPort(*row, entry);
     }
-    const std::vector<StationMode::Event> arrivals =
-        FStation.BusChanged(result.Entries, result.DeviceCount);
     FListed = result.Entries;
     QList<QTreeWidgetItem*> keep;
     for (const std::size_t row : selection.Rows)
@@ -607,19 +498,18 @@ void TfrmMain::RefreshList(bool keepUnchanged) {
     for (QTreeWidgetItem* row : keep)
         row->setSelected(true);
     FFilling = false;
-    // A device plugged in during the scan shifted the indexes after it, and
-    // one device was not reached: one more refresh, once this one is over,
-    // lists it.  Only one in a row: a bus that keeps changing brings
-    // refreshes of its own.
-    FShiftRescan = result.IndexesShifted && !FShiftRescan;
-    if (FShiftRescan)
-        FRefreshDue = true;
-    FLastScan = std::move(result);
 
     lvDevices->setFocus();
     actUpdateControls->trigger();
-    ShowStationEvents(arrivals);
-    ShowAccessNotice();
+    ShowAccessNotice(withoutAccess);
+}
+
+void TfrmMain::CountFailed(std::function<void()> answered) {
+    auto* box = new QMessageBox(QMessageBox::Warning, WindowText(MainTexts::CountWarningTitle),
+                                WindowText(MainTexts::CountWarning), QMessageBox::Ok, this);
+    box->setObjectName(QStringLiteral("CountWarning"));
+    connect(box, &QDialog::finished, this, [answered = std::move(answered)] { answered(); });
+    OpenModal(box, true);
 }
 
 void TfrmMain::actUpdateControlsExecute() {
@@ -631,6 +521,11 @@ const DeviceEntry& TfrmMain::ListedDevice(QTreeWidgetItem& row) const {
     return FListed.at(static_cast<std::size_t>(lvDevices->indexOfTopLevelItem(&row)));
 }
 
+QTreeWidgetItem* TfrmMain::RowOf(const DeviceEntry& device) const {
+    const std::optional<std::size_t> at = FindEntry(FListed, device, true);
+    return at ? lvDevices->topLevelItem(static_cast<int>(*at)) : nullptr;
+}
+
 QList<QTreeWidgetItem*> TfrmMain::SelectedRows() const {
     QList<QTreeWidgetItem*> rows;
     for (int i = 0; i < lvDevices->topLevelItemCount(); ++i)
@@ -639,163 +534,90 @@ QList<QTreeWidgetItem*> TfrmMain::SelectedRows() const {
     return rows;
 }
 
-void TfrmMain::actReburnDeviceExecute() {
-    if (DeferWhileBusy(actReburnDevice))
+void TfrmMain::DeviceActive(const DeviceEntry& device, DeviceActivity activity) {
+    QTreeWidgetItem* row = RowOf(device);
+    if (row == nullptr)
         return;
+    const QString text = activity == DeviceActivity::Rewriting
+                             ? WindowText(MainTexts::Rewriting)
+                             : QString::fromUtf8(StateTexts::Reconnecting);
+    row->setText(StateColumn, text);
+}
+
+// Its row stays chosen across the address it came back at.
+void TfrmMain::DeviceBack(const DeviceEntry& listed, const DeviceEntry& now) {
+    const std::optional<std::size_t> at = FindEntry(FListed, listed, true);
+    if (!at)
+        return;
+    FListed[*at] = now;
+    QTreeWidgetItem* row = lvDevices->topLevelItem(static_cast<int>(*at));
+    row->setData(0, DeviceIndexRole, now.DeviceIndex);
+    ShowStateAndPort(*row, now);
+}
+
+void TfrmMain::ShowMessage(const std::string& text, std::function<void()> answered) {
+    auto* box = new QMessageBox(QMessageBox::NoIcon, QApplication::applicationName(),
+                                QString::fromStdString(text), QMessageBox::Ok, this);
+    connect(box, &QDialog::finished, this, [answered = std::move(answered)] { answered(); });
+    OpenModal(box, true);
+}
+
+void TfrmMain::RewriteDone(bool succeeded) {
+    pnlStatus1->setText(succeeded ? WindowText(MainTexts::Rewritten)
+                                  : WindowText(MainTexts::RewriteFailed));
+}
+
+void TfrmMain::actReburnDeviceExecute() {
     // The command promises the devices selected in the list: a focused row
     // whose selection the user cleared is not a choice.
     const QList<QTreeWidgetItem*> selected = SelectedRows();
-    if (selected.size() > 1) {
-        std::vector<DeviceEntry> devices;
-        for (QTreeWidgetItem* row : selected)
-            devices.push_back(ListedDevice(*row));
-        ReburnDevices(devices);
-        return;
-    }
     if (selected.isEmpty())
         return;
-    QTreeWidgetItem* row = selected.front();
-
-    const Busy busy(*this);
-    WaitCursor hourglass;
-    const std::size_t at = static_cast<std::size_t>(lvDevices->indexOfTopLevelItem(row));
-    const DeviceEntry listed = FListed.at(at);
-    // Nothing read before the write is kept for a later refresh; only the
-    // wait for the device after its port cycle may skip what it read.
-    const ScanResult before = ListedScan();
-    FLastScan.reset();
-    const RewriteOutcome outcome = RewriteDevice(FD2xx, *this, listed);
-    ReturnVerdict verdict = ReturnVerdict::InOrder;
-    if (outcome.Rewritten()) {
-        std::optional<DeviceEntry> back;
-        if (outcome.Cycle == Reenumeration::Started) {
-            row->setText(StateColumn, QString::fromUtf8(StateTexts::Reconnecting));
-            DeviceReturn awaited(FD2xx, {listed}, before);
-            back = WaitForReturns(awaited, 0).front();
-            // Its row stays chosen across the address it came back at.
-            if (back) {
-                FListed.at(at) = *back;
-                FStation.Returned(*back);
-            }
-        }
-        verdict = DeviceReturn::Verdict(outcome.Cycle, back);
+    FController.SetReturnWaitMs(tmrReturnWait->interval());
+    if (selected.size() == 1) {
+        FController.Rewrite(ListedDevice(*selected.front()));
+        return;
     }
-    pnlStatus1->setText(!outcome.Rewritten() || DeviceReturn::Failed(verdict)
-                            ? WindowText(MainTexts::RewriteFailed)
-                            : WindowText(MainTexts::Rewritten));
-    if (const char* message = ReturnMessage(verdict))
-        ShowMessage(message);
-    actRefresh->trigger();
-}
-
-ScanResult TfrmMain::ListedScan() const {
-    if (FLastScan)
-        return *FLastScan;
-    ScanResult listed;
-    listed.Success = true;
-    listed.Entries = FListed;
-    return listed;
-}
-
-std::vector<std::optional<DeviceEntry>>
-TfrmMain::WaitForReturns(DeviceReturn& awaited, qint64 waitedMs, bool blockCommands) {
-    if (awaited.AllBack())
-        return awaited.Back();
-    const qint64 waitMs = tmrReturnWait->interval() - waitedMs;
-    QElapsedTimer clock;
-    clock.start();
-    QEventLoop loop;
-    QTimer tick;
-    tick.setSingleShot(true);
-    connect(&tick, &QTimer::timeout, &loop, [&] {
-        awaited.Look();
-        const qint64 left = waitMs - clock.elapsed();
-        if (awaited.AllBack() || left <= 0)
-            loop.quit();
-        else
-            tick.start(static_cast<int>(std::min<qint64>(ReturnPollMs, left)));
-    });
-    FReturnTick = &tick;
-    // The first look at once: a device that came back within its cycle is
-    // read without delay.
-    tick.start(0);
-    {
-        std::optional<InputBlocker> noCommands;
-        if (blockCommands)
-            noCommands.emplace();
-        loop.exec();
-    }
-    FReturnTick = nullptr;
-    return awaited.Back();
-}
-
-// The devices a batch cycled, awaited together once the batch has ended, at
-// most tmrReturnWait's interval from the last cycle; each one's verdict goes into the
-// report, and each one back keeps its row across its new address.
-void TfrmMain::AwaitBatchReturns(BatchReport& report, const ScanResult& listed,
-                                 qint64 sinceLastCycleMs) {
+    // Several devices: asked once, rewritten one after another with no
+    // message in between, summed up in a report and in the status bar.
     std::vector<DeviceEntry> devices;
-    std::vector<std::size_t> positions;
-    for (std::size_t i = 0; i < report.Outcomes.size(); ++i) {
-        const BatchOutcome& o = report.Outcomes[i];
-        if (o.Outcome != BatchOutcome::Result::Rewritten)
-            continue;
-        if (o.Cycle != Reenumeration::Started) {
-            report.SetVerdict(i, DeviceReturn::Verdict(o.Cycle, std::nullopt));
-            continue;
-        }
-        devices.push_back(o.Device);
-        positions.push_back(i);
-    }
-    if (devices.empty())
-        return;
-    DeviceReturn awaited(FD2xx, devices, listed);
-    const std::vector<std::optional<DeviceEntry>> back = WaitForReturns(awaited, sinceLastCycleMs);
-    for (std::size_t k = 0; k < positions.size(); ++k) {
-        const std::size_t i = positions[k];
-        report.SetVerdict(i, DeviceReturn::Verdict(Reenumeration::Started, back[k]));
-        if (!back[k])
-            continue;
-        FStation.Returned(*back[k]);
-        if (const auto row = FindEntry(FListed, report.Outcomes[i].Device, true))
-            FListed[*row] = *back[k];
-    }
+    for (QTreeWidgetItem* row : selected)
+        devices.push_back(ListedDevice(*row));
+    auto* confirm = new TfrmBatchConfirm(devices, this);
+    connect(confirm, &QDialog::accepted, this,
+            [this, devices] { FController.RewriteBatch(devices); });
+    OpenModal(confirm, false);
 }
 
-// Several devices: asked once, rewritten one after another with no message
-// in between, summed up in a report and in the status bar, then one refresh.
-void TfrmMain::ReburnDevices(const std::vector<DeviceEntry>& devices) {
-    // No refresh from a watcher in the confirmation, the batch or the report.
-    const Busy busy(*this);
-    TfrmBatchConfirm confirm(devices, this);
-    if (confirm.exec() != QDialog::Accepted)
-        return;
+void TfrmMain::BatchStarted(std::size_t count) {
+    FProgress = new TfrmBatchProgress(this);
+    FProgress->setAttribute(Qt::WA_DeleteOnClose);
+    connect(FProgress, &TfrmBatchProgress::CancelAsked, this,
+            [this] { FController.CancelBatch(); });
+    FProgress->Start(count);
+}
 
-    // Nothing read before the writes is kept for a later refresh; only the
-    // wait for the devices after their port cycles may skip what it read.
-    const ScanResult before = ListedScan();
-    FLastScan.reset();
-    BatchReport report;
-    {
-        TfrmBatchProgress progress(this);
-        progress.Start(devices.size());
-        CycleClock clock(progress);
-        BatchRewrite batch(FD2xx, devices);
-        {
-            // The Busy guard above defers a watcher's refresh meanwhile.
-            const CommandsHeld held{actRefresh, actReburnDevice};
-            report = TBatchThread(clock).Run(batch);
-        }
-        if (clock.AnyCycled())
-            progress.ShowWaitingForReturns();
-        const WaitCursor hourglass;
-        AwaitBatchReturns(report, before, clock.SinceLastCycleMs());
+void TfrmMain::BatchDeviceStarting(std::size_t position, std::size_t count,
+                                   const DeviceEntry& device) {
+    if (FProgress != nullptr)
+        FProgress->DeviceStarting(position, count, device);
+}
+
+void TfrmMain::BatchDeviceDone(std::size_t position, std::size_t count,
+                               const BatchOutcome& outcome) {
+    if (FProgress != nullptr)
+        FProgress->DeviceDone(position, count, outcome);
+}
+
+void TfrmMain::BatchFinished(const BatchReport& report, std::function<void()> closed) {
+    if (FProgress != nullptr) {
+        FProgress->Finish();
+        FProgress = nullptr;
     }
     pnlStatus1->setText(QString::fromStdString(BatchSummary::Of(report).Text()));
-    TfrmBatchReport(report, this).exec();
-
-    const WaitCursor hourglass;
-    actRefresh->trigger();
+    auto* window = new TfrmBatchReport(report, this);
+    connect(window, &QDialog::finished, this, [closed = std::move(closed)] { closed(); });
+    OpenModal(window, true);
 }
 
 // Exactly the rows whose device's stored configuration is not the one a
@@ -821,44 +643,69 @@ void TfrmMain::actStopExecute() {
     close();
 }
 
+// While a device may be written, closing asks first; then the controller
+// stops after the device under way, never in the middle of one, and the
+// window closes once it has.
+void TfrmMain::closeEvent(QCloseEvent* event) {
+    if (FMayClose || !FController.Writing()) {
+        FController.Close();
+        QMainWindow::closeEvent(event);
+        return;
+    }
+    event->ignore();
+    if (FCloseQuestion != nullptr || FController.State() == ControllerState::Stopping)
+        return;
+    auto* box =
+        new QMessageBox(QMessageBox::Question, QApplication::applicationName(),
+                        WindowText(MainTexts::CloseWhileWriting), QMessageBox::NoButton, this);
+    box->setObjectName(QStringLiteral("CloseQuestion"));
+    QPushButton* quit =
+        box->addButton(WindowText(MainTexts::CloseAfterDevice), QMessageBox::AcceptRole);
+    QPushButton* cancel = box->addButton(WindowText(MainTexts::Cancel), QMessageBox::RejectRole);
+    box->setDefaultButton(cancel);
+    box->setEscapeButton(cancel);
+    FCloseQuestion = box;
+    connect(box, &QDialog::finished, this, [this, box, quit] {
+        FCloseQuestion = nullptr;
+        if (box->clickedButton() == quit)
+            FController.Close();
+    });
+    OpenModal(box, true);
+}
+
+void TfrmMain::Stopped() {
+    FMayClose = true;
+    // After this call has returned: the controller is done with it.
+    QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+}
+
 void TfrmMain::actHelpAboutExecute() {
-    if (FAboutWindow != nullptr)
-        FAboutWindow->exec();
+    if (FAboutWindow != nullptr) {
+        FAboutWindow->setWindowModality(Qt::ApplicationModal);
+        FAboutWindow->show();
+    }
 }
 
 void TfrmMain::actHelpHowToExecute() {
-    if (FHowToWindow != nullptr)
-        FHowToWindow->exec();
-}
-
-void TfrmMain::ShowCountWarning() {
-    TMessageBox box(QMessageBox::Warning, WindowText(MainTexts::CountWarningTitle),
-                    WindowText(MainTexts::CountWarning), QMessageBox::Ok, this);
-    box.setObjectName(QStringLiteral("CountWarning"));
-    box.exec();
+    if (FHowToWindow != nullptr) {
+        FHowToWindow->setWindowModality(Qt::ApplicationModal);
+        FHowToWindow->show();
+    }
 }
 
 // Devices the user may not open are counted but not listed; the count's
 // tooltip says why for as long as it holds, and a message says it once per
 // run, without holding up the scan that found them.
-void TfrmMain::ShowAccessNotice() {
-    const std::uint32_t denied = FAccessAudit != nullptr ? FAccessAudit->DevicesWithoutAccess() : 0;
+void TfrmMain::ShowAccessNotice(std::uint32_t denied) {
     const QString text = denied > 0 ? QString::fromStdString(AccessNoticeText(denied)) : QString();
     pnlStatus0->setToolTip(text);
     if (denied == 0 || FAccessNoticeShown)
         return;
     FAccessNoticeShown = true;
-    auto* box = new TMessageBox(QMessageBox::Information, QApplication::applicationName(), text,
+    auto* box = new QMessageBox(QMessageBox::Information, QApplication::applicationName(), text,
                                 QMessageBox::Ok, this);
     box->setObjectName(QStringLiteral("AccessNotice"));
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->open();
-}
-
-void TfrmMain::ShowMessage(const std::string& text) {
-    TMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(),
-                    QString::fromStdString(text), QMessageBox::Ok, this);
-    box.exec();
+    OpenModal(box, false);
 }
 
 void TfrmMain::CreateJournal() {
@@ -884,34 +731,30 @@ void TfrmMain::CreateJournal() {
 
 void TfrmMain::actAutoReburnExecute(bool checked) {
     if (!checked) {
-        FStation.TurnOff();
+        FController.TurnStationOff();
         return;
     }
-    TMessageBox box(QMessageBox::Question, QApplication::applicationName(),
-                    WindowText(MainTexts::AutoReburnQuestion), QMessageBox::NoButton, this);
-    box.setObjectName(QStringLiteral("AutoReburnQuestion"));
-    QPushButton* turnOn = box.addButton(WindowText(MainTexts::TurnOn), QMessageBox::AcceptRole);
-    QPushButton* cancel = box.addButton(WindowText(MainTexts::Cancel), QMessageBox::RejectRole);
-    box.setDefaultButton(cancel);
-    box.setEscapeButton(cancel);
+    // Unchecked until the user says yes.
+    actAutoReburn->setChecked(false);
+    auto* box =
+        new QMessageBox(QMessageBox::Question, QApplication::applicationName(),
+                        WindowText(MainTexts::AutoReburnQuestion), QMessageBox::NoButton, this);
+    box->setObjectName(QStringLiteral("AutoReburnQuestion"));
+    QPushButton* turnOn = box->addButton(WindowText(MainTexts::TurnOn), QMessageBox::AcceptRole);
+    QPushButton* cancel = box->addButton(WindowText(MainTexts::Cancel), QMessageBox::RejectRole);
+    box->setDefaultButton(cancel);
+    box->setEscapeButton(cancel);
     cancel->setFocus();
-    box.exec();
-    if (box.clickedButton() != turnOn) {
-        actAutoReburn->setChecked(false);
-        return;
-    }
-    // The devices attached now are left alone.
-    FStation.TurnOn(FListed, static_cast<std::uint32_t>(FDeviceCount));
-    pnlJournal->show();
-    pnlStatus1->setText(QString::fromStdString(FStation.CountsText()));
-}
-
-bool TfrmMain::DeferWhileBusy(QAction* action) {
-    if (!FStation.UnderWay() || FBusy == 0)
-        return false;
-    if (std::find(FDeferred.begin(), FDeferred.end(), action) == FDeferred.end())
-        FDeferred.push_back(action);
-    return true;
+    connect(box, &QDialog::finished, this, [this, box, turnOn] {
+        if (box->clickedButton() != turnOn)
+            return;
+        actAutoReburn->setChecked(true);
+        FController.SetReturnWaitMs(tmrReturnWait->interval());
+        // The devices attached now are left alone.
+        FController.TurnStationOn();
+        pnlJournal->show();
+    });
+    OpenModal(box, false);
 }
 
 void TfrmMain::AddJournalLine(const DeviceEntry& device, const std::string& what) {
@@ -931,59 +774,16 @@ void TfrmMain::AddJournalLine(const DeviceEntry& device, const std::string& what
     QAccessible::updateAccessibility(&inserted);
 }
 
-void TfrmMain::ShowStationEvents(const std::vector<StationMode::Event>& events) {
-    for (const StationMode::Event& event : events)
+void TfrmMain::StationEvents(const std::vector<StationMode::Event>& events,
+                             const std::string& counts) {
+    bool failure = false;
+    for (const StationMode::Event& event : events) {
         AddJournalLine(event.Device, event.What);
-    if (FStation.On() && !events.empty())
-        pnlStatus1->setText(QString::fromStdString(FStation.CountsText()));
-    if (FStation.On())
-        QTimer::singleShot(0, this, &TfrmMain::RewriteNextArrival);
-}
-
-// The same rewrite as F9's, bound to the device's identity and place and
-// read back, then made to take effect; only no box opens: what a box would
-// say goes to the journal, and a failure flashes the window and beeps.
-void TfrmMain::RewriteNextArrival() {
-    if (FBusy > 0)
-        return; // comes again once the command under way is done
-    const std::optional<DeviceEntry> device = FStation.Next();
-    if (!device)
-        return;
-    const Busy busy(*this);
-    const WaitCursor hourglass;
-    const ScanResult before = ListedScan();
-    const std::optional<std::size_t> at = FindEntry(FListed, *device, true);
-    QTreeWidgetItem* row = at ? lvDevices->topLevelItem(static_cast<int>(*at)) : nullptr;
-    if (row != nullptr)
-        row->setText(StateColumn, WindowText(MainTexts::Rewriting));
-    lvDevices->viewport()->update();
-    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-
-    struct : MessageSink {
-        void ShowMessage(const std::string&) override {}
-    } noBox;
-    FLastScan.reset();
-    const RewriteOutcome outcome = RewriteDevice(FD2xx, noBox, *device);
-    std::optional<DeviceEntry> back;
-    if (outcome.Rewritten() && outcome.Cycle == Reenumeration::Started) {
-        if (row != nullptr)
-            row->setText(StateColumn, QString::fromUtf8(StateTexts::Reconnecting));
-        DeviceReturn awaited(FD2xx, {*device}, before);
-        back = WaitForReturns(awaited, 0, false).front();
+        failure = failure || event.Failure;
     }
-    const StationMode::Event done = FStation.Finished(outcome, back);
-    AddJournalLine(done.Device, done.What);
-    if (done.Failure) {
+    if (failure) {
         QApplication::alert(this);
         QApplication::beep();
     }
-    pnlStatus1->setText(QString::fromStdString(FStation.CountsText()));
-    // Only this device changed: the others are not read again, and it is
-    // read only if the look did not just read it back.
-    ScanResult known = before;
-    std::erase_if(known.Entries, [&](const DeviceEntry& e) { return e.Place == device->Place; });
-    if (back)
-        known.Entries.push_back(*back);
-    FLastScan = std::move(known);
-    RefreshList(true);
+    pnlStatus1->setText(QString::fromStdString(counts));
 }

@@ -3,9 +3,9 @@
 #include "device/DeviceChangeSink.h"
 #include "device/DeviceScan.h"
 #include "device/Journal.h"
-#include "device/MessageSink.h"
-#include "device/StationMode.h"
 #include "device/backends/AccessAudit.h"
+#include "device/controller/ControllerView.h"
+#include "device/controller/DeviceController.h"
 
 #include <QMainWindow>
 // Q_OS_WIN comes with the Qt header above.
@@ -14,13 +14,12 @@
 #endif
 
 #include <cstdint>
+#include <functional>
 #include <memory>
-#include <optional>
 #include <vector>
 
-class DeviceReturn;
-struct BatchReport;
 class QAction;
+class QCloseEvent;
 class QDialog;
 class QFrame;
 class QLabel;
@@ -31,21 +30,22 @@ class QStatusBar;
 class QTimer;
 class QTreeWidget;
 class QTreeWidgetItem;
+class TfrmBatchProgress;
 
 // The program's window: lists the family's devices, rewrites the selected
 // one, or after asking the selected ones as a batch, and sums up the last
-// rewrite in the status bar.  A single rewrite runs on the GUI thread and
-// blocks the window while its device calls run, its messages shown as they
-// come.  A batch's device calls run on a thread of their own, one device at
-// a time, so that its progress window keeps answering; nothing else reaches
-// the backend meanwhile.
+// rewrite in the status bar.  It only shows: every command's flow and every
+// device call belong to its DeviceController, whose worker thread does the
+// device work while the window goes on painting and answering.  The
+// controller tells it what happens (ControllerView); its message boxes and
+// windows open without an event loop of their own.
 //
 // Device watchers tell it when devices may have been plugged in or out;
 // once the bus has been quiet for tmrRefresh's interval, or at the latest
-// tmrRefreshLimit's interval after the first event, it refreshes the list,
-// never in the middle of a rewrite or a batch.  Every refresh keeps the
-// rows of the devices that were selected, where it can tell those rows.
-class TfrmMain : public QMainWindow, public DeviceChangeSink, private MessageSink {
+// tmrRefreshLimit's interval after the first event, the controller reads
+// the bus again, in its turn.  Every refresh keeps the rows of the devices
+// that were selected, where it can tell those rows.
+class TfrmMain : public QMainWindow, public DeviceChangeSink, private ControllerView {
     Q_OBJECT
 
 public:
@@ -57,14 +57,18 @@ public:
     void SetAboutWindow(QDialog* about) { FAboutWindow = about; }
     void SetHowToWindow(QDialog* howTo) { FHowToWindow = howTo; }
     // What the backend knows of devices the user may not open; may stay null.
-    void SetAccessAudit(const AccessAudit* audit) { FAccessAudit = audit; }
+    void SetAccessAudit(const AccessAudit* audit) { FController.SetAccessAudit(audit); }
 
-    // A watcher's word: (re)starts the wait for a quiet bus.  Safe on any
-    // thread: a backend may tell of a port it cycled in a batch's thread.
+    // A watcher's word: (re)starts the wait for a quiet bus, and has a
+    // device awaited after its port cycle looked for at once.  Safe on any
+    // thread: the backend tells of a port it cycled on the worker.
     void DevicesMayHaveChanged() override;
 
     // The device count of the last successful scan (every D2XX device).
     std::int32_t DeviceCount() const { return FDeviceCount; }
+    // Whether the controller has device work under way or waiting.
+    bool Busy() const { return FController.Busy(); }
+    DeviceController& Controller() { return FController; }
 
     QAction* actRefresh;
     QAction* actReburnDevice;
@@ -89,6 +93,8 @@ public:
     QLabel* pnlStatus1;
     QTimer* tmrRefresh;
     QTimer* tmrRefreshLimit;
+    // Its interval is how long a device cycled after its rewrite is waited
+    // for; it never runs.
     QTimer* tmrReturnWait;
 
 public slots:
@@ -104,20 +110,32 @@ public slots:
 protected:
     bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 #ifdef Q_OS_WIN
     bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
 #endif
 
 private:
-    // A rewrite or a refresh under way, while it lives; a watcher's
-    // refresh that comes due meanwhile runs after the last one ends.
-    class Busy;
+    // ControllerView: on the GUI thread, each returns at once.
+    void StateChanged(ControllerState state) override;
+    void ListScanned(const ScanResult& result, ListChange change,
+                     std::uint32_t withoutAccess) override;
+    void CountFailed(std::function<void()> answered) override;
+    void DeviceActive(const DeviceEntry& device, DeviceActivity activity) override;
+    void DeviceBack(const DeviceEntry& listed, const DeviceEntry& now) override;
+    void ShowMessage(const std::string& text, std::function<void()> answered) override;
+    void RewriteDone(bool succeeded) override;
+    void BatchStarted(std::size_t count) override;
+    void BatchDeviceStarting(std::size_t position, std::size_t count,
+                             const DeviceEntry& device) override;
+    void BatchDeviceDone(std::size_t position, std::size_t count,
+                         const BatchOutcome& outcome) override;
+    void BatchFinished(const BatchReport& report, std::function<void()> closed) override;
+    void StationEvents(const std::vector<StationMode::Event>& events,
+                       const std::string& counts) override;
+    void Stopped() override;
 
     void FormShow();
-    // Scans again and lists what it found; `keepUnchanged`: devices at the
-    // place where the last scan read them are not read again, where the
-    // backend tells places.
-    void RefreshList(bool keepUnchanged);
     void RefreshWhenQuiet();
     // DevicesMayHaveChanged on the GUI thread, where the timers live.
     void NoteDeviceChange();
@@ -125,67 +143,49 @@ private:
     QList<QTreeWidgetItem*> SelectedRows() const;
     // The device a row was listed from, as a rewrite checks it.
     const DeviceEntry& ListedDevice(QTreeWidgetItem& row) const;
-    void ReburnDevices(const std::vector<DeviceEntry>& devices);
-    // Station mode: rewrites the next device that arrived, if the mode is
-    // on and nothing else is under way, then looks for the next one.
-    void RewriteNextArrival();
+    // The row of a listed device, by place and identity; null when none.
+    QTreeWidgetItem* RowOf(const DeviceEntry& device) const;
     void AddJournalLine(const DeviceEntry& device, const std::string& what);
-    void ShowStationEvents(const std::vector<StationMode::Event>& events);
-    // A command given while an automatic rewrite runs: run once it is done.
-    bool DeferWhileBusy(QAction* action);
-    // Waits for devices whose ports were cycled after their rewrite, at most
-    // tmrReturnWait's interval from the cycle (`waitedMs` ago), the window
-    // painting and taking no command meanwhile: each one's entry as it came
-    // back, none for one not back.
-    // `blockCommands`: the user's input is swallowed meanwhile; otherwise a
-    // command given waits for the end (DeferWhileBusy).
-    std::vector<std::optional<DeviceEntry>> WaitForReturns(DeviceReturn& awaited, qint64 waitedMs,
-                                                           bool blockCommands = true);
-    void AwaitBatchReturns(BatchReport& report, const ScanResult& listed, qint64 sinceLastCycleMs);
-    // What the last scan read, as far as the list still shows it.
-    ScanResult ListedScan() const;
     void CreateActions();
     void CreateMenu();
     void CreateToolBar();
     void CreateList();
     void CreateJournal();
     void CreateStatusBar();
-    void ShowCountWarning();
-    void ShowAccessNotice();
-    void ShowMessage(const std::string& text) override;
+    void ShowAccessNotice(std::uint32_t withoutAccess);
+    // Opens `dialog` modal over the application, without waiting for it;
+    // while a box waits for the user, the arrow shows over the hourglass.
+    void OpenModal(QDialog* dialog, bool pausesHourglass);
+    void UpdateHourglass();
 #ifdef Q_OS_WIN
     void FollowNativeWindow();
 #endif
 
-    D2xxApi& FD2xx;
     std::int32_t FDeviceCount = 0;
     QDialog* FAboutWindow = nullptr;
     QDialog* FHowToWindow = nullptr;
-    const AccessAudit* FAccessAudit = nullptr;
     bool FAccessNoticeShown = false;
-    std::optional<ScanResult> FLastScan;
-    // What the scan read of each row's device, row for row: kept while a
-    // rewrite drops FLastScan, as the rows stay in sight.
+    // What the scan read of each row's device, row for row.
     std::vector<DeviceEntry> FListed;
-    int FBusy = 0;
-    bool FRefreshDue = false;
-    // Whether the last refresh was asked for by a scan that met indexes
-    // shifting, so that the next such scan asks for no more.
-    bool FShiftRescan = false;
     // The selected device left the list and the user has not chosen since:
     // no row is selected for them.
     bool FSelectionDropped = false;
     bool FFilling = false;
-    // While a rewritten device is awaited: the timer of the next look.
-    QTimer* FReturnTick = nullptr;
-    StationMode FStation;
     Journal FJournal;
-    std::vector<QAction*> FDeferred;
+    TfrmBatchProgress* FProgress = nullptr;
+    // Boxes open that wait for the user, and whether the hourglass is on.
+    int FWaitingBoxes = 0;
+    bool FHourglass = false;
+    // Set once the controller has stopped after the user chose to close.
+    bool FMayClose = false;
+    QDialog* FCloseQuestion = nullptr;
 #ifdef Q_OS_WIN
     // Set once the window asked for notifications, at its first show.
     bool FListening = false;
     std::unique_ptr<UsbDeviceNotification> FUsbNotification;
 #endif
+    // Last, so that it is stopped first: the worker's posts name this window.
+    DeviceController FController;
 };
 
 // The one main window, set by start-up.

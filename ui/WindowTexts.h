@@ -40,6 +40,11 @@ constexpr const char* TurnOn = "Включить";
 constexpr const char* Cancel = "Отмена";
 constexpr const char* Journal = "Журнал";
 constexpr const char* Rewriting = "Перепрошивается…";
+// Asked when the window is closed while a device may be written.
+constexpr const char* CloseWhileWriting =
+    "Идёт перепрошивка. Закрыть программу, как только будет готово устройство, которое "
+    "перепрошивается сейчас? Остальные выбранные устройства перепрошиты не будут.";
+constexpr const char* CloseAfterDevice = "Закрыть после устройства";
 constexpr const char* CountWarningTitle = "Ошибка";
 constexpr const char* CountWarning =
     "Ошибка получения количества устройств. Проверьте правильность установки дрйверов.";

@@ -1,5 +1,6 @@
 #include "tests/ui/MainWindowFixture.h"
 #include "tests/device/InsightLender.h"
+#include "tests/ui/GuiThread.h"
 #include "ui/TfrmBatchConfirm.h"
 #include "ui/TfrmBatchReport.h"
 
@@ -34,8 +35,13 @@ SimulatedDevice Foreign() {
 }
 
 bool HourglassShows() {
-    const QCursor* cursor = QApplication::overrideCursor();
-    return cursor != nullptr && cursor->shape() == Qt::WaitCursor;
+    // The cursor belongs to the GUI thread; device hooks run on the worker.
+    bool shows = false;
+    OnGuiThread([&] {
+        const QCursor* cursor = QApplication::overrideCursor();
+        shows = cursor != nullptr && cursor->shape() == Qt::WaitCursor;
+    });
+    return shows;
 }
 
 ModalCloser::ModalCloser(QLabel* panel1) : panel1_(panel1) {
@@ -139,6 +145,19 @@ void MainWindowFixture::Create(bool withPlaces) {
 void MainWindowFixture::Show() {
     window->show();
     Activate();
+    Settle();
+}
+
+void MainWindowFixture::Settle() {
+    // The notice of devices without rights waits for no work: a test reads
+    // and closes it itself.
+    const auto waiting = [] {
+        const QWidget* modal = QApplication::activeModalWidget();
+        return modal != nullptr && modal->objectName() != QStringLiteral("AccessNotice");
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(!window->Busy() && !waiting(), 30000);
+    // What the controller posted last, its last view call included.
+    QCoreApplication::processEvents();
 }
 
 void MainWindowFixture::Activate() {
@@ -147,6 +166,11 @@ void MainWindowFixture::Activate() {
 }
 
 void MainWindowFixture::Press(Qt::Key key) {
+    PressOnly(key);
+    Settle();
+}
+
+void MainWindowFixture::PressOnly(Qt::Key key) {
     Activate();
     QTest::keyClick(window.get(), key);
 }
@@ -205,6 +229,8 @@ void MainWindowFixture::init() {
 }
 
 void MainWindowFixture::cleanup() {
+    if (window != nullptr)
+        QTRY_VERIFY_WITH_TIMEOUT(!window->Busy(), 30000);
     bus.SetChangeSink(nullptr);
     window.reset();
     QCOMPARE(bus.OpenHandles(), 0);

@@ -133,10 +133,19 @@ protected:
     // `withPlaces`: with what the bus knows of places and ports, which the
     // vendor's library keeps to itself.
     void Create(bool withPlaces = true);
+    // Shows the window and waits for its first scan.
     void Show();
     void Activate();
-    // A key pressed on the window, as the user presses it.
+    // Runs the window until its controller has nothing under way or
+    // waiting and no modal window is open (a stand-in for the user closes
+    // those).
+    void Settle();
+    // A key pressed on the window, as the user presses it, and what it
+    // started run to its end (Settle).
     void Press(Qt::Key key);
+    // The key alone, what it started left running: from a device hook,
+    // where the worker waits for the GUI thread.
+    void PressOnly(Qt::Key key);
     // F9 with nothing to rewrite: no device call, no message, no outcome.
     void F9DoesNothing();
     QAction* Action(const char* name);

@@ -69,11 +69,14 @@ private slots:
             auto* list = window.findChild<QTreeWidget*>(QStringLiteral("lvDevices"));
             auto* count = window.findChild<QLabel*>(QStringLiteral("pnlStatus0"));
             QVERIFY(list != nullptr && count != nullptr);
+            // The first scan runs on the window's worker; the stand-in's
+            // bus is changed only once it is idle.
+            QTRY_VERIFY(!window.Busy());
             QCOMPARE(list->topLevelItemCount(), 1);
 
             ClearTransfers();
             StandInUsb::Plug(FamilyChip(1, 0xE3B0, "Korvel B", "KV000456"));
-            QTRY_COMPARE(list->topLevelItemCount(), 2);
+            QTRY_VERIFY(list->topLevelItemCount() == 2 && !window.Busy());
             QCOMPARE(list->topLevelItem(0)->text(0), QStringLiteral("Korvel B"));
             QCOMPARE(list->selectedItems().size(), 1);
             QCOMPARE(list->selectedItems()[0]->text(0), QStringLiteral("Korvel A"));
@@ -82,7 +85,7 @@ private slots:
 
             ClearTransfers();
             StandInUsb::Unplug(2);
-            QTRY_COMPARE(list->topLevelItemCount(), 1);
+            QTRY_VERIFY(list->topLevelItemCount() == 1 && !window.Busy());
             QCOMPARE(count->text(), QStringLiteral("Устройств: 2"));
             QCOMPARE(TransferCounts(), (QList<std::size_t>{0, 0}));
             for (const StandInUsb::Device& d : StandInUsb::Devices())

@@ -2,13 +2,15 @@
 #include "device/BatchRewrite.h"
 #include "device/backends/DemoBus.h"
 #include "tests/ui/GuiThread.h"
-#include "ui/TBatchThread.h"
 
 #include <QAccessible>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QtTest>
+
+#include <atomic>
+#include <thread>
 
 namespace {
 
@@ -18,6 +20,47 @@ void AddThreeDevices(SimulatedBus& bus) {
     for (const char* name : {"Korvel A", "Korvel B", "Korvel \xC0"})
         bus.Add(MakeSimulatedDevice(0x0403, 0xE378, "Korvel", name,
                                     std::string("KV0000") + name[7] + "1"));
+}
+
+// Runs the batch on a thread of its own, as the controller's worker does:
+// each step is posted to the window on the GUI thread, the cancel asked on
+// the batch's thread; the GUI thread handles its events until the batch has
+// ended and its last step has reached the window.
+class PostingSink : public BatchSink {
+public:
+    explicit PostingSink(TfrmBatchProgress& window) : window_(window) {}
+    bool CancelRequested() override { return window_.CancelRequested(); }
+    void DeviceStarting(std::size_t position, std::size_t count,
+                        const DeviceEntry& device) override {
+        QMetaObject::invokeMethod(
+            &window_,
+            [this, position, count, device] { window_.DeviceStarting(position, count, device); },
+            Qt::QueuedConnection);
+    }
+    void DeviceDone(std::size_t position, std::size_t count, const BatchOutcome& outcome) override {
+        QMetaObject::invokeMethod(
+            &window_,
+            [this, position, count, outcome] { window_.DeviceDone(position, count, outcome); },
+            Qt::QueuedConnection);
+    }
+
+private:
+    TfrmBatchProgress& window_;
+};
+
+BatchReport RunPosting(BatchRewrite& batch, TfrmBatchProgress& window) {
+    PostingSink sink(window);
+    BatchReport report;
+    std::atomic<bool> done = false;
+    std::thread worker([&] {
+        report = batch.Run(sink);
+        QMetaObject::invokeMethod(
+            &window, [&done] { done = true; }, Qt::QueuedConnection);
+    });
+    while (!done)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    worker.join();
+    return report;
 }
 
 } // namespace
@@ -55,7 +98,7 @@ private slots:
             });
         });
         BatchRewrite batch(bus, listed);
-        const BatchReport report = TBatchThread(window).Run(batch);
+        const BatchReport report = RunPosting(batch, window);
 
         QCOMPARE(report.Count(Result::Rewritten), std::size_t{3});
         const QStringList expected = {
@@ -110,7 +153,7 @@ private slots:
             });
         });
         BatchRewrite batch(bus, listed);
-        const BatchReport report = TBatchThread(window).Run(batch);
+        const BatchReport report = RunPosting(batch, window);
 
         QVERIFY(!cancelEnabled);
         QVERIFY(stoppingShown);

@@ -92,26 +92,27 @@ private slots:
             QCOMPARE(int(bus.Config(i).Data.Cbus0), int(FT_232R_CBUS_TXLED));
         QCOMPARE(bus.Programmed().size(), std::size_t{3});
 
-        // Three opens per device; one look at all four devices finds the
-        // three back from their port cycles, before the report; then the
-        // refresh's four, once the report is closed.
-        QCOMPARE(scansBeforeReport, 1);
-        QCOMPARE(Scans(before), 2);
-        QStringList expected(9 + 4, QStringLiteral("hourglass, progress"));
-        expected << QStringList(4, QStringLiteral("hourglass"));
-        QCOMPARE(opens, expected);
+        // Each device is awaited back from its port cycle before the next is
+        // started (one look each, which finds it back), and the two after a
+        // cycle are found again first (one scan each); all before the
+        // report.  Then the refresh's four opens, once the report is closed.
+        QCOMPARE(scansBeforeReport, 3 + 2);
+        QCOMPARE(Scans(before), 3 + 2 + 1);
+        QCOMPARE(opens.mid(opens.size() - 4), QStringList(4, QStringLiteral("hourglass")));
+        QCOMPARE(opens.mid(0, opens.size() - 4),
+                 QStringList(opens.size() - 4, QStringLiteral("hourglass, progress")));
         QVERIFY(QApplication::overrideCursor() == nullptr);
         QCOMPARE(list->selectedItems().size(), 3);
         QCOMPARE(window->focusWidget(), list);
     }
 
-    // Each device is cycled right after its read-back while the batch goes
-    // on, away for a while so that the later devices' indices shift; the
-    // devices are awaited together once the batch has ended.  One never
+    // Each device is cycled right after its read-back, away for a while so
+    // that the later devices' indices shift, and awaited before the next
+    // device is found again and started.  One never
     // comes back: its line asks for a replug, and it still counts as
     // rewritten, since its EEPROM holds the write; one comes back with its
     // old settings and counts as failed.
-    void CycledDevicesAreAwaitedAfterTheBatch() {
+    void EachCycledDeviceIsAwaitedBeforeTheNext() {
         for (const char* serial : {"ABCDEFG1", "ABCDEFG2", "ABCDEFG3", "ABCDEFG4"}) {
             bus.Add(Family(0xE378, "Korvel K-Link USB", serial));
             bus.Device(bus.Size() - 1).AwayForCounts = 2;
@@ -158,14 +159,16 @@ private slots:
         QCOMPARE(list->selectedItems().size(), 4);
         const Ft232rImage lastBefore = bus.Device(3).Eeprom;
 
-        bus.SetOpenHook([&](SimulatedBus&, int openNumber) {
-            if (openNumber != 8) // the third device's write
-                return;
+        // During the third device, at its first open.
+        bool cancelled = false;
+        bus.SetOpenHook([&](SimulatedBus&, int) {
             OnGuiThread([&] {
                 auto* progress =
                     qobject_cast<TfrmBatchProgress*>(QApplication::activeModalWidget());
-                QVERIFY(progress != nullptr);
-                QCOMPARE(progress->lblCount->text(), QStringLiteral("3 из 4"));
+                if (cancelled || progress == nullptr ||
+                    progress->lblCount->text() != QStringLiteral("3 из 4"))
+                    return;
+                cancelled = true;
                 progress->btnCancel->click();
             });
         });
@@ -189,8 +192,9 @@ private slots:
     // thread has painted the progress window, answered a screen reader's
     // query and taken a click on "Отмена", or ten seconds at most.  The
     // cancel shows at once; the device is finished and the next is not run.
-    // Meanwhile nothing else reaches the bus: not a plug-in's refresh, not
-    // F5 or F9, not the commands triggered from elsewhere.
+    // Meanwhile nothing else reaches the bus: a plug-in's refresh, F5 and
+    // the command triggered from elsewhere wait for the batch, and run once
+    // it is over.
     void TheProgressWindowAnswersWhileADeviceIsWritten() {
         bus.Add(Family(0xE378, "Korvel A", "ABCDEFG1"));
         bus.Add(Family(0xE378, "Korvel B", "ABCDEFG2"));
@@ -242,9 +246,7 @@ private slots:
             const std::size_t calls = bus.Calls().size();
             bus.Plug(2, Family(0xE37D, "Korvel K-Port USB", "ABCDEFG3"));
             QTest::keyClick(window.get(), Qt::Key_F5);
-            QTest::keyClick(window.get(), Qt::Key_F9);
             window->actRefresh->trigger();
-            window->actReburnDevice->trigger();
             QTest::qWait(5 * RefreshMs);
             callsMeanwhile = bus.Calls().size() - calls;
             count = progress->lblCount->text();

@@ -218,8 +218,9 @@ private slots:
         window->SetHowToWindow(&howTo);
         ModalCloser closer(panel1);
         Action("actHelpAbout")->trigger();
+        QTRY_COMPARE(closer.Seen.size(), std::size_t{1});
         Action("actHelpHowTo")->trigger();
-        QCOMPARE(closer.Seen.size(), std::size_t{2});
+        QTRY_COMPARE(closer.Seen.size(), std::size_t{2});
         QCOMPARE(closer.Seen[0].Title, QStringLiteral("About"));
         QCOMPARE(closer.Seen[1].Title, QStringLiteral("HowTo"));
     }

@@ -1,3 +1,4 @@
+#include "tests/ui/GuiThread.h"
 #include "tests/ui/MainWindowFixture.h"
 
 #include <QApplication>
@@ -27,10 +28,7 @@ private slots:
         // Which cursor each device open of the rewrite and of the refresh
         // after it runs under.
         std::vector<bool> hourglass;
-        bus.SetOpenHook([&](SimulatedBus&, int) {
-            const QCursor* cursor = QApplication::overrideCursor();
-            hourglass.push_back(cursor != nullptr && cursor->shape() == Qt::WaitCursor);
-        });
+        bus.SetOpenHook([&](SimulatedBus&, int) { hourglass.push_back(HourglassShows()); });
         const std::size_t before = bus.Calls().size();
         const auto untouchedPower = bus.Config(0).Data.MaxPower;
         ModalCloser closer(panel1);
@@ -203,8 +201,10 @@ private slots:
         QTest::keyClick(list, Qt::Key_Down);
         QStringList statesWhileAway;
         bus.SetOpenHook([&](SimulatedBus&, int) {
-            if (list->topLevelItemCount() > 1)
-                statesWhileAway << list->topLevelItem(1)->text(2);
+            OnGuiThread([&] {
+                if (list->topLevelItemCount() > 1)
+                    statesWhileAway << list->topLevelItem(1)->text(2);
+            });
         });
         ModalCloser closer(panel1);
         Press(Qt::Key_F9);

@@ -1,3 +1,4 @@
+#include "tests/ui/GuiThread.h"
 #include "tests/ui/MainWindowFixture.h"
 
 #include <QAccessible>
@@ -34,7 +35,7 @@ private:
                     b->click();
         });
         window->actAutoReburn->trigger();
-        QVERIFY(handler.Handled());
+        QTRY_VERIFY(handler.Handled());
     }
     SimulatedDevice InOrder(const std::string& serial) {
         return MakeSimulatedDevice(
@@ -69,7 +70,7 @@ private slots:
             QTest::keyClick(box, Qt::Key_Return);
         });
         window->actAutoReburn->trigger();
-        QVERIFY(handler.Handled());
+        QTRY_VERIFY(handler.Handled());
         QCOMPARE(question, QStringLiteral("Включить автоматическую перепрошивку? Каждое "
                                           "подключаемое устройство семейства, которому нужна "
                                           "перепрошивка, будет перепрошито без вопросов."));
@@ -233,7 +234,7 @@ private slots:
                 return;
             pressed = true;
             writtenAtPress = b.Programmed().size();
-            Press(Qt::Key_F9);
+            OnGuiThread([&] { PressOnly(Qt::Key_F9); });
         });
         QTRY_VERIFY(pressed);
         QCOMPARE(writtenAtPress, std::size_t{1});

@@ -257,10 +257,7 @@ private slots:
         });
         const std::size_t before = bus.Calls().size();
         Press(Qt::Key_F5);
-        QCOMPARE(Scans(before), 1);
-        QCOMPARE(Descriptions(), (QStringList{"Korvel A", "Korvel B"}));
-        QTRY_COMPARE(Descriptions(),
-                     (QStringList{"Korvel New", "Korvel A", "Korvel B", "Korvel C"}));
+        QCOMPARE(Descriptions(), (QStringList{"Korvel New", "Korvel A", "Korvel B", "Korvel C"}));
         QCOMPARE(Scans(before), 2);
         QTest::qWait(5 * RefreshMs);
         QCOMPARE(Scans(before), 2); // one more, not a refresh after every refresh

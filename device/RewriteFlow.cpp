@@ -1,0 +1,102 @@
+#include "device/RewriteFlow.h"
+
+#include "device/DeviceAccess.h"
+#include "device/DoProgDevice.h"
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
+namespace {
+
+// Holds a first try's messages back, for a try that may be made again.
+class HeldMessages : public MessageSink {
+public:
+    void ShowMessage(const std::string& text) override { held.push_back(text); }
+    std::vector<std::string> held;
+};
+
+} // namespace
+
+RewriteFlow::RewriteFlow(D2xxApi& d2xx, ReturnWait* wait, std::int64_t returnWaitMs)
+    : d2xx_(d2xx), wait_(wait), returnWaitMs_(returnWaitMs) {}
+
+std::optional<DeviceEntry> RewriteFlow::Locate(const DeviceEntry& device, const ScanResult& known) {
+    const ScanResult now = ScanDevices(d2xx_, known);
+    if (!now.Success)
+        return std::nullopt;
+    const bool byPlace = DeviceAccess(d2xx_).TellsPlaces();
+    if (const auto at = FindEntry(now.Entries, device, byPlace))
+        return now.Entries[*at];
+    return std::nullopt;
+}
+
+FlowResult RewriteFlow::Run(const DeviceEntry& listed, const ScanResult& known,
+                            MessageSink& messages, FlowSteps& steps, Options options) {
+    FlowResult result;
+    result.Listed = listed;
+    result.Device = listed;
+    steps.Rewriting(result.Device);
+    if (!options.RetryWhereItIs) {
+        result.Outcome = RewriteDevice(d2xx_, messages, result.Device);
+    } else {
+        HeldMessages first;
+        result.Outcome = RewriteDevice(d2xx_, first, result.Device);
+        bool again = false;
+        // An identity that cannot be written back whole stays so wherever
+        // the device is.
+        if (!result.Outcome.Rewritten() && !result.Outcome.ReachedChip &&
+            result.Outcome.FailedStep != RewriteStep::Unwritable)
+            if (const auto now = Locate(listed, known)) {
+                again = now->DeviceIndex != result.Device.DeviceIndex;
+                if (again)
+                    result.Device = *now;
+            }
+        if (again)
+            result.Outcome = RewriteDevice(d2xx_, messages, result.Device);
+        else
+            for (const std::string& text : first.held)
+                messages.ShowMessage(text);
+    }
+    if (result.Outcome.Rewritten() && result.Outcome.Cycle == Reenumeration::Started &&
+        wait_ != nullptr) {
+        steps.Reconnecting(result.Device);
+        ScanResult before = known;
+        // The device as written, at the place it was written; where places
+        // are not told, the list as it stands counts its twins.
+        if (!result.Device.Place.empty()) {
+            std::erase_if(before.Entries,
+                          [&](const DeviceEntry& e) { return e.Place == result.Device.Place; });
+            before.Entries.push_back(result.Device);
+        } else if (std::none_of(before.Entries.begin(), before.Entries.end(),
+                                [&](const DeviceEntry& e) {
+                                    return e.VendorId == result.Device.VendorId &&
+                                           e.ProductId == result.Device.ProductId &&
+                                           e.SerialNumber == result.Device.SerialNumber;
+                                })) {
+            before.Entries.push_back(result.Device);
+        }
+        result.Back = AwaitReturn(result.Device, before);
+    }
+    result.Verdict = DeviceReturn::Verdict(result.Outcome.Cycle, result.Back);
+    return result;
+}
+
+std::optional<DeviceEntry> RewriteFlow::AwaitReturn(const DeviceEntry& device,
+                                                    const ScanResult& known) {
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(returnWaitMs_);
+    DeviceReturn awaited(d2xx_, {device}, known);
+    // The first look at once: a device that came back within its cycle is
+    // read without delay.
+    for (;;) {
+        awaited.Look();
+        if (awaited.AllBack())
+            break;
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0 || !wait_->Wait(std::min<std::int64_t>(ReturnPollMs, left)))
+            break;
+    }
+    return awaited.Back().front();
+}

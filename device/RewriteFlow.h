@@ -1,0 +1,71 @@
+#pragma once
+#include "device/D2xxApi.h"
+#include "device/DeviceReturn.h"
+#include "device/DeviceScan.h"
+#include "device/MessageSink.h"
+#include "device/ReturnWait.h"
+#include "device/RewriteOutcome.h"
+
+#include <cstdint>
+#include <optional>
+
+// What one device's rewrite came to, through its port cycle.
+struct FlowResult {
+    DeviceEntry Listed; // as the caller listed it
+    DeviceEntry Device; // as it was found right before the write
+    RewriteOutcome Outcome;
+    // As it came back from its port cycle; none when it was not cycled or
+    // not back within the wait.
+    std::optional<DeviceEntry> Back;
+    ReturnVerdict Verdict = ReturnVerdict::InOrder;
+
+    // A failed step, or a device back with its old settings.
+    bool Failed() const { return !Outcome.Rewritten() || DeviceReturn::Failed(Verdict); }
+};
+
+// Where a flow is, for whoever shows its device's row.  Called on the
+// flow's thread.
+class FlowSteps {
+public:
+    virtual ~FlowSteps() = default;
+    virtual void Rewriting(const DeviceEntry& device) = 0;
+    // Rewritten and read back; its port cycled, it is awaited.
+    virtual void Reconnecting(const DeviceEntry& device) = 0;
+};
+
+// The one road of every rewrite, whoever asked for it (F9, a batch, station
+// mode): the device is rewritten and read back (RewriteDevice); if its port
+// was cycled, it is awaited until it is back or the wait is over, and read
+// once as it came back.
+class RewriteFlow {
+public:
+    // How long a cycled device is waited for: Windows may install the
+    // serial driver its new configuration chose.  And how often the bus is
+    // looked at meanwhile, where no word of a change comes first.
+    static constexpr std::int64_t DefaultReturnWaitMs = 10000;
+    static constexpr std::int64_t ReturnPollMs = 500;
+
+    // `wait`: null for no wait at all (a cycled device is not awaited).
+    RewriteFlow(D2xxApi& d2xx, ReturnWait* wait, std::int64_t returnWaitMs = DefaultReturnWaitMs);
+
+    struct Options {
+        // A rewrite that stopped before anything reached the chip may only
+        // have met a device plugged in or out: once more where it is now.
+        bool RetryWhereItIs = false;
+    };
+
+    // `known`: the devices as last listed; a look reads again only what
+    // is not at a known place.
+    FlowResult Run(const DeviceEntry& listed, const ScanResult& known, MessageSink& messages,
+                   FlowSteps& steps, Options options);
+
+private:
+    // The device now, found by place (where the backend tells places) and
+    // identity; none when it is not found or twins cannot be told apart.
+    std::optional<DeviceEntry> Locate(const DeviceEntry& device, const ScanResult& known);
+    std::optional<DeviceEntry> AwaitReturn(const DeviceEntry& device, const ScanResult& known);
+
+    D2xxApi& d2xx_;
+    ReturnWait* wait_;
+    std::int64_t returnWaitMs_;
+};

@@ -1,0 +1,70 @@
+#pragma once
+#include "device/BatchRewrite.h"
+#include "device/DeviceScan.h"
+#include "device/StationMode.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+// What the controller is doing; one at a time.
+enum class ControllerState {
+    Idle,
+    Scanning,       // the bus is read
+    Rewriting,      // a device is written and read back (F9, or station mode's)
+    AwaitingReturn, // a rewritten device's port was cycled: it is awaited
+    Batch,          // several devices, one after another
+    Stopping,       // the program closes once the device under way is done
+};
+
+// Why the list was read again: a command (F5, a rewrite's end) may pick the
+// first row, a change on the bus never picks a row the user did not choose.
+enum class ListChange { Command, Bus };
+
+// What a device of the list is going through, for its row.
+enum class DeviceActivity { Rewriting, Reconnecting };
+
+// How the controller tells a window what happens, without knowing about
+// windows.  Every call comes on the thread that owns the controller, never
+// on the worker, and none of them may wait: a window shows and returns.
+class ControllerView {
+public:
+    virtual ~ControllerView() = default;
+
+    virtual void StateChanged(ControllerState state) = 0;
+    // A scan succeeded: the list is `result`.  `withoutAccess`: the devices
+    // the backend counted but may not open (AccessAudit), 0 when unknown.
+    virtual void ListScanned(const ScanResult& result, ListChange change,
+                             std::uint32_t withoutAccess) = 0;
+    // The device count could not be had: the list stays as it was.  The
+    // controller goes on once `answered` is called, after the warning's OK.
+    virtual void CountFailed(std::function<void()> answered) = 0;
+    virtual void DeviceActive(const DeviceEntry& device, DeviceActivity activity) = 0;
+    // A rewritten device is back from its port cycle at another address:
+    // `listed` names the row, `now` is what it is now.
+    virtual void DeviceBack(const DeviceEntry& listed, const DeviceEntry& now) = 0;
+    // A message for the user, with one OK.  The controller goes on only
+    // once `answered` is called (on the owner's thread), after the OK.
+    virtual void ShowMessage(const std::string& text, std::function<void()> answered) = 0;
+    // A single rewrite's outcome, for the status bar: after its step's
+    // message, before the message about its return.
+    virtual void RewriteDone(bool succeeded) = 0;
+
+    virtual void BatchStarted(std::size_t count) = 0;
+    virtual void BatchDeviceStarting(std::size_t position, std::size_t count,
+                                     const DeviceEntry& device) = 0;
+    virtual void BatchDeviceDone(std::size_t position, std::size_t count,
+                                 const BatchOutcome& outcome) = 0;
+    // The report is the batch's last word: the list is read again only once
+    // `closed` is called, after the user has read it.
+    virtual void BatchFinished(const BatchReport& report, std::function<void()> closed) = 0;
+
+    // Station mode's journal lines, and its counts after them.
+    virtual void StationEvents(const std::vector<StationMode::Event>& events,
+                               const std::string& counts) = 0;
+
+    // Asked to stop: nothing is under way any more.
+    virtual void Stopped() = 0;
+};
