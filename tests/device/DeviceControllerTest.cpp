@@ -1,0 +1,366 @@
+#include "device/controller/DeviceController.h"
+#include "device/CoreTexts.h"
+#include "device/DoProgDevice.h"
+#include "device/backends/DemoBus.h"
+#include "tests/device/LibraryView.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+// The window's event loop, as far as the controller knows it: what the
+// worker posts waits here until the test runs it, on the test's thread.
+class OwnerLoop {
+public:
+    DeviceController::Poster Poster() {
+        return [this](DeviceController::Job job) {
+            {
+                const std::lock_guard lock(mutex_);
+                jobs_.push_back(std::move(job));
+            }
+            posted_.notify_all();
+        };
+    }
+    // Runs what was posted, in order, until `done` holds; false when it
+    // does not within ten seconds.
+    bool RunUntil(const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!done()) {
+            DeviceController::Job job;
+            {
+                std::unique_lock lock(mutex_);
+                if (!posted_.wait_until(lock, deadline, [this] { return !jobs_.empty(); }))
+                    return false;
+                job = std::move(jobs_.front());
+                jobs_.pop_front();
+            }
+            job();
+        }
+        return true;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable posted_;
+    std::deque<DeviceController::Job> jobs_;
+};
+
+// A window that notes what it is told, by serial number, answers every box
+// at once, and lets a test act at a given moment.
+class RecordingView : public ControllerView {
+public:
+    void StateChanged(ControllerState state) override { State = state; }
+    void ListScanned(const ScanResult& result, ListChange change, std::uint32_t) override {
+        Note(std::string(change == ListChange::Bus ? "bus list " : "list ") +
+             std::to_string(result.Entries.size()));
+    }
+    void CountFailed(std::function<void()> answered) override {
+        Note("count failed");
+        answered();
+    }
+    void DeviceActive(const DeviceEntry& device, DeviceActivity activity) override {
+        Note((activity == DeviceActivity::Rewriting ? "rewriting " : "reconnecting ") +
+             device.SerialNumber);
+    }
+    void DeviceBack(const DeviceEntry& listed, const DeviceEntry& now) override {
+        Note("back " + listed.SerialNumber + (listed.Place != now.Place ? " moved" : ""));
+    }
+    void ShowMessage(const std::string& text, std::function<void()> answered) override {
+        Note("message " + text);
+        answered();
+    }
+    void RewriteDone(bool succeeded) override { Note(succeeded ? "done ok" : "done failed"); }
+    void BatchStarted(std::size_t count) override { Note("batch " + std::to_string(count)); }
+    void BatchDeviceStarting(std::size_t position, std::size_t, const DeviceEntry&) override {
+        Note("batch device " + std::to_string(position + 1));
+    }
+    void BatchDeviceDone(std::size_t, std::size_t, const BatchOutcome&) override {}
+    void BatchFinished(const BatchReport& report, std::function<void()> closed) override {
+        Note("report");
+        Report = report;
+        closed();
+    }
+    void StationEvents(const std::vector<StationMode::Event>& events, const std::string&) override {
+        for (const StationMode::Event& e : events)
+            Note("journal " + e.Device.SerialNumber + ": " + e.What);
+    }
+    void Stopped() override { Note("stopped"); }
+
+    // Runs `act` once, right after the first event that starts with `prefix`.
+    void On(std::string prefix, std::function<void()> act) {
+        trigger_ = std::move(prefix);
+        act_ = std::move(act);
+    }
+    bool Saw(const std::string& event) const {
+        return std::find(Events.begin(), Events.end(), event) != Events.end();
+    }
+    std::size_t Position(const std::string& event) const {
+        return static_cast<std::size_t>(std::find(Events.begin(), Events.end(), event) -
+                                        Events.begin());
+    }
+
+    ControllerState State = ControllerState::Idle;
+    Names Events;
+    BatchReport Report;
+
+private:
+    void Note(std::string event) {
+        Events.push_back(event);
+        if (act_ && event.rfind(trigger_, 0) == 0)
+            std::exchange(act_, nullptr)();
+    }
+
+    std::string trigger_;
+    std::function<void()> act_;
+};
+
+SimulatedDevice Family(const std::string& serial) {
+    return MakeSimulatedDevice(0x0403, 0xE378, "Korvel", "Korvel K-Link USB", serial);
+}
+
+class DeviceControllerTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        controller.reset();
+        EXPECT_EQ(bus.OpenHandles(), 0) << "a handle was left open";
+        EXPECT_EQ(bus.UnknownCloses(), 0);
+    }
+    // The controller on the bus itself, or as the vendor's library shows it.
+    void Start(bool withPlaces = true) {
+        if (!withPlaces)
+            view_ = std::make_unique<LibraryView>(bus);
+        controller = std::make_unique<DeviceController>(
+            withPlaces ? static_cast<D2xxApi&>(bus) : *view_, view, owner.Poster());
+        // Short, but long enough for a device that comes back at once.
+        controller->SetReturnWaitMs(2000);
+        Refresh();
+    }
+    void Refresh() {
+        controller->Refresh();
+        ASSERT_TRUE(Idle());
+    }
+    bool Idle() {
+        return owner.RunUntil([this] { return !controller->Busy(); });
+    }
+    bool Until(const std::string& event) {
+        return owner.RunUntil([&] { return view.Saw(event); });
+    }
+    DeviceEntry Listed(const std::string& serial) const {
+        for (const DeviceEntry& e : controller->Listed().Entries)
+            if (e.SerialNumber == serial)
+                return e;
+        ADD_FAILURE() << serial << " is not listed";
+        return {};
+    }
+    Names Programmed() const {
+        Names serials;
+        for (const DeviceConfig& c : bus.Programmed())
+            serials.push_back(c.SerialNumber);
+        return serials;
+    }
+    // Plugs a device in as the user would: on the worker, then the refresh
+    // a watcher's word brings about.
+    void Plug(SimulatedDevice device) {
+        controller->RunOnWorker([this, device] { bus.Plug(bus.Size(), device); });
+        controller->BusChanged();
+    }
+
+    SimulatedBus bus;
+    OwnerLoop owner;
+    RecordingView view;
+    std::unique_ptr<D2xxApi> view_;
+    std::unique_ptr<DeviceController> controller;
+};
+
+// Whatever comes while a rewritten device is awaited after its port cycle
+// waits for it: no scan runs meanwhile, the device's own row is the one
+// told it is back, and the command runs after the rewrite's refresh.
+TEST_F(DeviceControllerTest, ACommandDuringTheWaitRunsAfterIt) {
+    const struct {
+        const char* name;
+        std::function<void(DeviceController&, const DeviceEntry& other)> command;
+        Names after; // the events after the rewrite's own refresh
+    } cases[] = {
+        {"F9 on another device",
+         [](DeviceController& c, const DeviceEntry& other) { c.Rewrite(other); },
+         {"rewriting KV0000BB", "reconnecting KV0000BB", "back KV0000BB moved", "done ok",
+          "list 2"}},
+        // Taken in by the rewrite's own refresh, which sees all it would.
+        {"F5", [](DeviceController& c, const DeviceEntry&) { c.Refresh(); }, {}},
+        {"a quiet bus", [](DeviceController& c, const DeviceEntry&) { c.BusChanged(); }, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        bus = SimulatedBus();
+        view = RecordingView();
+        bus.Add(Family("KV0000AA"));
+        bus.Add(Family("KV0000BB"));
+        bus.Device(0).AwayForCounts = 2;
+        Start();
+        view.Events.clear();
+        view.On("reconnecting KV0000AA", [&] { c.command(*controller, Listed("KV0000BB")); });
+        controller->Rewrite(Listed("KV0000AA"));
+        ASSERT_TRUE(Idle());
+
+        Names expected = {"rewriting KV0000AA", "reconnecting KV0000AA", "back KV0000AA moved",
+                          "done ok", "list 2"};
+        expected.insert(expected.end(), c.after.begin(), c.after.end());
+        EXPECT_EQ(view.Events, expected);
+        EXPECT_EQ(controller->State(), ControllerState::Idle);
+        controller.reset();
+        EXPECT_EQ(bus.OpenHandles(), 0);
+    }
+}
+
+// Devices cycled one after another, each away a while so that the later
+// ones' indexes shift: every device is written, and only the counterfeit
+// that keeps nothing fails, told as such; as well where the library tells
+// no places as where it does.
+TEST_F(DeviceControllerTest, ABatchWhoseDevicesCycleWritesEveryDevice) {
+    for (const bool withPlaces : {true, false}) {
+        SCOPED_TRACE(withPlaces ? "with places" : "without");
+        bus = SimulatedBus();
+        view = RecordingView();
+        view_.reset();
+        for (const char* serial : {"KV0000AA", "KV0000BB", "KV0000CC", "KV0000DD"}) {
+            bus.Add(Family(serial));
+            bus.Device(bus.Size() - 1).AwayForCounts = 2;
+        }
+        bus.Device(1).KeepsWrites = false;
+        Start(withPlaces);
+        controller->RewriteBatch(controller->Listed().Entries);
+        ASSERT_TRUE(Idle());
+
+        using Result = BatchOutcome::Result;
+        std::vector<Result> results;
+        for (const BatchOutcome& o : view.Report.Outcomes)
+            results.push_back(o.Outcome);
+        EXPECT_EQ(results, (std::vector{Result::Rewritten, Result::Failed, Result::Rewritten,
+                                        Result::Rewritten}));
+        EXPECT_EQ(view.Report.Outcomes[1].Messages, Names{ProgramMessages::VerifyMismatch});
+        EXPECT_EQ(Programmed(), (Names{"KV0000AA", "KV0000BB", "KV0000CC", "KV0000DD"}));
+        EXPECT_EQ(view.Events.back(), "list 4");
+        controller.reset();
+        EXPECT_EQ(bus.OpenHandles(), 0);
+    }
+}
+
+// Closing during a batch: the device under way is finished whole, the rest
+// are left alone, and the controller says it has stopped, reading the bus
+// no more.  Closing during a wait cuts the wait short.
+TEST_F(DeviceControllerTest, ClosingStopsAfterTheDeviceUnderWay) {
+    for (const char* serial : {"KV0000AA", "KV0000BB", "KV0000CC"})
+        bus.Add(Family(serial));
+    Start();
+    view.Events.clear();
+    view.On("batch device 1", [&] { controller->Close(); });
+    controller->RewriteBatch(controller->Listed().Entries);
+    ASSERT_TRUE(Until("stopped"));
+
+    EXPECT_EQ(Programmed(), Names{"KV0000AA"});
+    EXPECT_EQ(bus.Config(0).Data.Cbus0, FT_232R_CBUS_TXLED);
+    EXPECT_EQ(view.Events, (Names{"batch 3", "batch device 1", "rewriting KV0000AA",
+                                  "reconnecting KV0000AA", "back KV0000AA moved", "stopped"}));
+    EXPECT_EQ(controller->State(), ControllerState::Stopping);
+    // Nothing starts any more.
+    controller->Refresh();
+    EXPECT_EQ(controller->State(), ControllerState::Stopping);
+}
+
+TEST_F(DeviceControllerTest, ClosingDuringTheWaitEndsIt) {
+    bus.Add(Family("KV0000AA"));
+    bus.Device(0).ReturnsAfterCycle = false;
+    Start();
+    // Far beyond the loop's patience: only the close ends this wait.
+    controller->SetReturnWaitMs(60000);
+    view.Events.clear();
+    view.On("reconnecting KV0000AA", [&] { controller->Close(); });
+    controller->Rewrite(Listed("KV0000AA"));
+    ASSERT_TRUE(Until("stopped"));
+    // Whether it came back is not told: the user is leaving.
+    EXPECT_EQ(view.Events,
+              (Names{"rewriting KV0000AA", "reconnecting KV0000AA", "done ok", "stopped"}));
+}
+
+// A device rewritten by any road that comes back only after the wait is
+// the same device, not one plugged in: station mode does not take it for
+// an arrival, nor write it again.
+TEST_F(DeviceControllerTest, ADeviceBackLateIsNotAnArrival) {
+    enum class Road { F9, Batch, Station };
+    for (const Road road : {Road::F9, Road::Batch, Road::Station}) {
+        SCOPED_TRACE(road == Road::F9 ? "F9" : road == Road::Batch ? "batch" : "station mode");
+        bus = SimulatedBus();
+        view = RecordingView();
+        SimulatedDevice late = Family("KV0000LL");
+        // Back after many looks: long after a wait of one look.
+        late.AwayForCounts = 12;
+        if (road != Road::Station)
+            bus.Add(late);
+        Start();
+        controller->SetReturnWaitMs(1);
+        controller->TurnStationOn();
+        view.Events.clear();
+        if (road == Road::F9)
+            controller->Rewrite(Listed("KV0000LL"));
+        else if (road == Road::Batch)
+            controller->RewriteBatch({Listed("KV0000LL")});
+        else
+            Plug(late);
+        ASSERT_TRUE(Idle());
+        ASSERT_EQ(Programmed(), Names{"KV0000LL"});
+        EXPECT_FALSE(controller->Listed().Entries.size() == 1) << "back within the wait";
+
+        // The watchers' refreshes until it is listed again.
+        for (int i = 0; i < 20 && controller->Listed().Entries.empty(); ++i) {
+            controller->BusChanged();
+            ASSERT_TRUE(Idle());
+        }
+        ASSERT_EQ(controller->Listed().Entries.size(), 1u);
+        EXPECT_EQ(Programmed(), Names{"KV0000LL"});
+        Names journal;
+        for (const std::string& e : view.Events)
+            if (e.rfind("journal ", 0) == 0)
+                journal.push_back(e);
+        // Station mode's own rewrite has its line; no road gives a second.
+        if (road == Road::Station)
+            EXPECT_EQ(journal, Names{"journal KV0000LL: " + std::string(ReturnTexts::NotBackLine)});
+        else
+            EXPECT_TRUE(journal.empty());
+        controller.reset();
+        EXPECT_EQ(bus.OpenHandles(), 0);
+    }
+}
+
+// F9 given while station mode rewrites a device it found plugged in waits
+// for that rewrite, then runs on the device the user chose.
+TEST_F(DeviceControllerTest, F9DuringAnAutomaticRewriteRunsAfterIt) {
+    bus.Add(Family("KV0000PP"));
+    Start();
+    controller->TurnStationOn();
+    view.Events.clear();
+    const DeviceEntry present = Listed("KV0000PP");
+    view.On("rewriting KV0000AR", [&] { controller->Rewrite(present); });
+    Plug(Family("KV0000AR"));
+    ASSERT_TRUE(Idle());
+
+    EXPECT_EQ(Programmed(), (Names{"KV0000AR", "KV0000PP"}));
+    EXPECT_TRUE(view.Saw("journal KV0000AR: " + std::string(StationTexts::RewrittenInOrder)));
+    // The user's rewrite after the journal's line, with its own outcome.
+    EXPECT_LT(view.Position("journal KV0000AR: " + std::string(StationTexts::RewrittenInOrder)),
+              view.Position("rewriting KV0000PP"));
+    EXPECT_TRUE(view.Saw("done ok"));
+}
+
+} // namespace
