@@ -64,7 +64,9 @@ int JournalLines(const TfrmMain& window) {
 // Plugs `device` in and runs the window until the journal has one more line.
 bool PlugAndAwaitLine(SimulatedBus& bus, TfrmMain& window, SimulatedDevice device) {
     const int before = JournalLines(window);
-    bus.Plug(bus.Size(), std::move(device));
+    // On the worker, the only thread that touches the bus.
+    window.Controller().RunOnWorker(
+        [&bus, device = std::move(device)] { bus.Plug(bus.Size(), device); });
     QElapsedTimer clock;
     clock.start();
     while (JournalLines(window) == before && clock.elapsed() < JournalLineDeadlineMs)

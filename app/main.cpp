@@ -56,7 +56,10 @@ int main(int argc, char* argv[]) {
 #endif
     if (SimulatedBus* bus = backend.Simulated) {
         bus->SetChangeSink(&mainWindow);
-        QTimer::singleShot(DemoPlugDelayMs, &mainWindow, [bus] { PlugDemoLateDevice(*bus); });
+        // Plugged in on the worker, the only thread that touches the bus.
+        QTimer::singleShot(DemoPlugDelayMs, &mainWindow, [bus, &mainWindow] {
+            mainWindow.Controller().RunOnWorker([bus] { PlugDemoLateDevice(*bus); });
+        });
     }
 
     mainWindow.show();

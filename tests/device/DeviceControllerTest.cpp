@@ -130,9 +130,20 @@ SimulatedDevice Family(const std::string& serial) {
     return MakeSimulatedDevice(0x0403, 0xE378, "Korvel", "Korvel K-Link USB", serial);
 }
 
+// A watcher's word on the bus's changes, as the window passes it on.
+class Nudger : public DeviceChangeSink {
+public:
+    void DevicesMayHaveChanged() override {
+        if (Controller != nullptr)
+            Controller->DevicesMayHaveChanged();
+    }
+    DeviceController* Controller = nullptr;
+};
+
 class DeviceControllerTest : public ::testing::Test {
 protected:
     void TearDown() override {
+        bus.SetChangeSink(nullptr);
         controller.reset();
         EXPECT_EQ(bus.OpenHandles(), 0) << "a handle was left open";
         EXPECT_EQ(bus.UnknownCloses(), 0);
@@ -145,6 +156,8 @@ protected:
             withPlaces ? static_cast<D2xxApi&>(bus) : *view_, view, owner.Poster());
         // Short, but long enough for a device that comes back at once.
         controller->SetReturnWaitMs(2000);
+        nudger.Controller = controller.get();
+        bus.SetChangeSink(&nudger);
         Refresh();
     }
     void Refresh() {
@@ -178,6 +191,7 @@ protected:
     }
 
     SimulatedBus bus;
+    Nudger nudger;
     OwnerLoop owner;
     RecordingView view;
     std::unique_ptr<D2xxApi> view_;
