@@ -74,6 +74,7 @@ bench: build-release
 	QT_QPA_PLATFORM=offscreen $(RELEASE_BUILD)/bench/hotplug_bench 5
 	QT_QPA_PLATFORM=offscreen $(RELEASE_BUILD)/bench/return_bench 9
 	QT_QPA_PLATFORM=offscreen $(RELEASE_BUILD)/bench/station_bench 9
+	QT_QPA_PLATFORM=offscreen $(RELEASE_BUILD)/bench/stall_bench 9
 
 clean:
 	rm -rf build
