@@ -17,6 +17,7 @@ enum class ControllerState {
     AwaitingReturn, // a rewritten device's port was cycled: it is awaited
     Batch,          // several devices, one after another
     Stopping,       // the program closes once the device under way is done
+    Stopped,        // nothing is under way, and nothing starts any more
 };
 
 // Why the list was read again: a command (F5, a rewrite's end) may pick the

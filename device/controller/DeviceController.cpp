@@ -185,6 +185,7 @@ void DeviceController::Close() {
     stopping_ = true;
     queue_.clear();
     if (state_ == ControllerState::Idle) {
+        SetState(ControllerState::Stopped);
         view_.Stopped();
         return;
     }
@@ -229,7 +230,7 @@ void DeviceController::Start(Command command) {
 
 void DeviceController::Next() {
     if (stopping_) {
-        SetState(ControllerState::Stopping);
+        SetState(ControllerState::Stopped);
         view_.Stopped();
         return;
     }

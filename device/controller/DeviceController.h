@@ -78,7 +78,9 @@ public:
     void Close();
 
     ControllerState State() const { return state_; }
-    bool Busy() const { return state_ != ControllerState::Idle; }
+    bool Busy() const {
+        return state_ != ControllerState::Idle && state_ != ControllerState::Stopped;
+    }
     // Whether a device's EEPROM may be written by the work under way.
     bool Writing() const;
     // The list as the last scan found it, with devices back from their

@@ -287,10 +287,10 @@ TEST_F(DeviceControllerTest, ClosingStopsAfterTheDeviceUnderWay) {
     EXPECT_EQ(bus.Config(0).Data.Cbus0, FT_232R_CBUS_TXLED);
     EXPECT_EQ(view.Events, (Names{"batch 3", "batch device 1", "rewriting KV0000AA",
                                   "reconnecting KV0000AA", "back KV0000AA moved", "stopped"}));
-    EXPECT_EQ(controller->State(), ControllerState::Stopping);
+    EXPECT_EQ(controller->State(), ControllerState::Stopped);
     // Nothing starts any more.
     controller->Refresh();
-    EXPECT_EQ(controller->State(), ControllerState::Stopping);
+    EXPECT_EQ(controller->State(), ControllerState::Stopped);
 }
 
 TEST_F(DeviceControllerTest, ClosingDuringTheWaitEndsIt) {

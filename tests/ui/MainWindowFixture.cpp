@@ -144,8 +144,10 @@ void MainWindowFixture::Create(bool withPlaces) {
 
 void MainWindowFixture::Show() {
     window->show();
-    Activate();
+    // The first scan's boxes, if any, are closed before the window is
+    // made the active one.
     Settle();
+    Activate();
 }
 
 void MainWindowFixture::Settle() {

@@ -2,11 +2,13 @@
 #include "tests/ui/MainWindowFixture.h"
 #include "ui/TfrmBatchProgress.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
 #include <QCursor>
 #include <QEvent>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QScopedValueRollback>
@@ -352,6 +354,61 @@ private slots:
         const std::size_t after = bus.Calls().size();
         QTest::qWait(5 * RefreshMs);
         QCOMPARE(Scans(after), 0);
+    }
+
+    // Closing the window during a batch asks first; "Отмена" keeps it
+    // going.  Asked again and answered, the device under way is finished
+    // whole, the others are left alone, and the window closes by itself,
+    // with no report and no refresh.
+    void ClosingDuringABatchAsksThenStopsAfterTheDevice() {
+        const char* names[] = {"Korvel A", "Korvel B", "Korvel C"};
+        for (int i = 0; i < 3; ++i)
+            bus.Add(Family(0xE378, names[i], std::string("ABCDEFG") + char('1' + i)));
+        Create();
+        Show();
+        QTest::keyClick(list, Qt::Key_A, Qt::ControlModifier);
+        const Ft232rImage lastBefore = bus.Device(2).Eeprom;
+
+        // At the second device's first open, the user closes the window
+        // twice, cancelling the first question.
+        QStringList questions;
+        bus.SetOpenHook([&](SimulatedBus&, int) {
+            OnGuiThread([&] {
+                auto* progress =
+                    qobject_cast<TfrmBatchProgress*>(QApplication::activeModalWidget());
+                if (!questions.isEmpty() || progress == nullptr ||
+                    progress->lblCount->text() != QStringLiteral("2 из 3"))
+                    return;
+                for (const bool confirm : {false, true}) {
+                    window->close();
+                    auto* box = window->findChild<QMessageBox*>(QStringLiteral("CloseQuestion"));
+                    QVERIFY(box != nullptr && box->isVisible());
+                    questions << box->text();
+                    for (QAbstractButton* button : box->buttons())
+                        if ((box->buttonRole(button) == QMessageBox::AcceptRole) == confirm)
+                            button->click();
+                    QTRY_VERIFY(window->findChild<QMessageBox*>(QStringLiteral("CloseQuestion")) ==
+                                nullptr);
+                }
+            });
+        });
+        bool reportSeen = false;
+        BatchUser user(true, bus, [&] { reportSeen = true; });
+        const std::size_t before = bus.Calls().size();
+        Activate();
+        QTest::keyClick(window.get(), Qt::Key_F9);
+        QTRY_VERIFY_WITH_TIMEOUT(!window->isVisible(), 10000);
+
+        QCOMPARE(questions.size(), 2);
+        QVERIFY(questions[0].contains(QStringLiteral("Закрыть программу")));
+        QVERIFY(!reportSeen);
+        QCOMPARE(bus.Programmed().size(), std::size_t{2});
+        QCOMPARE(int(bus.Config(1).Data.Cbus0), int(FT_232R_CBUS_TXLED));
+        QVERIFY(bus.Device(2).Eeprom == lastBefore);
+        QCOMPARE(window->Controller().State(), ControllerState::Stopped);
+        // No scan after the device under way: the last calls are its own.
+        QCOMPARE(CallsSince(before).last(), QStringLiteral("FT_Close"));
+        QCOMPARE(bus.OpenHandles(), 0);
     }
 };
 

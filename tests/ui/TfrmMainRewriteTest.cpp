@@ -1,6 +1,7 @@
 #include "tests/ui/GuiThread.h"
 #include "tests/ui/MainWindowFixture.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCursor>
 #include <QMenu>
@@ -298,6 +299,56 @@ private slots:
         QVERIFY(!list->currentItem()->isSelected());
 
         F9DoesNothing();
+    }
+
+    // While the rewritten device is away after its port cycle, the window
+    // keeps answering: a screen reader reads the row under way and presses
+    // "Обновить список".  The refresh waits for the device, which comes
+    // back to its own row, still chosen; the other rows are left as they
+    // were, and the refresh runs once, after the rewrite's own.
+    void ARefreshDuringTheWaitWaitsForTheDevice() {
+        bus.Add(Family(0xE378, "Korvel K-Link USB", "ABCDEFG1"));
+        bus.Add(Family(0xE3B0, "Korvel K-Adapter", "ABCDEFG2"));
+        bus.Add(Family(0xE37D, "Korvel K-Port USB", "ABCDEFG3"));
+        bus.Device(1).AwayForCounts = 3;
+        Create();
+        Show();
+        QTest::keyClick(list, Qt::Key_Down);
+        const QStringList othersBefore = {Rows()[0], Rows()[2]};
+
+        QString readWhileAway;
+        std::size_t scansBeforeBack = 0;
+        bool pressed = false;
+        bus.SetOpenHook([&](SimulatedBus& b, int) {
+            if (pressed || b.Away() != 1)
+                return;
+            pressed = true;
+            scansBeforeBack = b.Calls().size();
+            OnGuiThread([&] {
+                QAccessibleInterface* row =
+                    QAccessible::queryAccessibleInterface(list)->child(1 * 4 + 2 + 4);
+                readWhileAway = row != nullptr ? row->text(QAccessible::Name) : QString();
+                auto* button = window->findChild<QToolButton*>(QStringLiteral("tbtRefresh"));
+                QAccessible::queryAccessibleInterface(button)->actionInterface()->doAction(
+                    QAccessibleActionInterface::pressAction());
+            });
+        });
+        ModalCloser closer(panel1);
+        const std::size_t before = bus.Calls().size();
+        Press(Qt::Key_F9);
+
+        QVERIFY(pressed);
+        QCOMPARE(readWhileAway, QStringLiteral("Переподключается…"));
+        QVERIFY(closer.Seen.empty());
+        QCOMPARE(panel1->text(), QStringLiteral("Перепрошито успешно"));
+        QCOMPARE(Rows().size(), 3);
+        QCOMPARE((QStringList{Rows()[0], Rows()[2]}), othersBefore);
+        QCOMPARE(SelectedDescription(), QStringLiteral("Korvel K-Adapter"));
+        QCOMPARE(list->topLevelItem(1)->text(2), QStringLiteral("В норме"));
+        // The look that found it back, then the rewrite's refresh, which
+        // took in the one pressed: no scan of the bus while it was away.
+        QVERIFY(scansBeforeBack > before);
+        QCOMPARE(Scans(before), 3 + 1);
     }
 };
 
