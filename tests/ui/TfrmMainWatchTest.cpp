@@ -125,13 +125,17 @@ private slots:
         window->tmrRefreshLimit->setInterval(6 * RefreshMs);
         Show();
 
+        // The flapping goes on while refreshes run, so it is done on the
+        // worker, in its turn between them.
         QTimer flapping;
         bool attached = true;
         connect(&flapping, &QTimer::timeout, [&] {
-            if (attached)
-                bus.Unplug(0);
-            else
-                bus.Plug(0, Family(0xE378, "Korvel K-Link USB"));
+            window->Controller().RunOnWorker([this, unplug = attached] {
+                if (unplug)
+                    bus.Unplug(0);
+                else
+                    bus.Plug(0, Family(0xE378, "Korvel K-Link USB"));
+            });
             attached = !attached;
         });
         flapping.start(RefreshMs / 2);
@@ -141,14 +145,18 @@ private slots:
         QVERIFY(flapping.isActive());
         flapping.stop();
 
-        // A short burst still gives one refresh.
-        QTRY_VERIFY(!window->tmrRefresh->isActive() && !window->tmrRefreshLimit->isActive());
+        // A short burst still gives one refresh.  The refresh the timers
+        // started, and the last flaps, are over before the test touches
+        // the bus again.
+        QTRY_VERIFY(!window->tmrRefresh->isActive() && !window->tmrRefreshLimit->isActive() &&
+                    !window->Busy());
         const std::size_t before = bus.Calls().size();
         bus.Plug(bus.Size(), Family(0xE37D, "Korvel K-Port USB"));
         bus.Unplug(bus.Size() - 1);
         bus.Plug(bus.Size(), Family(0xE37D, "Korvel K-Port USB"));
         QTRY_VERIFY(Descriptions().contains(QStringLiteral("Korvel K-Port USB")));
         QTest::qWait(8 * RefreshMs);
+        Settle();
         QCOMPARE(Scans(before), 1);
     }
 
@@ -158,7 +166,12 @@ private slots:
         Create();
         window->tmrRefresh->setInterval(RefreshMs);
         Show();
+        // The rewrite's port cycle brings a refresh of its own, which may
+        // still be reading the bus when the test plugs or unplugs a device:
+        // the test waits for it, as the worker alone may touch the bus while
+        // work is under way.
         for (const char* description : {"Korvel K-Link USB", "Korvel K-Adapter"}) {
+            QTRY_VERIFY(!window->Busy());
             bus.Plug(0, Family(0xE378, description));
             QTRY_COMPARE(list->topLevelItemCount(), 1);
             QCOMPARE(SelectedDescription(), QString::fromLatin1(description));
@@ -167,6 +180,7 @@ private slots:
             QVERIFY(closer.Seen.empty());
             QCOMPARE(panel1->text(), QStringLiteral("Перепрошито успешно"));
             QCOMPARE(SelectedDescription(), QString::fromLatin1(description));
+            QTRY_VERIFY(!window->Busy());
             bus.Unplug(0);
             QTRY_COMPARE(list->topLevelItemCount(), 0);
             QCOMPARE(panel0->text(), QStringLiteral("Устройств: 0"));
