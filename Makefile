@@ -1,14 +1,17 @@
 # The README's commands.  Each one installs what is missing first.
 TEST_BUILD := build/test
 RELEASE_BUILD := build/release
+TSAN_BUILD := build/tsan
 JOBS ?= $(shell nproc)
 
 TEST_CONFIG := -G Ninja -DCMAKE_BUILD_TYPE=Debug \
 	-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
 	-DKORVEL_SANITIZE=ON -DKORVEL_FUZZ=ON
+TSAN_CONFIG := -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+	-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DKORVEL_TSAN=ON
 RELEASE_CONFIG := -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF -DKORVEL_BENCH=ON
 
-.PHONY: deps test windows-test windows-package demo build-test build-release package package-check bench clean
+.PHONY: deps test tsan windows-test windows-package demo build-test build-release package package-check bench clean
 
 deps:
 	./scripts/install-deps
@@ -22,6 +25,17 @@ build-test: deps
 test: build-test package-check
 	QT_QPA_PLATFORM=offscreen ctest --test-dir $(TEST_BUILD) --output-on-failure -j $(JOBS)
 	$(MAKE) windows-test
+
+# The test programs whose code runs on more than one thread (tests/
+# CMakeLists.txt lists them), built with ThreadSanitizer in a tree of their
+# own and run there; the first race report stops the program and fails it.
+# tests/tsan.supp says what is left unchecked in Debian's Qt, and why.
+tsan: deps
+	cmake -S . -B $(TSAN_BUILD) $(TSAN_CONFIG)
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target thread_tests
+	QT_QPA_PLATFORM=offscreen \
+	TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/tests/tsan.supp" \
+		ctest --test-dir $(TSAN_BUILD) -L threads --no-tests=error --output-on-failure -j $(JOBS)
 
 # The Windows build with mingw-w64, its tests run under Wine: 64-bit with
 # the windows, the program and its packages (build/windows-gui, against the
