@@ -9,6 +9,8 @@
 //     makes half a second after the cycle;
 //   - back at a moment of its own between the window's looks, told to the
 //     window, as a device watcher tells it on real hardware.
+// The bus is touched only on the window's worker, as the window's own
+// device calls are.
 //
 //   return_bench [rounds]
 
@@ -52,7 +54,8 @@ SimulatedDevice Production(int n) {
 enum class Way { WithinCycle, AtWindowsLook, OwnMoment };
 
 // Passes the bus's word on to the window and notes when the chosen device
-// came back: the first word once nothing is away any more.
+// came back: the first word once nothing is away any more.  The bus speaks
+// on the window's worker.
 class ReturnWatch : public DeviceChangeSink {
 public:
     ReturnWatch(SimulatedBus& bus, TfrmMain& window) : bus_(bus), window_(window) {}
@@ -60,13 +63,19 @@ public:
         if (awaiting_ && bus_.Away() == 0 && !Back) {
             Back = Clock::now();
         } else if (awaiting_ && bus_.Away() > 0 && way_ == Way::OwnMoment) {
-            // It comes back at a moment of its own, which a count of the
-            // devices by someone else then tells.
-            QTimer::singleShot(OwnMomentMs, [this] {
-                device_->ReturnsAfterCycle = true;
-                DWORD count = 0;
-                bus_.FT_ListDevices(&count, nullptr, FT_LIST_NUMBER_ONLY);
-            });
+            // It comes back at a moment of its own, and a watcher tells the
+            // window, whose look then finds it.  The worker waits between
+            // its looks by then, and the word wakes it through its lock, so
+            // it sees the change.
+            QMetaObject::invokeMethod(
+                &window_,
+                [this] {
+                    QTimer::singleShot(OwnMomentMs, &window_, [this] {
+                        device_->ReturnsAfterCycle = true;
+                        window_.DevicesMayHaveChanged();
+                    });
+                },
+                Qt::QueuedConnection);
         }
         window_.DevicesMayHaveChanged();
     }
@@ -87,10 +96,18 @@ private:
     bool awaiting_ = false;
 };
 
-void RunEventsFor(int ms) {
-    const auto until = Clock::now() + std::chrono::milliseconds(ms);
-    while (Clock::now() < until)
+// Runs the window until its controller has nothing under way or waiting
+// and, with `quiet`, no quiet time runs that would bring a refresh; false
+// after 30 s.
+bool Settle(TfrmMain& window, bool quiet = true) {
+    const auto deadline = Clock::now() + std::chrono::seconds(30);
+    while (window.Busy() ||
+           (quiet && (window.tmrRefresh->isActive() || window.tmrRefreshLimit->isActive()))) {
+        if (Clock::now() > deadline)
+            return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
 }
 
 } // namespace
@@ -112,7 +129,8 @@ int main(int argc, char* argv[]) {
         window.show();
         auto* list = window.findChild<QTreeWidget*>(QStringLiteral("lvDevices"));
         auto* outcome = window.findChild<QLabel*>(QStringLiteral("pnlStatus1"));
-        if (list == nullptr || outcome == nullptr || list->topLevelItemCount() != FamilyDevices) {
+        if (!Settle(window) || list == nullptr || outcome == nullptr ||
+            list->topLevelItemCount() != FamilyDevices) {
             std::fprintf(stderr, "the first scan did not list the devices\n");
             return 1;
         }
@@ -151,26 +169,39 @@ int main(int argc, char* argv[]) {
         for (int w = 0; w < 3 && status == 0; ++w) {
             for (int round = 0; round < rounds && status == 0; ++round) {
                 // The chosen device as it left production, listed so.
-                SimulatedDevice& device = bus.Device(Chosen);
-                device.Eeprom = Production(Chosen).Eeprom;
-                device.Running = device.Eeprom;
-                // Back within the cycle; at the window's second look (its first
-                // is at once); or only when it comes back by itself.
-                device.AwayForCounts = ways[w] == Way::WithinCycle ? 0 : 2;
-                device.ReturnsAfterCycle = ways[w] != Way::OwnMoment;
+                SimulatedDevice* device = nullptr;
+                window.Controller().RunOnWorker([&, way = ways[w]] {
+                    device = &bus.Device(Chosen);
+                    device->Eeprom = Production(Chosen).Eeprom;
+                    device->Running = device->Eeprom;
+                    // Back within the cycle; at the window's look half a second
+                    // after the cycle (its first is at once, and the word of the
+                    // device leaving brings a second one at once); or only when
+                    // it comes back by itself.
+                    device->AwayForCounts = way == Way::WithinCycle ? 0 : 3;
+                    device->ReturnsAfterCycle = way != Way::OwnMoment;
+                });
                 window.actRefresh->trigger();
+                if (!Settle(window)) {
+                    status = 2;
+                    break;
+                }
                 list->clearSelection();
                 list->setCurrentItem(list->topLevelItem(Chosen));
                 list->topLevelItem(Chosen)->setSelected(true);
 
                 sawReconnecting = false;
                 inOrderAt.reset();
-                watch.Await(ways[w], device);
+                watch.Await(ways[w], *device);
                 const auto start = Clock::now();
                 window.actReburnDevice->trigger();
+                // F9 is done once the refresh after it is; the one the bus's
+                // words bring after the quiet time runs before the next round.
+                bool settled = Settle(window, false);
                 const auto end = Clock::now();
+                settled = settled && Settle(window);
                 watch.Stop();
-                if (!watch.Back || !inOrderAt || messageSeen ||
+                if (!settled || !watch.Back || !inOrderAt || messageSeen ||
                     outcome->text() != QStringLiteral("Перепрошито успешно") ||
                     !list->topLevelItem(Chosen)->isSelected()) {
                     std::fprintf(stderr, "the device did not come back in order\n");
@@ -179,9 +210,6 @@ int main(int argc, char* argv[]) {
                 }
                 times[w].push_back(MsBetween(*watch.Back, *inOrderAt));
                 wholeF9[w].push_back(MsBetween(start, end));
-                // The refresh the bus's words brought due runs before the
-                // next round.
-                RunEventsFor(window.tmrRefresh->interval() + 100);
             }
         }
         bus.SetChangeSink(nullptr);
@@ -193,7 +221,7 @@ int main(int argc, char* argv[]) {
                     FamilyDevices, rounds);
         std::printf("  %-52s %14s %12s\n", "the device came back", "back to В норме", "whole F9");
         const char* names[] = {"within the cycle, before the window waits",
-                               "at the window's second look, 500 ms after the cycle",
+                               "at the window's look 500 ms after the cycle",
                                "200 ms after the cycle, told to the window"};
         for (int w = 0; w < 3; ++w)
             std::printf("  %-52s %11.1f ms %9.1f ms\n", names[w], Median(times[w]),
