@@ -10,7 +10,8 @@
 // Each case runs with the program's own quiet time (tmrRefresh) and with
 // none, which leaves the window's own work.  The devices come back from
 // their port cycle within it, as the demo's do, so no wait for a return is
-// in the figures.
+// in the figures.  The bus is touched only on the window's worker, as the
+// window's own device calls are: the devices are plugged in there.
 //
 //   station_bench [rounds]
 
@@ -49,7 +50,8 @@ SimulatedDevice Production(const std::string& serial) {
 }
 
 // Passes the bus's word on to the window, noting when it told of each
-// device plugged in.
+// device plugged in.  The bus speaks on the window's worker; Told is read
+// once the window has shown what followed.
 class ArrivalWatch : public DeviceChangeSink {
 public:
     explicit ArrivalWatch(TfrmMain& window) : window_(window) {}
@@ -58,10 +60,16 @@ public:
             Told.push_back(Clock::now());
         window_.DevicesMayHaveChanged();
     }
-    void Plug(SimulatedBus& bus, SimulatedDevice device) {
-        plugging_ = true;
-        bus.Plug(bus.Size(), std::move(device));
-        plugging_ = false;
+    // Plugs `devices` in one after another, at once, on the worker in its
+    // turn.
+    void Plug(SimulatedBus& bus, std::vector<SimulatedDevice> devices) {
+        window_.Controller().RunOnWorker([this, &bus, devices = std::move(devices)]() mutable {
+            for (SimulatedDevice& device : devices) {
+                plugging_ = true;
+                bus.Plug(bus.Size(), std::move(device));
+                plugging_ = false;
+            }
+        });
     }
     std::vector<Clock::time_point> Told;
 
@@ -104,13 +112,14 @@ template <typename Done> bool RunUntil(Done done) {
     return true;
 }
 
-void RunEventsFor(int ms) {
-    const auto until = Clock::now() + std::chrono::milliseconds(ms);
-    while (Clock::now() < until)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+// Nothing under way or waiting, and no quiet time running.
+bool Settled(TfrmMain& window) {
+    return !window.Busy() && !window.tmrRefresh->isActive() && !window.tmrRefreshLimit->isActive();
 }
 
-void TurnOn(TfrmMain& window) {
+// Turns the mode on as the user does, answering its question with
+// "Включить"; false when it did not come on.
+bool TurnOn(TfrmMain& window) {
     QTimer answer;
     QObject::connect(&answer, &QTimer::timeout, [] {
         if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
@@ -120,6 +129,7 @@ void TurnOn(TfrmMain& window) {
     });
     answer.start(5);
     window.actAutoReburn->trigger();
+    return RunUntil([&] { return window.actAutoReburn->isChecked(); });
 }
 
 struct Figures {
@@ -143,50 +153,56 @@ bool Measure(int quietMs, int rounds, Figures& figures) {
         window.tmrRefresh->setInterval(quietMs);
     const int quiet = window.tmrRefresh->interval();
     figures.QuietMs = quiet;
-    TurnOn(window);
+    bool ok = RunUntil([&] { return Settled(window); }) && TurnOn(window);
     JournalWatch journal(*window.memJournal);
-    bool ok = window.actAutoReburn->isChecked();
     int serial = 0;
     auto next = [&] { return Production("ARRIV" + std::to_string(100 + serial++)); };
     // Unplugs the devices plugged in since `from` and lets the refresh
     // that follows run, so that each case starts on the same bus.
     auto unplugFrom = [&](std::size_t from) {
-        while (bus.Size() > from)
-            bus.Unplug(bus.Size() - 1);
-        RunEventsFor(quiet + 100);
+        window.Controller().RunOnWorker([&bus, from] {
+            while (bus.Size() > from)
+                bus.Unplug(bus.Size() - 1);
+        });
+        return RunUntil([&] { return Settled(window); });
     };
 
     std::vector<double> single;
     for (int round = 0; round < rounds && ok; ++round) {
         arrivals.Told.clear();
         journal.Rewritten.clear();
-        arrivals.Plug(bus, next());
+        arrivals.Plug(bus, {next()});
         ok = RunUntil([&] { return journal.Rewritten.size() == 1; });
         if (ok)
             single.push_back(MsBetween(arrivals.Told.at(0), journal.Rewritten[0]));
-        unplugFrom(Attached);
+        ok = ok && unplugFrom(Attached);
     }
 
     arrivals.Told.clear();
     journal.Rewritten.clear();
     std::vector<double> each;
     for (std::size_t k = 0; k < Arriving && ok; ++k) {
-        arrivals.Plug(bus, next());
+        arrivals.Plug(bus, {next()});
         ok = RunUntil([&] { return journal.Rewritten.size() == k + 1; });
         if (ok)
             each.push_back(MsBetween(arrivals.Told.at(k), journal.Rewritten[k]));
     }
     if (ok)
         figures.OneByOneTotal = MsBetween(arrivals.Told.front(), journal.Rewritten.back());
-    unplugFrom(Attached);
+    ok = ok && unplugFrom(Attached);
 
     arrivals.Told.clear();
     journal.Rewritten.clear();
-    for (int k = 0; k < Arriving && ok; ++k)
-        arrivals.Plug(bus, next());
+    std::vector<SimulatedDevice> hub;
+    for (int k = 0; k < Arriving; ++k)
+        hub.push_back(next());
+    if (ok)
+        arrivals.Plug(bus, std::move(hub));
     ok = ok && RunUntil([&] { return journal.Rewritten.size() == Arriving; });
     if (ok)
         figures.QueuedTotal = MsBetween(arrivals.Told.front(), journal.Rewritten.back());
+    // The refresh after the last rewrite, before the bus goes.
+    ok = ok && RunUntil([&] { return Settled(window); });
     bus.SetChangeSink(nullptr);
     figures.Single = Median(single);
     figures.OneByOne = Median(each);
