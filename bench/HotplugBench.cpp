@@ -3,7 +3,8 @@
 // chips and one other FT232R.  Counts the control transfers the refresh
 // sends to each device and times the way from the plug-in (the stand-in's
 // hotplug event) to the refreshed list, with the program's quiet time and
-// with none, beside F5 on the same bus.
+// with none, beside F5 on the same bus, from the command until the
+// window's worker has read the bus and the window shows the list.
 //
 //   hotplug_bench [rounds]
 
@@ -47,6 +48,19 @@ bool WaitForRows(const QTreeWidget& list, int rows) {
         if (Clock::now() > deadline)
             return false;
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return true;
+}
+
+// Runs the event loop until the window's controller has no device work
+// under way or waiting, so that the stand-in is not changed while the
+// worker reads it; false after 10 s.
+bool WaitUntilIdle(const TfrmMain& window) {
+    const auto deadline = Clock::now() + std::chrono::seconds(10);
+    while (window.Busy()) {
+        if (Clock::now() > deadline)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
     return true;
 }
@@ -107,7 +121,7 @@ int main(int argc, char* argv[]) {
         window.show();
         auto* list = window.findChild<QTreeWidget*>(QStringLiteral("lvDevices"));
         const int listed = FamilyChips;
-        if (list == nullptr || list->topLevelItemCount() != listed) {
+        if (list == nullptr || !WaitUntilIdle(window) || list->topLevelItemCount() != listed) {
             std::fprintf(stderr, "the first scan did not list the family chips\n");
             return 1;
         }
@@ -126,6 +140,8 @@ int main(int argc, char* argv[]) {
                 if (!WaitForRows(*list, listed + 1))
                     status = 2;
                 plugged[quiet].push_back(MsSince(start));
+                if (!WaitUntilIdle(window))
+                    status = 2;
                 plugIn = Count(StandInUsb::Devices().size() - 1);
 
                 ClearTransfers();
@@ -134,6 +150,8 @@ int main(int argc, char* argv[]) {
                 if (!WaitForRows(*list, listed))
                     status = 2;
                 unplugged[quiet].push_back(MsSince(start));
+                if (!WaitUntilIdle(window))
+                    status = 2;
                 unplugTransfers = Count(StandInUsb::Devices().size()).MostToAnother;
             }
         }
@@ -144,6 +162,8 @@ int main(int argc, char* argv[]) {
         for (int round = 0; round < rounds; ++round) {
             const auto start = Clock::now();
             window.actRefresh->trigger();
+            if (!WaitUntilIdle(window))
+                status = 2;
             f5.push_back(MsSince(start));
         }
         const std::size_t f5PerChip = StandInUsb::Devices()[0].Transfers.size() / rounds;
