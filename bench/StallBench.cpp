@@ -3,8 +3,8 @@
 // platform), each device's EEPROM read or written at 5 ms a word (five
 // times the millisecond a transfer takes on real USB), so that a read or a
 // write of its image takes 320 ms.  Each device rewritten needs the
-// rewrite, comes back from its port cycle at the window's second look, half
-// a second after it, and the list is refreshed.
+// rewrite, comes back from its port cycle at the window's look half a second
+// after it, and the list is refreshed.
 // A 1 ms timer on the GUI thread ticks whenever the window's event loop
 // runs; the longest time between two ticks, from the command until the
 // window's controller is idle again and the quiet time that the bus's words
@@ -61,9 +61,10 @@ constexpr auto WordTime = std::chrono::milliseconds(5);
 SimulatedDevice Production(const std::string& serial) {
     SimulatedDevice device =
         MakeSimulatedDevice(0x0403, 0xE378, "Korvel", "Korvel K-Link USB", serial);
-    // Listed again at the window's second look after the cycle, so that the
-    // wait for it has to wait.
-    device.AwayForCounts = 2;
+    // Listed again at the window's look half a second after the cycle (its
+    // first is at once, and the word of the device leaving brings a second
+    // one at once), so that the wait for it has to wait.
+    device.AwayForCounts = 3;
     return device;
 }
 
