@@ -65,6 +65,8 @@ constexpr const char* AlreadyInOrder = "уже в норме";
 constexpr const char* CannotBeRewritten = "не может быть перепрошито";
 constexpr const char* LeftBeforeItsTurn = "отключено до перепрошивки";
 constexpr const char* Error = "ОШИБКА: ";
+// Before the line of a rewrite the user gave (F9, a batch) while the mode is on.
+constexpr const char* ByCommand = "вручную: ";
 } // namespace StationTexts
 // "Авто: перепрошито K, ошибок F, в норме N"
 std::string StationCountsText(std::size_t rewritten, std::size_t failed, std::size_t inOrder);

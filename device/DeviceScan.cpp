@@ -32,8 +32,10 @@ ScanResult Scan(D2xxApi& d2xx, const ScanResult* previous) {
         SetProgramDataHeader(data);
 
         HandleGuard device(d2xx);
-        if (device.Open(index) != FT_OK)
+        if (device.Open(index) != FT_OK) {
+            ++result.NotOpened;
             continue;
+        }
         // The place comes from the open handle, so it is the place of the
         // device this index names now, whatever changed since the count.
         const std::string place = access.PlaceOf(device.Handle());
@@ -55,14 +57,18 @@ ScanResult Scan(D2xxApi& d2xx, const ScanResult* previous) {
             if (std::find(previous->ForeignPlaces.begin(), previous->ForeignPlaces.end(), place) !=
                 previous->ForeignPlaces.end()) {
                 result.ForeignPlaces.push_back(place);
+                ++result.Foreign;
                 continue;
             }
         }
-        if (d2xx.FT_EE_Read(device.Handle(), &data) != FT_OK)
+        if (d2xx.FT_EE_Read(device.Handle(), &data) != FT_OK) {
+            ++result.NotRead;
             continue;
+        }
         if (!IsSupportedDevice(data.VendorId, data.ProductId)) {
             if (!place.empty())
                 result.ForeignPlaces.push_back(place);
+            ++result.Foreign;
             continue;
         }
         // The strings whole where the backend read them so (a family serial

@@ -33,6 +33,13 @@ struct ScanResult {
     // Where the devices were that were read and found not to be the
     // family's (another maker's FT232R, say), when the backend can tell.
     std::vector<std::string> ForeignPlaces;
+    // Why the devices counted but not listed are not: read and found to be
+    // another product's, not opened (another program holds it, or the user
+    // has no rights to it), opened but not read.  A device met twice in a
+    // shifting scan is in none of them.
+    std::uint32_t Foreign = 0;
+    std::uint32_t NotOpened = 0;
+    std::uint32_t NotRead = 0;
     // Whether the scan met a device at a second index: one plugged in
     // during the scan moves the devices after it up an index, so that one
     // of them is met twice and the last is never reached.  A scan after it

@@ -134,6 +134,33 @@ std::optional<DeviceEntry> StationMode::Next() {
     return underWay_;
 }
 
+namespace {
+
+// What became of a rewrite, as the journal words it.
+struct Told {
+    std::string What;
+    bool Failure = false;
+    bool Rewritten = false;
+};
+
+Told Describe(const RewriteOutcome& outcome, const std::optional<DeviceEntry>& back) {
+    if (!outcome.Rewritten())
+        return {std::string(StationTexts::Error) + Joined(outcome.Messages), true, false};
+    switch (DeviceReturn::Verdict(outcome.Cycle, back)) {
+    case ReturnVerdict::InOrder:
+        return {StationTexts::RewrittenInOrder, false, true};
+    case ReturnVerdict::OldSettings:
+        return {std::string(StationTexts::Error) + ReturnTexts::OldSettings, true, false};
+    case ReturnVerdict::NotBack:
+        return {ReturnTexts::NotBackLine, false, true};
+    case ReturnVerdict::NotApplied:
+        return {ReturnTexts::NotAppliedLine, false, true};
+    }
+    return {};
+}
+
+} // namespace
+
 StationMode::Event StationMode::Finished(const RewriteOutcome& outcome,
                                          const std::optional<DeviceEntry>& back) {
     Event event;
@@ -145,32 +172,23 @@ StationMode::Event StationMode::Finished(const RewriteOutcome& outcome,
         seen_.push_back(*back);
     } else if (outcome.Cycle == Reenumeration::Started)
         late_.push_back(event.Device);
-    if (!outcome.Rewritten()) {
+    const Told told = Describe(outcome, back);
+    event.What = told.What;
+    event.Failure = told.Failure;
+    if (told.Rewritten)
+        ++rewritten_;
+    else
         ++failed_;
-        event.What = std::string(StationTexts::Error) + Joined(outcome.Messages);
-        event.Failure = true;
-        return event;
-    }
-    switch (DeviceReturn::Verdict(outcome.Cycle, back)) {
-    case ReturnVerdict::InOrder:
-        ++rewritten_;
-        event.What = StationTexts::RewrittenInOrder;
-        break;
-    case ReturnVerdict::OldSettings:
-        ++failed_;
-        event.What = std::string(StationTexts::Error) + ReturnTexts::OldSettings;
-        event.Failure = true;
-        break;
-    case ReturnVerdict::NotBack:
-        ++rewritten_;
-        event.What = ReturnTexts::NotBackLine;
-        break;
-    case ReturnVerdict::NotApplied:
-        ++rewritten_;
-        event.What = ReturnTexts::NotAppliedLine;
-        break;
-    }
     return event;
+}
+
+std::optional<StationMode::Event>
+StationMode::CommandDone(const DeviceEntry& device, const RewriteOutcome& outcome,
+                         const std::optional<DeviceEntry>& back) const {
+    if (!on_)
+        return std::nullopt;
+    const Told told = Describe(outcome, back);
+    return Event{device, StationTexts::ByCommand + told.What, told.Failure};
 }
 
 std::string StationMode::CountsText() const {

@@ -59,6 +59,11 @@ public:
     // A device a command rewrote, back from its port cycle at another
     // address: not an arrival.
     void Returned(const DeviceEntry& device);
+    // The journal's line for a rewrite the user gave (F9, a batch) while the
+    // mode is on; the counts are station mode's own and stay.  None while
+    // the mode is off.
+    std::optional<Event> CommandDone(const DeviceEntry& device, const RewriteOutcome& outcome,
+                                     const std::optional<DeviceEntry>& back) const;
     // A device a command rewrote and cycled, not back within the wait: when
     // it comes back later, at its socket, it is not an arrival either.
     void NotBack(const DeviceEntry& device);

@@ -103,8 +103,16 @@ public:
     }
     void DeviceDone(std::size_t position, std::size_t count, const BatchOutcome& outcome) override {
         controller_.ToOwner([c = &controller_, position, count, outcome] {
-            if (outcome.Outcome != BatchOutcome::Result::NotRun)
+            if (outcome.Outcome != BatchOutcome::Result::NotRun) {
                 c->NoteReturn(outcome.Device, outcome.Cycle, outcome.Back, true);
+                RewriteOutcome rewrite;
+                rewrite.Status = outcome.Status;
+                rewrite.Messages = outcome.Messages;
+                rewrite.Cycle = outcome.Cycle;
+                if (const auto line =
+                        c->station_.CommandDone(outcome.Device, rewrite, outcome.Back))
+                    c->view_.StationEvents({*line}, c->station_.CountsText());
+            }
             c->view_.BatchDeviceDone(position, count, outcome);
         });
     }
@@ -303,6 +311,8 @@ void DeviceController::StartRewrite(const DeviceEntry& device) {
 void DeviceController::RewriteDone(const FlowResult& result) {
     if (result.Outcome.Rewritten())
         NoteReturn(result.Device, result.Outcome.Cycle, result.Back, true);
+    if (const auto line = station_.CommandDone(result.Device, result.Outcome, result.Back))
+        view_.StationEvents({*line}, station_.CountsText());
     view_.RewriteDone(!result.Failed());
     const char* message = result.Outcome.Rewritten() ? ReturnMessage(result.Verdict) : nullptr;
     if (message == nullptr || stopping_) {

@@ -347,11 +347,10 @@ TEST_F(DeviceControllerTest, ADeviceBackLateIsNotAnArrival) {
         for (const std::string& e : view.Events)
             if (e.rfind("journal ", 0) == 0)
                 journal.push_back(e);
-        // Station mode's own rewrite has its line; no road gives a second.
-        if (road == Road::Station)
-            EXPECT_EQ(journal, Names{"journal KV0000LL: " + std::string(ReturnTexts::NotBackLine)});
-        else
-            EXPECT_TRUE(journal.empty());
+        // The rewrite's own line, the user's marked as such; no road gives
+        // a second one when the device is back.
+        const std::string by = road == Road::Station ? "" : StationTexts::ByCommand;
+        EXPECT_EQ(journal, Names{"journal KV0000LL: " + by + ReturnTexts::NotBackLine});
         controller.reset();
         EXPECT_EQ(bus.OpenHandles(), 0);
     }
@@ -375,6 +374,9 @@ TEST_F(DeviceControllerTest, F9DuringAnAutomaticRewriteRunsAfterIt) {
     EXPECT_LT(view.Position("journal KV0000AR: " + std::string(StationTexts::RewrittenInOrder)),
               view.Position("rewriting KV0000PP"));
     EXPECT_TRUE(view.Saw("done ok"));
+    // The user's rewrite is journalled too, marked as the user's.
+    EXPECT_TRUE(view.Saw("journal KV0000PP: " + std::string(StationTexts::ByCommand) +
+                         StationTexts::RewrittenInOrder));
 }
 
 } // namespace

@@ -78,6 +78,10 @@ TEST_F(DeviceScanTest, FamilyAroundForeignAndUnopenableOrUnreadable) {
     }
     EXPECT_EQ(opened, (std::vector<std::int32_t>{0, 1, 2, 3, 4}));
     EXPECT_EQ(closes, 4);
+    // Why the three others are not listed.
+    EXPECT_EQ(r.Foreign, 1u);
+    EXPECT_EQ(r.NotOpened, 1u);
+    EXPECT_EQ(r.NotRead, 1u);
 }
 
 // A serial number of another length than the family's shows the fixed
@@ -176,6 +180,10 @@ TEST_F(DeviceScanTest, RefreshReadsOnlyDevicesNewAtTheirPlace) {
     EXPECT_EQ(opened, (std::vector<std::int32_t>{0, 1, 2, 3, 4}));
     EXPECT_EQ(read, (std::vector<std::int32_t>{0, 4}));
     EXPECT_EQ(refreshed.ForeignPlaces, first.ForeignPlaces);
+    // The foreign device is still counted as such, though not read again.
+    EXPECT_EQ(refreshed.Foreign, 1u);
+    EXPECT_EQ(refreshed.NotOpened, 1u);
+    EXPECT_EQ(refreshed.NotRead, 0u);
 
     // Unplugged and plugged in again at the same index: a new place, read again.
     bus.Remove(1);
