@@ -162,6 +162,12 @@ void MainWindowFixture::Settle() {
     QCoreApplication::processEvents();
 }
 
+SimulatedBus& MainWindowFixture::BusAtRest() {
+    if (!QTest::qWaitFor([this] { return !window->Busy(); }, 30000))
+        QTest::qFail("the controller is still busy", __FILE__, __LINE__);
+    return bus;
+}
+
 void MainWindowFixture::Activate() {
     window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(window.get()));

@@ -140,6 +140,11 @@ protected:
     // waiting and no modal window is open (a stand-in for the user closes
     // those).
     void Settle();
+    // The bus, once the controller has nothing under way: while work runs,
+    // the worker alone touches the bus.  Nothing starts again before the
+    // test runs the window's events, so until then the test may read and
+    // change the bus as it likes.
+    SimulatedBus& BusAtRest();
     // A key pressed on the window, as the user presses it, and what it
     // started run to its end (Settle).
     void Press(Qt::Key key);

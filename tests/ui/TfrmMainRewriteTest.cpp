@@ -209,7 +209,8 @@ private slots:
         });
         ModalCloser closer(panel1);
         Press(Qt::Key_F9);
-        bus.SetOpenHook(nullptr);
+        // The device's leaving may bring a refresh after the rewrite's end.
+        BusAtRest().SetOpenHook(nullptr);
 
         QCOMPARE(panel1->text(), status);
         if (message.isEmpty()) {

@@ -10,7 +10,9 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <atomic>
 #include <string>
+#include <vector>
 
 // Station mode: with the switch on, every family device plugged in that
 // needs the rewrite is rewritten without a key press, and the journal says
@@ -41,8 +43,9 @@ private:
         return MakeSimulatedDevice(
             MakeRewrittenConfig(0x0403, 0xE378, "Korvel", "Korvel K-Link USB", serial));
     }
-    bool Written(const std::string& serial) const {
-        return std::any_of(bus.Programmed().begin(), bus.Programmed().end(),
+    bool Written(const std::string& serial) {
+        const std::vector<DeviceConfig>& programmed = BusAtRest().Programmed();
+        return std::any_of(programmed.begin(), programmed.end(),
                            [&](const DeviceConfig& c) { return c.SerialNumber == serial; });
     }
 
@@ -106,18 +109,18 @@ private slots:
         Switch(QStringLiteral("Включить"));
         ModalCloser closer(panel1);
 
-        bus.Plug(1, Family(0xE378, "Korvel K-Link USB", "ARRIVED1"));
+        BusAtRest().Plug(1, Family(0xE378, "Korvel K-Link USB", "ARRIVED1"));
         QTRY_COMPARE(JournalLines().size(), 1);
         QVERIFY(JournalLines()[0].endsWith(QStringLiteral(": перепрошито, в норме")));
         QCOMPARE(list->topLevelItem(1)->text(2), QStringLiteral("В норме"));
 
-        bus.Plug(2, InOrder("INORDER1"));
+        BusAtRest().Plug(2, InOrder("INORDER1"));
         QTRY_COMPARE(JournalLines().size(), 2);
         QVERIFY(JournalLines()[1].endsWith(QStringLiteral(": уже в норме")));
 
         SimulatedDevice fake = Family(0xE378, "Korvel K-Link USB", "FAKEFAKE");
         fake.KeepsWrites = false;
-        bus.Plug(3, fake);
+        BusAtRest().Plug(3, fake);
         QTRY_COMPARE(JournalLines().size(), 3);
         QVERIFY(JournalLines()[2].contains(QStringLiteral("ОШИБКА: ")));
         QVERIFY(JournalLines()[2].contains(QString(ProgramMessages::VerifyMismatch)));
@@ -139,9 +142,9 @@ private slots:
                     .hasMatch());
 
         // Nothing is rewritten again while it stays.
-        bus.Plug(4, InOrder("INORDER2"));
+        BusAtRest().Plug(4, InOrder("INORDER2"));
         QTRY_COMPARE(JournalLines().size(), 4);
-        QCOMPARE(bus.Programmed().size(), std::size_t{2});
+        QCOMPARE(BusAtRest().Programmed().size(), std::size_t{2});
     }
 
     // Two arriving together are rewritten one after the other, in order;
@@ -151,7 +154,7 @@ private slots:
         window->tmrRefresh->setInterval(RefreshMs);
         Show();
         Switch(QStringLiteral("Включить"));
-        bus.Plug(0, Family(0xE378, "Korvel K-Link USB", "FIRST111"));
+        BusAtRest().Plug(0, Family(0xE378, "Korvel K-Link USB", "FIRST111"));
         bus.Plug(1, Family(0xE378, "Korvel K-Link USB", "SECOND22"));
         bus.Plug(2, Family(0xE378, "Korvel K-Link USB", "THIRD333"));
         // While the first is written, the third leaves.
@@ -161,7 +164,7 @@ private slots:
             b.SetOpenHook(nullptr);
             b.Unplug(2);
         });
-        QTRY_COMPARE(bus.Programmed().size(), std::size_t{2});
+        QTRY_COMPARE(BusAtRest().Programmed().size(), std::size_t{2});
         QCOMPARE(bus.Programmed()[0].SerialNumber, std::string("FIRST111"));
         QCOMPARE(bus.Programmed()[1].SerialNumber, std::string("SECOND22"));
         QTRY_VERIFY(
@@ -176,18 +179,21 @@ private slots:
         window->tmrRefresh->setInterval(RefreshMs);
         Show();
         Switch(QStringLiteral("Включить"));
-        bus.Plug(0, Family(0xE378, "Korvel K-Link USB", "FIRST111"));
+        BusAtRest().Plug(0, Family(0xE378, "Korvel K-Link USB", "FIRST111"));
         bus.Plug(1, Family(0xE378, "Korvel K-Link USB", "QUEUED22"));
         bus.SetOpenHook([&](SimulatedBus& b, int) {
-            if (b.Programmed().size() == 1 && window->actAutoReburn->isChecked())
-                window->actAutoReburn->trigger(); // off, asking nothing
+            if (b.Programmed().size() == 1)
+                OnGuiThread([&] {
+                    if (window->actAutoReburn->isChecked())
+                        window->actAutoReburn->trigger(); // off, asking nothing
+                });
         });
         QTRY_VERIFY(!window->actAutoReburn->isChecked());
-        bus.SetOpenHook(nullptr);
+        BusAtRest().SetOpenHook(nullptr);
         bus.Plug(0, Family(0xE378, "Korvel K-Link USB", "LATER444"));
         QTRY_COMPARE(list->topLevelItemCount(), 3);
         QTest::qWait(5 * RefreshMs);
-        QCOMPARE(bus.Programmed().size(), std::size_t{1});
+        QCOMPARE(BusAtRest().Programmed().size(), std::size_t{1});
         QVERIFY(!Written("QUEUED22"));
         QVERIFY(!Written("LATER444"));
     }
@@ -203,14 +209,14 @@ private slots:
         Show();
         QCOMPARE(list->topLevelItemCount(), 0);
         Switch(QStringLiteral("Включить"));
-        bus.Device(0).OpenStatus = FT_OK;
+        BusAtRest().Device(0).OpenStatus = FT_OK;
         Press(Qt::Key_F5);
         QCOMPARE(list->topLevelItemCount(), 1);
         QTest::qWait(5 * RefreshMs);
-        QVERIFY(bus.Programmed().empty());
+        QVERIFY(BusAtRest().Programmed().empty());
         // A device plugged in then is rewritten as usual.
         bus.Plug(1, Family(0xE378, "Korvel K-Link USB", "ARRIVED1"));
-        QTRY_COMPARE(bus.Programmed().size(), std::size_t{1});
+        QTRY_COMPARE(BusAtRest().Programmed().size(), std::size_t{1});
         QVERIFY(Written("ARRIVED1"));
     }
 
@@ -224,21 +230,22 @@ private slots:
         Switch(QStringLiteral("Включить"));
         SimulatedDevice arriving = Family(0xE37D, "Korvel K-Port USB", "ARRIVED1");
         arriving.AwayForCounts = 2; // the wait for it lasts a look or two
-        bus.Plug(1, arriving);
+        BusAtRest().Plug(1, arriving);
         // F9 while the arriving device is away after its port cycle: the
-        // window looks for it, and the user presses F9 meanwhile.
-        bool pressed = false;
+        // window looks for it, and the user presses F9 meanwhile.  Set on
+        // the worker, looked at here.
+        std::atomic<bool> pressed = false;
         std::size_t writtenAtPress = 0;
         bus.SetOpenHook([&](SimulatedBus& b, int) {
             if (pressed || b.Away() != 1)
                 return;
-            pressed = true;
             writtenAtPress = b.Programmed().size();
+            pressed = true;
             OnGuiThread([&] { PressOnly(Qt::Key_F9); });
         });
         QTRY_VERIFY(pressed);
         QCOMPARE(writtenAtPress, std::size_t{1});
-        QTRY_COMPARE(bus.Programmed().size(), std::size_t{2});
+        QTRY_COMPARE(BusAtRest().Programmed().size(), std::size_t{2});
         QCOMPARE(bus.Programmed()[0].SerialNumber, std::string("ARRIVED1"));
         QCOMPARE(bus.Programmed()[1].SerialNumber, std::string("PRESENT1"));
         QTRY_COMPARE(panel1->text(), QStringLiteral("Перепрошито успешно"));

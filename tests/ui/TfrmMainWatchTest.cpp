@@ -148,15 +148,14 @@ private slots:
         // A short burst still gives one refresh.  The refresh the timers
         // started, and the last flaps, are over before the test touches
         // the bus again.
-        QTRY_VERIFY(!window->tmrRefresh->isActive() && !window->tmrRefreshLimit->isActive() &&
-                    !window->Busy());
-        const std::size_t before = bus.Calls().size();
+        QTRY_VERIFY(!window->tmrRefresh->isActive() && !window->tmrRefreshLimit->isActive());
+        const std::size_t before = BusAtRest().Calls().size();
         bus.Plug(bus.Size(), Family(0xE37D, "Korvel K-Port USB"));
         bus.Unplug(bus.Size() - 1);
         bus.Plug(bus.Size(), Family(0xE37D, "Korvel K-Port USB"));
         QTRY_VERIFY(Descriptions().contains(QStringLiteral("Korvel K-Port USB")));
         QTest::qWait(8 * RefreshMs);
-        Settle();
+        BusAtRest();
         QCOMPARE(Scans(before), 1);
     }
 
@@ -167,12 +166,9 @@ private slots:
         window->tmrRefresh->setInterval(RefreshMs);
         Show();
         // The rewrite's port cycle brings a refresh of its own, which may
-        // still be reading the bus when the test plugs or unplugs a device:
-        // the test waits for it, as the worker alone may touch the bus while
-        // work is under way.
+        // still be reading the bus when the test plugs or unplugs a device.
         for (const char* description : {"Korvel K-Link USB", "Korvel K-Adapter"}) {
-            QTRY_VERIFY(!window->Busy());
-            bus.Plug(0, Family(0xE378, description));
+            BusAtRest().Plug(0, Family(0xE378, description));
             QTRY_COMPARE(list->topLevelItemCount(), 1);
             QCOMPARE(SelectedDescription(), QString::fromLatin1(description));
             ModalCloser closer(panel1);
@@ -180,8 +176,7 @@ private slots:
             QVERIFY(closer.Seen.empty());
             QCOMPARE(panel1->text(), QStringLiteral("Перепрошито успешно"));
             QCOMPARE(SelectedDescription(), QString::fromLatin1(description));
-            QTRY_VERIFY(!window->Busy());
-            bus.Unplug(0);
+            BusAtRest().Unplug(0);
             QTRY_COMPARE(list->topLevelItemCount(), 0);
             QCOMPARE(panel0->text(), QStringLiteral("Устройств: 0"));
         }
