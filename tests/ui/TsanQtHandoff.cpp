@@ -30,39 +30,42 @@ bool AcquireOnDelivery(void**) {
 [[maybe_unused]] const bool deliveryWatched =
     QInternal::registerCallback(QInternal::EventNotifyCallback, &AcquireOnDelivery);
 
-// A blocking call's caller waits on a semaphore of Qt's, as hidden as its
-// mutex: the call, wrapped, marks its end where the caller picks it up.  Qt
-// drops the call on either thread, whichever lets go of it last: the
-// receiving one before it lets the caller go, or the caller on its way back.
-class MarksItsEnd final : public QtPrivate::QSlotObjectBase {
+// Qt counts the references to a queued call atomically, out of sight too,
+// and drops the call on whichever thread lets go of it last: the receiving
+// one once it ran the call, or the caller on its way back if it was slower.
+// So the call, wrapped, marks where it ran for wherever it is dropped.  A
+// blocking call's caller waits on a semaphore of Qt's, as hidden: the wrapper
+// marks the call's end for the caller as well.
+class Handed final : public QtPrivate::QSlotObjectBase {
 public:
-    MarksItsEnd(QtPrivate::QSlotObjectBase* call, void* end)
-        : QSlotObjectBase(&Impl), call_(call), end_(end) {}
+    Handed(QtPrivate::QSlotObjectBase* call, void* callerGoesOn)
+        : QSlotObjectBase(&Impl), call_(call), callerGoesOn_(callerGoesOn) {}
 
 private:
     static void Impl(int which, QSlotObjectBase* self, QObject* receiver, void** args, bool* ret) {
-        auto* me = static_cast<MarksItsEnd*>(self);
+        auto* me = static_cast<Handed*>(self);
         switch (which) {
         case Call:
             me->call_->call(receiver, args);
-            __tsan_release(me->end_);
+            __tsan_release(me);
             break;
         case Compare:
             *ret = me->call_->compare(args);
             break;
         case Destroy: {
-            void* end = me->end_;
-            __tsan_acquire(end);
+            void* callerGoesOn = me->callerGoesOn_;
+            __tsan_acquire(me);
             me->call_->destroyIfLastRef();
             delete me;
-            __tsan_release(end);
+            if (callerGoesOn != nullptr)
+                __tsan_release(callerGoesOn);
             break;
         }
         }
     }
 
     QtPrivate::QSlotObjectBase* call_;
-    void* end_;
+    void* callerGoesOn_;
 };
 
 } // namespace
@@ -79,14 +82,12 @@ bool QMetaObject::invokeMethodImpl(QObject* object, QtPrivate::QSlotObjectBase* 
         qFatal("QMetaObject::invokeMethodImpl is not in the Qt this test runs on");
     if (object == nullptr)
         return qts(object, slot, type, ret);
-    if (type != Qt::BlockingQueuedConnection) {
-        __tsan_release(object->thread());
-        return qts(object, slot, type, ret);
-    }
-    char end = 0;
-    auto* marked = new MarksItsEnd(slot, &end);
+    const bool blocking = type == Qt::BlockingQueuedConnection;
+    char callerGoesOn = 0;
+    auto* handed = new Handed(slot, blocking ? &callerGoesOn : nullptr);
     __tsan_release(object->thread());
-    const bool called = qts(object, marked, type, ret);
-    __tsan_acquire(&end);
+    const bool called = qts(object, handed, type, ret);
+    if (blocking)
+        __tsan_acquire(&callerGoesOn);
     return called;
 }
