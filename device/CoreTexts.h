@@ -51,11 +51,23 @@ constexpr const char* NotBack =
     "Устройство перепрошито, но не подключилось заново. Отключите его и подключите снова.";
 constexpr const char* NotApplied = "Устройство перепрошито. Чтобы новые настройки вступили в "
                                    "силу, отключите его и подключите снова.";
+constexpr const char* Replaced =
+    "Устройство перепрошито, но, пока его ждали после переподключения, в его порт "
+    "подключили другое устройство. Подключите перепрошитое устройство снова, чтобы проверить "
+    "его.";
+constexpr const char* Indistinct =
+    "Устройство перепрошито и подключилось заново, но подключено и другое устройство с тем же "
+    "серийным номером, и их нельзя отличить друг от друга. Подключите устройство отдельно, "
+    "чтобы проверить его.";
 constexpr const char* InOrderLine = "Перепрошито успешно";
 constexpr const char* NotBackLine =
     "Перепрошито, но не подключилось заново: отключите и подключите снова";
 constexpr const char* NotAppliedLine =
     "Перепрошито; чтобы настройки вступили в силу, отключите и подключите снова";
+constexpr const char* ReplacedLine =
+    "Перепрошито, но в его порт подключили другое устройство: подключите его снова";
+constexpr const char* IndistinctLine =
+    "Перепрошито; подключилось заново, но неотличимо от другого с тем же серийным номером";
 } // namespace ReturnTexts
 
 // Station mode's journal and counts.
@@ -65,6 +77,10 @@ constexpr const char* AlreadyInOrder = "уже в норме";
 constexpr const char* CannotBeRewritten = "не может быть перепрошито";
 constexpr const char* LeftBeforeItsTurn = "отключено до перепрошивки";
 constexpr const char* Error = "ОШИБКА: ";
+// A device rewritten and not back within the wait, back later.
+constexpr const char* BackLateInOrder = "подключилось заново: перепрошито, в норме";
+constexpr const char* BackLateNotApplied =
+    "подключилось заново; чтобы настройки вступили в силу, отключите и подключите снова";
 // Before the line of a rewrite the user gave (F9, a batch) while the mode is on.
 constexpr const char* ByCommand = "вручную: ";
 } // namespace StationTexts

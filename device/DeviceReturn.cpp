@@ -60,7 +60,18 @@ std::string DeviceReturn::SocketOf(const std::string& place) {
 }
 
 bool DeviceReturn::AllBack() const {
-    return std::all_of(back_.begin(), back_.end(), [](const auto& b) { return b.has_value(); });
+    return std::all_of(awaited_.begin(), awaited_.end(),
+                       [](const Awaited& a) { return a.State != Found::Not; });
+}
+
+ReturnVerdict DeviceReturn::VerdictOf(std::size_t i, Reenumeration cycle) const {
+    if (cycle == Reenumeration::Started) {
+        if (awaited_.at(i).State == Found::Replaced)
+            return ReturnVerdict::Replaced;
+        if (awaited_.at(i).State == Found::Indistinct)
+            return ReturnVerdict::Indistinct;
+    }
+    return Verdict(cycle, back_.at(i));
 }
 
 const std::vector<std::optional<DeviceEntry>>& DeviceReturn::Look() {
@@ -69,7 +80,7 @@ const std::vector<std::optional<DeviceEntry>>& DeviceReturn::Look() {
     if (!now.Success)
         return back_;
     for (std::size_t i = 0; i < awaited_.size(); ++i)
-        if (!back_[i])
+        if (awaited_[i].State == Found::Not)
             back_[i] = Find(awaited_[i], now);
     return back_;
 }
@@ -81,12 +92,20 @@ std::optional<DeviceEntry> DeviceReturn::Find(Awaited& awaited, const ScanResult
         for (const DeviceEntry& e : now.Entries) {
             if (e.Place.empty() || SocketOf(e.Place) != socket)
                 continue;
+            // Another device in its socket: it was unplugged meanwhile, and
+            // the newcomer is an ordinary device, nothing of the rewrite's.
+            if (!SameIdentity(e, device)) {
+                awaited.State = Found::Replaced;
+                return std::nullopt;
+            }
             // At a new address it was enumerated again, and is back.  At its
             // old one it may not have left yet at the first look; from the
             // next on, it reloaded where it was (a reset that changed nothing
             // the bus sees).
-            if (e.Place != device.Place || looks_ > 1)
+            if (e.Place != device.Place || looks_ > 1) {
+                awaited.State = Found::Back;
                 return e;
+            }
             return std::nullopt;
         }
         awaited.SeenAway = true;
@@ -102,6 +121,12 @@ std::optional<DeviceEntry> DeviceReturn::Find(Awaited& awaited, const ScanResult
     }
     if (!awaited.SeenAway && looks_ < LooksWithoutSeeingItAway)
         return std::nullopt;
-    // Twins cannot be told apart here: any of them tells as much.
+    // A twin, attached before the cycle or plugged in since, may be what is
+    // listed: no verdict may come from it.
+    if (awaited.Twins > 1 || same.size() > 1) {
+        awaited.State = Found::Indistinct;
+        return std::nullopt;
+    }
+    awaited.State = Found::Back;
     return *same.front();
 }

@@ -15,6 +15,13 @@ enum class ReturnVerdict {
     OldSettings, // back, but its EEPROM holds the old configuration again
     NotBack,     // not back within the wait
     NotApplied,  // could not be enumerated again, or runs with the old one still
+    // Another device came in its socket during the wait: it was unplugged,
+    // and nothing is known of it since.
+    Replaced,
+    // Back, as far as its ids and serial number tell, but another device
+    // with the same ones is attached and no place tells them apart: what
+    // is listed may be the other one.
+    Indistinct,
 };
 
 // Finds devices again after rewrites cycled their ports: each leaves the
@@ -23,12 +30,16 @@ enum class ReturnVerdict {
 // wait and how often to look.  Devices the list had read at their places
 // are not read again.
 //
-// Where the backend tells places, a device is back once a device is listed
-// in its socket again at another address, or, from the second look on, at
-// any.  Otherwise it is recognised by its
-// ids and serial number, and is back once as many devices with them are
-// listed as before the cycle, and it was seen away or three looks have
-// passed (the cycle may not have taken it off the bus at the first one).
+// Where the backend tells places, a device is back once a device with its
+// ids and serial number is listed in its socket again at another address,
+// or, from the second look on, at any.  Another device in its socket means
+// it was unplugged: it is not awaited any more.  Otherwise it is recognised
+// by its ids and serial number, and is back once as many devices with them
+// are listed as before the cycle, and it was seen away or three looks have
+// passed (the cycle may not have taken it off the bus at the first one);
+// where another device has them too, before the cycle or by then, what is
+// listed may be the other one, and the device is told as back but not
+// told apart.
 class DeviceReturn {
 public:
     // `devices`: as listed before their rewrites; `listed`: the scan they
@@ -37,7 +48,12 @@ public:
 
     // One look: each device as it is listed now, read anew, once it is back.
     const std::vector<std::optional<DeviceEntry>>& Look();
+    // Whether no device is awaited any more: each one back, or replaced in
+    // its socket, or back but not to be told apart from a twin.
     bool AllBack() const;
+    // The verdict on the rewrite of device `i`, read back as written, its
+    // port as `cycle` left it, as the looks so far found it.
+    ReturnVerdict VerdictOf(std::size_t i, Reenumeration cycle) const;
     // Each device as the looks so far found it.
     const std::vector<std::optional<DeviceEntry>>& Back() const { return back_; }
 
@@ -51,10 +67,12 @@ public:
     static std::string SocketOf(const std::string& place);
 
 private:
+    enum class Found { Not, Back, Replaced, Indistinct };
     struct Awaited {
         DeviceEntry Device;
         std::size_t Twins = 1; // listed with its ids and serial number, itself included
         bool SeenAway = false;
+        Found State = Found::Not;
     };
 
     std::optional<DeviceEntry> Find(Awaited& device, const ScanResult& now) const;

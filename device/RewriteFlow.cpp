@@ -76,14 +76,16 @@ FlowResult RewriteFlow::Run(const DeviceEntry& listed, const ScanResult& known,
                                 })) {
             before.Entries.push_back(result.Device);
         }
-        result.Back = AwaitReturn(result.Device, before);
+        result.Back = AwaitReturn(result.Device, before, result.Verdict);
+        return result;
     }
     result.Verdict = DeviceReturn::Verdict(result.Outcome.Cycle, result.Back);
     return result;
 }
 
 std::optional<DeviceEntry> RewriteFlow::AwaitReturn(const DeviceEntry& device,
-                                                    const ScanResult& known) {
+                                                    const ScanResult& known,
+                                                    ReturnVerdict& verdict) {
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::milliseconds(returnWaitMs_);
     DeviceReturn awaited(d2xx_, {device}, known);
@@ -98,5 +100,6 @@ std::optional<DeviceEntry> RewriteFlow::AwaitReturn(const DeviceEntry& device,
         if (left <= 0 || !wait_->Wait(std::min<std::int64_t>(ReturnPollMs, left)))
             break;
     }
+    verdict = awaited.VerdictOf(0, Reenumeration::Started);
     return awaited.Back().front();
 }

@@ -63,7 +63,9 @@ private:
     // The device now, found by place (where the backend tells places) and
     // identity; none when it is not found or twins cannot be told apart.
     std::optional<DeviceEntry> Locate(const DeviceEntry& device, const ScanResult& known);
-    std::optional<DeviceEntry> AwaitReturn(const DeviceEntry& device, const ScanResult& known);
+    // The device as it came back, and the verdict on its rewrite.
+    std::optional<DeviceEntry> AwaitReturn(const DeviceEntry& device, const ScanResult& known,
+                                           ReturnVerdict& verdict);
 
     D2xxApi& d2xx_;
     ReturnWait* wait_;

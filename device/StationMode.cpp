@@ -75,6 +75,17 @@ std::vector<StationMode::Event> StationMode::BusChanged(const std::vector<Device
             ++it;
         }
     }
+    // A late device's entry ends when another device takes its socket, or
+    // when it is listed in another socket: plugged in anew, it is an arrival.
+    // Only where places are told.
+    std::erase_if(late_, [&](const Late& d) {
+        return !d.Device.Place.empty() &&
+               std::any_of(entries.begin(), entries.end(), [&](const DeviceEntry& e) {
+                   const bool sameSocket =
+                       DeviceReturn::SocketOf(e.Place) == DeviceReturn::SocketOf(d.Device.Place);
+                   return !e.Place.empty() && sameSocket != SameIdentity(e, d.Device);
+               });
+    });
     std::vector<const DeviceEntry*> newcomers;
     for (const DeviceEntry& e : entries) {
         const bool queued = std::any_of(queue_.begin(), queue_.end(),
@@ -82,11 +93,12 @@ std::vector<StationMode::Event> StationMode::BusChanged(const std::vector<Device
         if (Known(e) || queued)
             continue;
         seen_.push_back(e);
-        const auto late = std::find_if(late_.begin(), late_.end(), [&](const DeviceEntry& d) {
-            return SameIdentity(d, e) &&
-                   DeviceReturn::SocketOf(d.Place) == DeviceReturn::SocketOf(e.Place);
+        const auto late = std::find_if(late_.begin(), late_.end(), [&](const Late& d) {
+            return SameIdentity(d.Device, e) &&
+                   DeviceReturn::SocketOf(d.Device.Place) == DeviceReturn::SocketOf(e.Place);
         });
         if (late != late_.end()) {
+            events.push_back(BackLate(*late, e));
             late_.erase(late);
             continue;
         }
@@ -123,7 +135,23 @@ void StationMode::Returned(const DeviceEntry& device) {
 
 void StationMode::NotBack(const DeviceEntry& device) {
     if (on_)
-        late_.push_back(device);
+        late_.push_back({device, false});
+}
+
+StationMode::Event StationMode::BackLate(const Late& late, const DeviceEntry& now) {
+    Event event{now, StationTexts::BackLateInOrder, false};
+    if (now.State.NeedsRewrite()) {
+        // Some counterfeits keep written words only until they are reset.
+        event.What = std::string(StationTexts::Error) + ReturnTexts::OldSettings;
+        event.Failure = true;
+        if (late.Counted && rewritten_ > 0) {
+            --rewritten_;
+            ++failed_;
+        }
+    } else if (now.State.NeedsReplug()) {
+        event.What = StationTexts::BackLateNotApplied;
+    }
+    return event;
 }
 
 std::optional<DeviceEntry> StationMode::Next() {
@@ -143,10 +171,11 @@ struct Told {
     bool Rewritten = false;
 };
 
-Told Describe(const RewriteOutcome& outcome, const std::optional<DeviceEntry>& back) {
+Told Describe(const RewriteOutcome& outcome, const std::optional<DeviceEntry>& back,
+              std::optional<ReturnVerdict> verdict) {
     if (!outcome.Rewritten())
         return {std::string(StationTexts::Error) + Joined(outcome.Messages), true, false};
-    switch (DeviceReturn::Verdict(outcome.Cycle, back)) {
+    switch (verdict.value_or(DeviceReturn::Verdict(outcome.Cycle, back))) {
     case ReturnVerdict::InOrder:
         return {StationTexts::RewrittenInOrder, false, true};
     case ReturnVerdict::OldSettings:
@@ -155,6 +184,10 @@ Told Describe(const RewriteOutcome& outcome, const std::optional<DeviceEntry>& b
         return {ReturnTexts::NotBackLine, false, true};
     case ReturnVerdict::NotApplied:
         return {ReturnTexts::NotAppliedLine, false, true};
+    case ReturnVerdict::Replaced:
+        return {ReturnTexts::ReplacedLine, false, true};
+    case ReturnVerdict::Indistinct:
+        return {ReturnTexts::IndistinctLine, false, true};
     }
     return {};
 }
@@ -162,7 +195,8 @@ Told Describe(const RewriteOutcome& outcome, const std::optional<DeviceEntry>& b
 } // namespace
 
 StationMode::Event StationMode::Finished(const RewriteOutcome& outcome,
-                                         const std::optional<DeviceEntry>& back) {
+                                         const std::optional<DeviceEntry>& back,
+                                         std::optional<ReturnVerdict> verdict) {
     Event event;
     event.Device = underWay_.value_or(DeviceEntry{});
     underWay_.reset();
@@ -170,9 +204,12 @@ StationMode::Event StationMode::Finished(const RewriteOutcome& outcome,
     if (back) {
         std::erase_if(seen_, [&](const DeviceEntry& e) { return SameDevice(e, event.Device); });
         seen_.push_back(*back);
-    } else if (outcome.Cycle == Reenumeration::Started)
-        late_.push_back(event.Device);
-    const Told told = Describe(outcome, back);
+    } else if (outcome.Cycle == Reenumeration::Started && verdict != ReturnVerdict::Replaced) {
+        // Another device took its socket: it was unplugged, and is an
+        // arrival when it is plugged in again.
+        late_.push_back({event.Device, true});
+    }
+    const Told told = Describe(outcome, back, verdict);
     event.What = told.What;
     event.Failure = told.Failure;
     if (told.Rewritten)
@@ -184,10 +221,11 @@ StationMode::Event StationMode::Finished(const RewriteOutcome& outcome,
 
 std::optional<StationMode::Event>
 StationMode::CommandDone(const DeviceEntry& device, const RewriteOutcome& outcome,
-                         const std::optional<DeviceEntry>& back) const {
+                         const std::optional<DeviceEntry>& back,
+                         std::optional<ReturnVerdict> verdict) const {
     if (!on_)
         return std::nullopt;
-    const Told told = Describe(outcome, back);
+    const Told told = Describe(outcome, back, verdict);
     return Event{device, StationTexts::ByCommand + told.What, told.Failure};
 }
 

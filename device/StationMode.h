@@ -54,7 +54,10 @@ public:
     const std::optional<DeviceEntry>& UnderWay() const { return underWay_; }
     // The rewrite of the device under way ended: `outcome` as the rewrite
     // left it, `back` the device as it came back from its port cycle.
-    Event Finished(const RewriteOutcome& outcome, const std::optional<DeviceEntry>& back);
+    // `verdict`: what the wait for it found, where it tells more than `back`
+    // (a device replaced in its socket, a twin).
+    Event Finished(const RewriteOutcome& outcome, const std::optional<DeviceEntry>& back,
+                   std::optional<ReturnVerdict> verdict = std::nullopt);
 
     // A device a command rewrote, back from its port cycle at another
     // address: not an arrival.
@@ -63,7 +66,8 @@ public:
     // mode is on; the counts are station mode's own and stay.  None while
     // the mode is off.
     std::optional<Event> CommandDone(const DeviceEntry& device, const RewriteOutcome& outcome,
-                                     const std::optional<DeviceEntry>& back) const;
+                                     const std::optional<DeviceEntry>& back,
+                                     std::optional<ReturnVerdict> verdict = std::nullopt) const;
     // A device a command rewrote and cycled, not back within the wait: when
     // it comes back later, at its socket, it is not an arrival either.
     void NotBack(const DeviceEntry& device);
@@ -80,8 +84,16 @@ private:
     bool on_ = false;
     std::vector<DeviceEntry> seen_; // handled or left alone, while attached
     // Rewritten and cycled, but not back within the wait: when it comes
-    // back later, at its socket, it is the same arrival still.
-    std::vector<DeviceEntry> late_;
+    // back later, at its socket, it is the same arrival still, and its
+    // verdict is told then.  `Counted`: station mode's own rewrite, counted
+    // as rewritten when it was not back.
+    struct Late {
+        DeviceEntry Device;
+        bool Counted = false;
+    };
+    std::vector<Late> late_;
+    // A late device back: its verdict, for the journal.
+    Event BackLate(const Late& late, const DeviceEntry& now);
     std::uint32_t lastCount_ = 0;
     std::deque<DeviceEntry> queue_;
     std::optional<DeviceEntry> underWay_;

@@ -66,6 +66,12 @@ QString TfrmBatchReport::OutcomeText(const BatchOutcome& outcome) {
         case ReturnVerdict::NotApplied:
             messages.prepend(QString::fromUtf8(ReturnTexts::NotAppliedLine));
             break;
+        case ReturnVerdict::Replaced:
+            messages.prepend(QString::fromUtf8(ReturnTexts::ReplacedLine));
+            break;
+        case ReturnVerdict::Indistinct:
+            messages.prepend(QString::fromUtf8(ReturnTexts::IndistinctLine));
+            break;
         case ReturnVerdict::InOrder:
         case ReturnVerdict::OldSettings:
             messages.prepend(WindowText(MainTexts::Rewritten));

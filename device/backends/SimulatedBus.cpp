@@ -54,6 +54,19 @@ bool SimulatedBus::BringBackDue(bool counted) {
     return any;
 }
 
+void SimulatedBus::ReplaceAway(SimulatedDevice device) {
+    if (away_.empty())
+        throw std::logic_error("no device is away");
+    const AwayDevice pulled = away_.front();
+    away_.erase(away_.begin());
+    Place where = pulled.Where;
+    ++where.Address;
+    auto plugged = std::make_shared<SimulatedDevice>(std::move(device));
+    plugged->Running = plugged->Eeprom;
+    InsertAt(std::min(pulled.Index, devices_.size()), std::move(plugged), where);
+    Tell();
+}
+
 FT_STATUS SimulatedBus::FT_CyclePort(FT_HANDLE ftHandle) {
     const OpenDevice* open = handles_.Find(ftHandle);
     if (open == nullptr)

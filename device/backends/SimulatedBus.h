@@ -78,6 +78,10 @@ public:
     FT_STATUS FT_CyclePort(FT_HANDLE ftHandle) override;
     // The devices away after a cycle.
     std::size_t Away() const { return away_.size(); }
+    // The user pulls the first device away after its cycle, which never
+    // comes back now, and plugs `device` into the same socket: it is listed
+    // at that device's index, at a new address (told to the change sink).
+    void ReplaceAway(SimulatedDevice device);
 
     bool IdentityRead(FT_HANDLE ftHandle, DeviceIdentity& identity) const override;
     bool ReadChecksumBad(FT_HANDLE ftHandle) const override;

@@ -20,6 +20,10 @@ const char* ReturnMessage(ReturnVerdict verdict) {
         return ReturnTexts::NotBack;
     case ReturnVerdict::NotApplied:
         return ReturnTexts::NotApplied;
+    case ReturnVerdict::Replaced:
+        return ReturnTexts::Replaced;
+    case ReturnVerdict::Indistinct:
+        return ReturnTexts::Indistinct;
     }
     return nullptr;
 }
@@ -104,7 +108,7 @@ public:
     void DeviceDone(std::size_t position, std::size_t count, const BatchOutcome& outcome) override {
         controller_.ToOwner([c = &controller_, position, count, outcome] {
             if (outcome.Outcome != BatchOutcome::Result::NotRun) {
-                c->NoteReturn(outcome.Device, outcome.Cycle, outcome.Back, true);
+                c->NoteReturn(outcome.Device, outcome.Verdict, outcome.Back, true);
                 RewriteOutcome rewrite;
                 rewrite.Status = outcome.Status;
                 rewrite.Messages = outcome.Messages;
@@ -310,8 +314,9 @@ void DeviceController::StartRewrite(const DeviceEntry& device) {
 
 void DeviceController::RewriteDone(const FlowResult& result) {
     if (result.Outcome.Rewritten())
-        NoteReturn(result.Device, result.Outcome.Cycle, result.Back, true);
-    if (const auto line = station_.CommandDone(result.Device, result.Outcome, result.Back))
+        NoteReturn(result.Device, result.Verdict, result.Back, true);
+    if (const auto line =
+            station_.CommandDone(result.Device, result.Outcome, result.Back, result.Verdict))
         view_.StationEvents({*line}, station_.CountsText());
     view_.RewriteDone(!result.Failed());
     const char* message = result.Outcome.Rewritten() ? ReturnMessage(result.Verdict) : nullptr;
@@ -350,9 +355,9 @@ void DeviceController::StartStationRewrite(const DeviceEntry& device) {
 }
 
 void DeviceController::StationRewriteDone(const FlowResult& result) {
-    const StationMode::Event event = station_.Finished(result.Outcome, result.Back);
+    const StationMode::Event event = station_.Finished(result.Outcome, result.Back, result.Verdict);
     if (result.Outcome.Rewritten())
-        NoteReturn(result.Device, result.Outcome.Cycle, result.Back, false);
+        NoteReturn(result.Device, result.Verdict, result.Back, false);
     view_.StationEvents({event}, station_.CountsText());
     if (stopping_) {
         Next();
@@ -397,10 +402,10 @@ void DeviceController::BatchDone(const BatchReport& report) {
     });
 }
 
-void DeviceController::NoteReturn(const DeviceEntry& listed, Reenumeration cycle,
+void DeviceController::NoteReturn(const DeviceEntry& listed, ReturnVerdict verdict,
                                   const std::optional<DeviceEntry>& back, bool command) {
     if (!back) {
-        if (command && cycle == Reenumeration::Started)
+        if (command && verdict == ReturnVerdict::NotBack)
             station_.NotBack(listed);
         return;
     }

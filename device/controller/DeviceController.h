@@ -129,7 +129,7 @@ private:
     // A rewritten device back from its cycle, or not: its entry follows it,
     // its row too, and station mode hears of it.  `command`: a command's
     // rewrite rather than station mode's own.
-    void NoteReturn(const DeviceEntry& listed, Reenumeration cycle,
+    void NoteReturn(const DeviceEntry& listed, ReturnVerdict verdict,
                     const std::optional<DeviceEntry>& back, bool command);
 
     D2xxApi& d2xx_;

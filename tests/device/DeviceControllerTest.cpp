@@ -310,8 +310,8 @@ TEST_F(DeviceControllerTest, ClosingDuringTheWaitEndsIt) {
 
 // A device rewritten by any road that comes back only after the wait is
 // the same device, not one plugged in: station mode does not take it for
-// an arrival, nor write it again.
-TEST_F(DeviceControllerTest, ADeviceBackLateIsNotAnArrival) {
+// an arrival, nor write it again, and journals what it came back as.
+TEST_F(DeviceControllerTest, ADeviceBackLateGetsItsVerdictNotAnArrivalsLine) {
     enum class Road { F9, Batch, Station };
     for (const Road road : {Road::F9, Road::Batch, Road::Station}) {
         SCOPED_TRACE(road == Road::F9 ? "F9" : road == Road::Batch ? "batch" : "station mode");
@@ -347,10 +347,12 @@ TEST_F(DeviceControllerTest, ADeviceBackLateIsNotAnArrival) {
         for (const std::string& e : view.Events)
             if (e.rfind("journal ", 0) == 0)
                 journal.push_back(e);
-        // The rewrite's own line, the user's marked as such; no road gives
-        // a second one when the device is back.
+        // The rewrite's own line, the user's marked as such; and once it is
+        // back, its verdict, not an arrival's line.
         const std::string by = road == Road::Station ? "" : StationTexts::ByCommand;
-        EXPECT_EQ(journal, Names{"journal KV0000LL: " + by + ReturnTexts::NotBackLine});
+        EXPECT_EQ(journal,
+                  (Names{"journal KV0000LL: " + by + ReturnTexts::NotBackLine,
+                         "journal KV0000LL: " + std::string(StationTexts::BackLateInOrder)}));
         controller.reset();
         EXPECT_EQ(bus.OpenHandles(), 0);
     }
@@ -377,6 +379,61 @@ TEST_F(DeviceControllerTest, F9DuringAnAutomaticRewriteRunsAfterIt) {
     // The user's rewrite is journalled too, marked as the user's.
     EXPECT_TRUE(view.Saw("journal KV0000PP: " + std::string(StationTexts::ByCommand) +
                          StationTexts::RewrittenInOrder));
+}
+
+// The rewritten device is pulled during its wait and another one plugged
+// into the same port: the rewrite's device is not back, and told so at
+// once; the newcomer is an ordinary device, listed, and in station mode an
+// arrival of its own.
+TEST_F(DeviceControllerTest, AnotherDeviceInThePortIsNotTheRewrittenOne) {
+    for (const bool station : {false, true}) {
+        SCOPED_TRACE(station ? "station mode" : "F9");
+        bus = SimulatedBus();
+        view = RecordingView();
+        SimulatedDevice pulled = Family("KV0000XX");
+        pulled.ReturnsAfterCycle = false;
+        // Another device stays attached all along: the looks open it.
+        bus.Add(MakeSimulatedDevice(MakeRewrittenConfig(0x0403, 0xE378, "Korvel",
+                                                        "Korvel K-Link USB", "KV0000ZZ")));
+        if (!station)
+            bus.Add(pulled);
+        Start();
+        // Far beyond the loop's patience: only the swap ends this wait.
+        controller->SetReturnWaitMs(60000);
+        if (station)
+            controller->TurnStationOn();
+        bool swapped = false;
+        bus.SetOpenHook([&](SimulatedBus& b, int) {
+            if (!swapped && b.Away() == 1) {
+                swapped = true;
+                b.ReplaceAway(Family("KV0000YY"));
+            }
+        });
+        view.Events.clear();
+        if (station)
+            Plug(pulled);
+        else
+            controller->Rewrite(Listed("KV0000XX"));
+        ASSERT_TRUE(Idle());
+
+        ASSERT_TRUE(swapped);
+        EXPECT_FALSE(view.Saw("back KV0000XX moved"));
+        if (station) {
+            EXPECT_TRUE(view.Saw("journal KV0000XX: " + std::string(ReturnTexts::ReplacedLine)));
+            EXPECT_TRUE(
+                view.Saw("journal KV0000YY: " + std::string(StationTexts::RewrittenInOrder)));
+            EXPECT_EQ(Programmed(), (Names{"KV0000XX", "KV0000YY"}));
+        } else {
+            EXPECT_TRUE(view.Saw("message " + std::string(ReturnTexts::Replaced)));
+            EXPECT_TRUE(view.Saw("done ok"));
+            EXPECT_EQ(Programmed(), Names{"KV0000XX"});
+        }
+        ASSERT_EQ(controller->Listed().Entries.size(), 2u);
+        EXPECT_EQ(controller->Listed().Entries[1].SerialNumber, "KV0000YY");
+        bus.SetOpenHook(nullptr);
+        controller.reset();
+        EXPECT_EQ(bus.OpenHandles(), 0);
+    }
 }
 
 } // namespace

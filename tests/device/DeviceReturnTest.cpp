@@ -129,26 +129,52 @@ TEST(DeviceReturnTest, ADeviceRunningWithAnotherConfigurationIsToldApart) {
 }
 
 // The vendor's library tells no places: the device is recognised by its
-// ids and serial number, and where twins share them it is back once both
-// are listed again, not while the twin alone answers.
-TEST(DeviceReturnTest, OnTheLibraryTwinsAreBackWhenAsManyAreListedAsBefore) {
+// ids and serial number.  Where a twin shares them, it is back once both
+// are listed again, not while the twin alone answers; but what is listed
+// may be the twin, so no verdict comes from it: back, not told apart.
+TEST(DeviceReturnTest, OnTheLibraryATwinGivesNoVerdict) {
     SimulatedBus bus;
     LibraryView library(bus);
     RecordingSink sink;
     bus.Add(NeedsRewrite("Korvel K-Link USB"));
     bus.Add(NeedsRewrite("Korvel K-Link USB"));
     bus.Device(0).AwayForCounts = 2;
+    // Keeps nothing at the cycle: the twin behind it must not pass for it.
+    bus.Device(0).KeepsWritesAcrossReset = false;
     const ScanResult listed = ScanDevices(library);
     ASSERT_EQ(listed.Entries.size(), 2u);
     const RewriteOutcome outcome = RewriteDevice(library, sink, listed.Entries[0]);
     ASSERT_EQ(outcome.Cycle, Reenumeration::Started);
 
     DeviceReturn awaited(library, {listed.Entries[0]}, listed);
-    EXPECT_FALSE(awaited.Look().front()) << "the twin alone is listed";
-    const std::optional<DeviceEntry> back = awaited.Look().front();
-    ASSERT_TRUE(back);
-    EXPECT_EQ(back->SerialNumber, Serial);
+    awaited.Look();
+    EXPECT_FALSE(awaited.AllBack()) << "the twin alone is listed";
+    awaited.Look();
+    EXPECT_TRUE(awaited.AllBack());
+    EXPECT_FALSE(awaited.Back().front());
+    EXPECT_EQ(awaited.VerdictOf(0, Reenumeration::Started), ReturnVerdict::Indistinct);
     EXPECT_EQ(bus.Size(), 2u);
+}
+
+// Where places are told, another device in the awaited one's socket means
+// it was pulled: not back, and not awaited any more; the newcomer is not
+// taken for it.
+TEST(DeviceReturnTest, AnotherDeviceInTheSocketIsNotTheOneAwaited) {
+    SimulatedBus bus;
+    RecordingSink sink;
+    bus.Add(NeedsRewrite("Korvel K-Link USB"));
+    bus.Device(0).ReturnsAfterCycle = false;
+    const ScanResult listed = ScanDevices(bus);
+    ASSERT_EQ(RewriteDevice(bus, sink, listed.Entries[0]).Cycle, Reenumeration::Started);
+
+    DeviceReturn awaited(bus, {listed.Entries[0]}, listed);
+    awaited.Look();
+    EXPECT_FALSE(awaited.AllBack());
+    bus.ReplaceAway(MakeSimulatedDevice(0x0403, 0xE378, "Korvel", "Korvel K-Link USB", "KV0000ZZ"));
+    awaited.Look();
+    EXPECT_TRUE(awaited.AllBack());
+    EXPECT_FALSE(awaited.Back().front());
+    EXPECT_EQ(awaited.VerdictOf(0, Reenumeration::Started), ReturnVerdict::Replaced);
 }
 
 } // namespace

@@ -105,12 +105,43 @@ TEST(StationModeTest, OnlyDevicesPluggedInWhileOnAreArrivals) {
     // L swapped for S within one refresh.
     station.BusChanged({Device("H", "2@1", true), Device("S", "3@1", true)}, 2);
     ASSERT_EQ(station.Next()->SerialNumber, "S");
-    // Not back within the wait; back later at its socket, at a new address.
+    // Not back within the wait; back later at its socket, at a new address:
+    // not an arrival, but its verdict is told.
     EXPECT_EQ(station.Finished(Rewritten(), std::nullopt).What, ReturnTexts::NotBackLine);
     station.BusChanged({Device("H", "2@1", true)}, 1);
-    EXPECT_TRUE(
-        station.BusChanged({Device("H", "2@1", true), Device("S", "3@2", false)}, 2).empty());
+    const auto back = station.BusChanged({Device("H", "2@1", true), Device("S", "3@2", false)}, 2);
+    ASSERT_EQ(back.size(), 1u);
+    EXPECT_EQ(back[0].What, StationTexts::BackLateInOrder);
+    EXPECT_FALSE(station.Next());
     EXPECT_EQ(station.CountsText(), "Авто: перепрошито 1, ошибок 0, в норме 0");
+}
+
+// A device back late with its old settings is a failure, and counted as
+// one; the entry of one whose socket another device took ends, and the
+// newcomer there is an arrival.
+TEST(StationModeTest, ALateDeviceGetsItsVerdictOrGivesUpItsSocket) {
+    StationMode station;
+    station.TurnOn({}, 0);
+    station.BusChanged({Device("A", "1@1", true), Device("B", "2@1", true)}, 2);
+    ASSERT_EQ(station.Next()->SerialNumber, "A");
+    station.Finished(Rewritten(), std::nullopt);
+    ASSERT_EQ(station.Next()->SerialNumber, "B");
+    station.Finished(Rewritten(), std::nullopt);
+    station.BusChanged({}, 0);
+    EXPECT_EQ(station.CountsText(), "Авто: перепрошито 2, ошибок 0, в норме 0");
+
+    const auto events = station.BusChanged({Device("A", "1@2", true), Device("C", "2@2", true)}, 2);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].Device.SerialNumber, "A");
+    EXPECT_TRUE(events[0].Failure);
+    EXPECT_EQ(events[0].What, std::string(StationTexts::Error) + ReturnTexts::OldSettings);
+    EXPECT_EQ(station.CountsText(), "Авто: перепрошито 1, ошибок 1, в норме 0");
+    // C took B's socket: an arrival; B, back later elsewhere, is one too.
+    ASSERT_EQ(station.Next()->SerialNumber, "C");
+    station.Finished(Rewritten(), std::nullopt);
+    EXPECT_TRUE(
+        station.BusChanged({Device("A", "1@2", true), Device("B", "3@1", true)}, 2).empty());
+    ASSERT_TRUE(station.Next());
 }
 
 } // namespace
