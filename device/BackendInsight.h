@@ -4,6 +4,7 @@
 #include "device/ftd2xx.h"
 
 #include <string>
+#include <vector>
 
 class D2xxApi;
 
@@ -42,4 +43,7 @@ public:
     // What the device on the handle was enumerated with, as far as the
     // backend knows it without a transfer.
     virtual RunningConfig RunningConfigOf(FT_HANDLE handle) const = 0;
+    // The place of every device the last FT_ListDevices counted, opened or
+    // not (another program may hold it), without sending it anything.
+    virtual std::vector<std::string> AttachedPlaces() const = 0;
 };

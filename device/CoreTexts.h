@@ -77,6 +77,11 @@ constexpr const char* AlreadyInOrder = "уже в норме";
 constexpr const char* CannotBeRewritten = "не может быть перепрошито";
 constexpr const char* LeftBeforeItsTurn = "отключено до перепрошивки";
 constexpr const char* Error = "ОШИБКА: ";
+// Listed for the first time while the device count cannot tell whether it
+// was plugged in or attached all along.
+constexpr const char* LeftAloneUnjudged =
+    "оставлено как есть: не удалось определить, подключено ли оно только что; при "
+    "необходимости перепрошейте его клавишей F9";
 // A device rewritten and not back within the wait, back later.
 constexpr const char* BackLateInOrder = "подключилось заново: перепрошито, в норме";
 constexpr const char* BackLateNotApplied =

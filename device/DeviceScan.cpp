@@ -18,6 +18,10 @@ ScanResult Scan(D2xxApi& d2xx, const ScanResult* previous) {
     if (d2xx.FT_ListDevices(&count, nullptr, FT_LIST_NUMBER_ONLY) != FT_OK)
         return result;
     result.DeviceCount = count;
+    if (const BackendInsight* insight = BackendInsight::Of(d2xx)) {
+        result.AttachedPlaces = insight->AttachedPlaces();
+        result.PlacesTold = true;
+    }
 
     // Device indices are signed 32-bit; a count beyond that cannot be opened anyway.
     const std::int64_t last = std::min<std::int64_t>(count, INT32_MAX);

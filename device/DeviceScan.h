@@ -37,6 +37,10 @@ struct ScanResult {
     // another product's, not opened (another program holds it, or the user
     // has no rights to it), opened but not read.  A device met twice in a
     // shifting scan is in none of them.
+    // Where every device counted is, listed or not, where the backend tells
+    // places (empty otherwise).
+    std::vector<std::string> AttachedPlaces;
+    bool PlacesTold = false;
     std::uint32_t Foreign = 0;
     std::uint32_t NotOpened = 0;
     std::uint32_t NotRead = 0;

@@ -32,9 +32,12 @@ std::string Joined(const std::vector<std::string>& messages) {
 
 } // namespace
 
-void StationMode::TurnOn(const std::vector<DeviceEntry>& listed, std::uint32_t deviceCount) {
+void StationMode::TurnOn(const std::vector<DeviceEntry>& listed, std::uint32_t deviceCount,
+                         const std::vector<std::string>* attached) {
     on_ = true;
     seen_ = listed;
+    placesTold_ = attached != nullptr;
+    judged_ = placesTold_ ? *attached : std::vector<std::string>{};
     late_.clear();
     lastCount_ = deviceCount;
     queue_.clear();
@@ -51,10 +54,17 @@ bool StationMode::Known(const DeviceEntry& e) const {
 }
 
 std::vector<StationMode::Event> StationMode::BusChanged(const std::vector<DeviceEntry>& entries,
-                                                        std::uint32_t deviceCount) {
+                                                        std::uint32_t deviceCount,
+                                                        const std::vector<std::string>* attached) {
     std::vector<Event> events;
     if (!on_)
         return events;
+    const bool byPlace = placesTold_ && attached != nullptr;
+    // A place that left the bus may be taken by a device plugged in.
+    if (byPlace)
+        std::erase_if(judged_, [&](const std::string& place) {
+            return std::find(attached->begin(), attached->end(), place) == attached->end();
+        });
     // How many were plugged in since the last scan, as far as the count
     // tells: the count's change, and the listed devices that left.
     const auto left = static_cast<std::uint32_t>(std::count_if(
@@ -102,12 +112,24 @@ std::vector<StationMode::Event> StationMode::BusChanged(const std::vector<Device
             late_.erase(late);
             continue;
         }
+        if (byPlace) {
+            // At a place on the bus when it was last looked at: attached
+            // all along, and only listed now.
+            if (std::find(judged_.begin(), judged_.end(), e.Place) != judged_.end())
+                continue;
+            judged_.push_back(e.Place);
+        }
         newcomers.push_back(&e);
     }
-    // Attached all along and only listed now, or not to be told apart from
-    // such a device: left alone.
-    if (plugged < static_cast<std::int64_t>(newcomers.size()))
+    // By the count: none plugged in, so every newcomer was attached all
+    // along and only listed now; fewer than listed anew, so which ones
+    // cannot be told: left alone, each with a line.
+    if (!byPlace && plugged < static_cast<std::int64_t>(newcomers.size())) {
+        if (plugged > 0)
+            for (const DeviceEntry* newcomer : newcomers)
+                events.push_back({*newcomer, StationTexts::LeftAloneUnjudged, false});
         return events;
+    }
     for (const DeviceEntry* newcomer : newcomers) {
         const DeviceEntry& e = *newcomer;
         if (e.State.CannotBeRewritten()) {
@@ -131,6 +153,8 @@ void StationMode::Returned(const DeviceEntry& device) {
                DeviceReturn::SocketOf(e.Place) == DeviceReturn::SocketOf(device.Place);
     });
     seen_.push_back(device);
+    if (placesTold_)
+        judged_.push_back(device.Place);
 }
 
 void StationMode::NotBack(const DeviceEntry& device) {
@@ -204,6 +228,8 @@ StationMode::Event StationMode::Finished(const RewriteOutcome& outcome,
     if (back) {
         std::erase_if(seen_, [&](const DeviceEntry& e) { return SameDevice(e, event.Device); });
         seen_.push_back(*back);
+        if (placesTold_)
+            judged_.push_back(back->Place);
     } else if (outcome.Cycle == Reenumeration::Started && verdict != ReturnVerdict::Replaced) {
         // Another device took its socket: it was unplugged, and is an
         // arrival when it is plugged in again.

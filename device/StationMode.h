@@ -20,11 +20,14 @@
 // handled again.  A device comes back from its own rewrite's port cycle at
 // a new address, which is not an arrival.
 //
-// A device listed for the first time is an arrival only where the device
-// count says that many were plugged in: one that was attached all along
-// but could not be listed (another program held it, the user had no
-// rights to it) and is listed now, once freed, is left alone.  So is any
-// newcomer when the count cannot tell which of them were plugged in.
+// Where the backend tells places, an arrival is a device listed at a place
+// that was not on the bus when it was last looked at, judged from every
+// device the backend counts, listed or not: one attached all along but not
+// listed (another program held it, the user had no rights to it) and
+// listed now, once freed, is left alone.  Where it does not, a device
+// listed for the first time is an arrival only where the device count
+// says that many were plugged in; a newcomer the count cannot tell about
+// is left alone with a line that says so (F9 still rewrites it).
 class StationMode {
 public:
     // What happened to a device, for the journal.
@@ -36,8 +39,10 @@ public:
 
     bool On() const { return on_; }
     // `listed`: the devices listed now, left alone; `deviceCount`: every
-    // device the backend counts now, listed or not.
-    void TurnOn(const std::vector<DeviceEntry>& listed, std::uint32_t deviceCount);
+    // device the backend counts now, listed or not; `attached`: where every
+    // one of them is, where the backend tells places (null otherwise).
+    void TurnOn(const std::vector<DeviceEntry>& listed, std::uint32_t deviceCount,
+                const std::vector<std::string>* attached = nullptr);
     // Queued devices are dropped, unwritten.
     void TurnOff();
 
@@ -46,7 +51,8 @@ public:
     // others, and queued devices that left, are reported.  Nothing while
     // the mode is off.
     std::vector<Event> BusChanged(const std::vector<DeviceEntry>& entries,
-                                  std::uint32_t deviceCount);
+                                  std::uint32_t deviceCount,
+                                  const std::vector<std::string>* attached = nullptr);
 
     // The next device to rewrite, as the last scan found it; none when the
     // queue is empty.  It stays the device under way until Finished.
@@ -95,6 +101,10 @@ private:
     // A late device back: its verdict, for the journal.
     Event BackLate(const Late& late, const DeviceEntry& now);
     std::uint32_t lastCount_ = 0;
+    // Where places are told: the places on the bus that were judged (left
+    // alone or handled), while they stay on the bus.
+    bool placesTold_ = false;
+    std::vector<std::string> judged_;
     std::deque<DeviceEntry> queue_;
     std::optional<DeviceEntry> underWay_;
     std::size_t rewritten_ = 0;

@@ -303,8 +303,12 @@ FT_STATUS LibUsbBackend::FT_ListDevices(void* pArg1, void* pArg2, DWORD Flags) {
         return list.Status();
     // Devices unplugged since lack no rights any more.
     std::set<DeviceKey> attached;
-    for (const auto& entry : list.Entries())
+    attachedPlaces_.clear();
+    for (const auto& entry : list.Entries()) {
         attached.insert(entry.Key);
+        attachedPlaces_.push_back(SysfsName(entry.Key.Path) + "@" +
+                                  std::to_string(entry.Key.Address));
+    }
     std::erase_if(withoutAccess_, [&](const DeviceKey& key) { return !attached.contains(key); });
     lastRead_.reset();
     *static_cast<DWORD*>(pArg1) = static_cast<DWORD>(list.Entries().size());

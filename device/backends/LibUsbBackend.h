@@ -119,6 +119,7 @@ public:
     RunningConfig RunningConfigOf(FT_HANDLE ftHandle) const override;
 
     std::uint32_t DevicesWithoutAccess() const override;
+    std::vector<std::string> AttachedPlaces() const override { return attachedPlaces_; }
 
     // A device as long as it stays attached: its place and the address the
     // bus gave it, which changes when it is plugged in again.
@@ -152,6 +153,7 @@ private:
     HandleTable<OpenDevice> open_;
     // Family devices the user may not open, as of the last attempt.
     std::set<DeviceKey> withoutAccess_;
+    std::vector<std::string> attachedPlaces_; // at the last device count
     // The image the last successful read found, and on which device: the
     // one device a write may go to, and the image it starts from rather
     // than reading the chip a second time.  Taken by that write, dropped by

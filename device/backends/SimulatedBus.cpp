@@ -141,6 +141,12 @@ FT_STATUS SimulatedBus::FT_ListDevices(void* pArg1, void* pArg2, DWORD Flags) {
         return Log("FT_ListDevices", -1, listStatus_);
     if (BringBackDue(true))
         Tell();
+    attachedPlaces_.clear();
+    for (const auto& device : devices_) {
+        const Place& where = places_.at(device.get());
+        attachedPlaces_.push_back("simulated-" + std::to_string(where.Socket) + "@" +
+                                  std::to_string(where.Address));
+    }
     *static_cast<DWORD*>(pArg1) = static_cast<DWORD>(devices_.size());
     return Log("FT_ListDevices", -1, FT_OK);
 }

@@ -95,6 +95,7 @@ public:
     RunningConfig RunningConfigOf(FT_HANDLE ftHandle) const override;
     // The device's UsbPort.
     std::string UsbPortOf(FT_HANDLE ftHandle) const override;
+    std::vector<std::string> AttachedPlaces() const override { return attachedPlaces_; }
 
 private:
     struct OpenDevice {
@@ -123,6 +124,7 @@ private:
     bool Attached(const std::shared_ptr<SimulatedDevice>& device) const;
 
     std::vector<std::shared_ptr<SimulatedDevice>> devices_;
+    std::vector<std::string> attachedPlaces_;        // at the last device count
     std::map<const SimulatedDevice*, Place> places_; // of the attached devices
     std::uint64_t nextSocket_ = 1;
     std::vector<AwayDevice> away_;

@@ -183,7 +183,8 @@ void DeviceController::RunOnWorker(Job job) {
 }
 
 void DeviceController::TurnStationOn() {
-    station_.TurnOn(listed_.Entries, listed_.DeviceCount);
+    station_.TurnOn(listed_.Entries, listed_.DeviceCount,
+                    listed_.PlacesTold ? &listed_.AttachedPlaces : nullptr);
     view_.StationEvents({}, station_.CountsText());
 }
 
@@ -294,7 +295,8 @@ void DeviceController::ScanDone(ScanResult result, std::uint32_t withoutAccess, 
     listed_ = std::move(result);
     haveList_ = true;
     const std::vector<StationMode::Event> events =
-        station_.BusChanged(listed_.Entries, listed_.DeviceCount);
+        station_.BusChanged(listed_.Entries, listed_.DeviceCount,
+                            listed_.PlacesTold ? &listed_.AttachedPlaces : nullptr);
     view_.ListScanned(listed_, change, withoutAccess);
     if (station_.On() && !events.empty())
         view_.StationEvents(events, station_.CountsText());

@@ -20,6 +20,7 @@ public:
     RunningConfig RunningConfigOf(FT_HANDLE h) const override {
         return insight_.RunningConfigOf(h);
     }
+    std::vector<std::string> AttachedPlaces() const override { return insight_.AttachedPlaces(); }
 
 private:
     const BackendInsight& insight_;

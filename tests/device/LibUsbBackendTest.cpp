@@ -465,6 +465,11 @@ TEST_F(LibUsbBackendTest, DeviceHeldByAnotherProgramIsLeftAlone) {
         const ScanResult r = ScanDevices(*usb_);
         EXPECT_EQ(r.DeviceCount, 1u);
         EXPECT_TRUE(r.Entries.empty());
+        EXPECT_EQ(r.NotOpened, 1u);
+        // Its place is known all the same, without a word to it: station
+        // mode leaves it alone once it is freed.
+        ASSERT_EQ(r.AttachedPlaces.size(), 1u);
+        EXPECT_FALSE(r.AttachedPlaces[0].empty());
         const StandInUsb::Device& d = StandInUsb::Devices()[0];
         EXPECT_TRUE(d.Transfers.empty());
         EXPECT_EQ(d.Claims + d.Releases + d.Disturbances + d.Resets, 0);

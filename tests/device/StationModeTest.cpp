@@ -145,3 +145,47 @@ TEST(StationModeTest, ALateDeviceGetsItsVerdictOrGivesUpItsSocket) {
 }
 
 } // namespace
+
+namespace {
+
+// Where places are told, arrivals are places new to the bus: a device held
+// at switch-on and listed once freed is left alone, and every device
+// plugged in gets its turn, even when a scan that shifted missed one and
+// the count cannot tell.
+TEST(StationModeTest, WithPlacesAnArrivalIsAPlaceNewToTheBus) {
+    StationMode station;
+    const std::vector<std::string> atSwitchOn = {"1@1", "2@1"}; // L listed, H held
+    station.TurnOn({Device("L", "1@1", true)}, 2, &atSwitchOn);
+
+    // A and B plugged in together; C plugged in during the scan that finds
+    // them, which lists C where it should have met B.
+    const std::vector<std::string> first = {"1@1", "2@1", "3@1", "4@1"};
+    station.BusChanged(
+        {Device("L", "1@1", true), Device("A", "3@1", true), Device("C", "5@1", true)}, 4, &first);
+    const std::vector<std::string> second = {"1@1", "2@1", "3@1", "4@1", "5@1"};
+    const auto events = station.BusChanged({Device("L", "1@1", true), Device("H", "2@1", true),
+                                            Device("A", "3@1", true), Device("B", "4@1", true),
+                                            Device("C", "5@1", true)},
+                                           5, &second);
+    EXPECT_TRUE(events.empty());
+    std::vector<std::string> queued;
+    while (const auto next = station.Next()) {
+        queued.push_back(next->SerialNumber);
+        station.Finished(Rewritten(), std::nullopt);
+    }
+    EXPECT_EQ(queued, (std::vector<std::string>{"A", "C", "B"}));
+}
+
+// Where no places are told and the count cannot say which newcomers were
+// plugged in, each is left alone with a line, never silently.
+TEST(StationModeTest, WithoutPlacesANewcomerTheCountCannotJudgeGetsALine) {
+    StationMode station;
+    station.TurnOn({}, 1); // one held by another program
+    const auto events = station.BusChanged({Device("H", "", true), Device("N", "", true)}, 2);
+    EXPECT_EQ(Whats(events),
+              (std::vector<std::string>{std::string("H ") + StationTexts::LeftAloneUnjudged,
+                                        std::string("N ") + StationTexts::LeftAloneUnjudged}));
+    EXPECT_FALSE(station.Next());
+}
+
+} // namespace
