@@ -20,10 +20,12 @@ build-test: deps
 	cmake -S . -B $(TEST_BUILD) $(TEST_CONFIG)
 	cmake --build $(TEST_BUILD) -j $(JOBS)
 
-# The package check runs first so that the Linux tests' summary follows it;
-# the Windows build and its tests under Wine come last.
+# The package check runs first so that the Linux tests' summary follows it,
+# then the thread tests under ThreadSanitizer; the Windows build and its
+# tests under Wine come last.
 test: build-test package-check
 	QT_QPA_PLATFORM=offscreen ctest --test-dir $(TEST_BUILD) --output-on-failure -j $(JOBS)
+	$(MAKE) tsan
 	$(MAKE) windows-test
 
 # The test programs whose code runs on more than one thread (tests/
