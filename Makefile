@@ -28,8 +28,8 @@ test: build-test package-check
 	$(MAKE) tsan
 	$(MAKE) windows-test
 
-# The test programs whose code runs on more than one thread (tests/
-# CMakeLists.txt lists them), built with ThreadSanitizer in a tree of their
+# The test programs whose code runs on more than one thread (marked with
+# korvel_thread_test in tests/), built with ThreadSanitizer in a tree of their
 # own and run there; the first race report stops the program and fails it.
 # tests/tsan.supp says what is left unchecked in Debian's Qt, and why.
 tsan: deps
