@@ -47,7 +47,7 @@ constexpr const char* CloseWhileWriting =
 constexpr const char* CloseAfterDevice = "Закрыть после устройства";
 constexpr const char* CountWarningTitle = "Ошибка";
 constexpr const char* CountWarning =
-    "Ошибка получения количества устройств. Проверьте правильность установки дрйверов.";
+    "Ошибка получения количества устройств. Проверьте правильность установки драйверов.";
 } // namespace MainTexts
 
 namespace BatchTexts {

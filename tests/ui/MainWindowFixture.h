@@ -27,7 +27,7 @@
 // simulated bus.
 
 inline const QString CountWarningText = QStringLiteral(
-    "Ошибка получения количества устройств. Проверьте правильность установки дрйверов.");
+    "Ошибка получения количества устройств. Проверьте правильность установки драйверов.");
 
 SimulatedDevice Family(std::uint16_t productId, std::string description,
                        std::string serial = "12345678");
