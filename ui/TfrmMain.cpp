@@ -3,6 +3,7 @@
 #include "device/BatchRewrite.h"
 #include "device/BatchSummary.h"
 #include "device/CoreTexts.h"
+#include "device/DeviceReturn.h"
 #include "device/DeviceScan.h"
 #include "device/RefreshSelection.h"
 #include "ui/DeviceText.h"
@@ -15,23 +16,37 @@
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
+#include <QDate>
+#include <QDateTime>
 #include <QDialog>
+#include <QDir>
+#include <QFileDialog>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSaveFile>
+#include <QScrollBar>
 #include <QShowEvent>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QStringList>
+#include <QStyle>
+#include <QTextBlock>
+#include <QTextCharFormat>
+#include <QTextCursor>
 #include <QThread>
-#include <QTime>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -52,6 +67,14 @@ constexpr int StateColumn = 2;
 constexpr int PortColumn = 3;
 constexpr int ColumnCount = 4;
 constexpr int PortColumnWidth = 70;
+// The least of the description a narrow window keeps in sight.
+constexpr int LeastDescriptionWidth = 60;
+// The details panel's text: a few lines in sight, the rest scrolled to.
+constexpr int DetailsHeight = 72;
+// How the journal dates its lines.
+const QString JournalTimeFormat = QStringLiteral("dd.MM.yyyy hh:mm:ss");
+// A failure's line in the journal: marked, and in this colour.
+const QColor FailureColour(176, 0, 0);
 
 // How long the bus stays quiet after a plug-in before the list is
 // refreshed: a device needs that long to be announced, bound to its driver
@@ -153,6 +176,8 @@ TfrmMain::TfrmMain(D2xxApi& d2xx, QWidget* parent)
     CreateList();
     layout->addWidget(pnlToolBar);
     layout->addWidget(lvDevices, 1);
+    CreateDetails();
+    layout->addWidget(pnlDetails);
     CreateJournal();
     layout->addWidget(pnlJournal);
     setCentralWidget(central);
@@ -175,9 +200,10 @@ TfrmMain::TfrmMain(D2xxApi& d2xx, QWidget* parent)
     connect(tmrRefreshLimit, &QTimer::timeout, this, &TfrmMain::RefreshWhenQuiet);
 
     // The designed client area lies below the menu bar, widened by the
-    // state and port columns so that all four show without scrolling.
+    // state and port columns so that all four show without scrolling, and
+    // heightened by the details so that the list keeps its room.
     resize(355 + lvDevices->columnWidth(StateColumn) + PortColumnWidth,
-           317 + menuBar()->sizeHint().height());
+           317 + menuBar()->sizeHint().height() + pnlDetails->sizeHint().height());
     move(200, 50);
 }
 
@@ -191,71 +217,99 @@ void TfrmMain::CreateActions() {
         QAction*& Action;
         const char* Name;
         QString Caption;
-        QString Hint;
+        const char* Hint;
         QString Image;
         QKeySequence Shortcut;
         void (TfrmMain::*Execute)();
     };
     const ActionText actions[] = {
-        {actRefresh, "actRefresh", WindowText(MainTexts::Refresh),
-         WindowText(MainTexts::RefreshHint), QStringLiteral("refresh"), QKeySequence(Qt::Key_F5),
+        {actRefresh, "actRefresh", WindowText(MainTexts::Refresh, Mnemonics::Refresh),
+         MainTexts::RefreshHint, QStringLiteral("refresh"), QKeySequence(Qt::Key_F5),
          &TfrmMain::actRefreshExecute},
-        {actReburnDevice, "actReburnDevice", WindowText(MainTexts::Reburn),
-         WindowText(MainTexts::ReburnHint), QStringLiteral("reburn"), QKeySequence(Qt::Key_F9),
+        {actReburnDevice, "actReburnDevice", WindowText(MainTexts::Reburn, Mnemonics::Reburn),
+         MainTexts::ReburnHint, QStringLiteral("reburn"), QKeySequence(Qt::Key_F9),
          &TfrmMain::actReburnDeviceExecute},
         {actSelectNeedingRewrite, "actSelectNeedingRewrite",
-         WindowText(MainTexts::SelectNeedingRewrite), QString(), QString(), QKeySequence(),
-         &TfrmMain::actSelectNeedingRewriteExecute},
-        {actAutoReburn, "actAutoReburn", WindowText(MainTexts::AutoReburn),
-         WindowText(MainTexts::AutoReburnHint), QStringLiteral("auto"), QKeySequence(), nullptr},
-        {actStop, "actStop", WindowText(MainTexts::Stop), WindowText(MainTexts::StopHint),
+         WindowText(MainTexts::SelectNeedingRewrite, Mnemonics::SelectNeedingRewrite), nullptr,
+         QString(), QKeySequence(), &TfrmMain::actSelectNeedingRewriteExecute},
+        {actAutoReburn, "actAutoReburn", WindowText(MainTexts::AutoReburn, Mnemonics::AutoReburn),
+         MainTexts::AutoReburnHint, QStringLiteral("auto"), QKeySequence(Qt::Key_F8), nullptr},
+        {actCopyJournal, "actCopyJournal",
+         WindowText(MainTexts::CopyJournal, Mnemonics::CopyJournal), nullptr, QString(),
+         QKeySequence(), &TfrmMain::actCopyJournalExecute},
+        {actSaveJournal, "actSaveJournal",
+         WindowText(MainTexts::SaveJournal, Mnemonics::SaveJournal), nullptr, QString(),
+         QKeySequence(Qt::CTRL | Qt::Key_S), &TfrmMain::actSaveJournalExecute},
+        {actStop, "actStop", WindowText(MainTexts::Stop, Mnemonics::Stop), MainTexts::StopHint,
          QStringLiteral("exit"), QKeySequence(), &TfrmMain::actStopExecute},
-        {actHelpAbout, "actHelpAbout", WindowText(MainTexts::HelpAbout), QString(), QString(),
-         QKeySequence(), &TfrmMain::actHelpAboutExecute},
-        {actHelpHowTo, "actHelpHowTo", WindowText(MainTexts::HelpHowTo), QString(), QString(),
-         QKeySequence(), &TfrmMain::actHelpHowToExecute},
-        {actUpdateControls, "actUpdateControls", QString(), QString(), QString(), QKeySequence(),
+        {actHelpAbout, "actHelpAbout", WindowText(MainTexts::HelpAbout, Mnemonics::HelpAbout),
+         nullptr, QString(), QKeySequence(), &TfrmMain::actHelpAboutExecute},
+        {actHelpHowTo, "actHelpHowTo", WindowText(MainTexts::HelpHowTo, Mnemonics::HelpHowTo),
+         nullptr, QString(), QKeySequence(Qt::Key_F1), &TfrmMain::actHelpHowToExecute},
+        {actUpdateControls, "actUpdateControls", QString(), nullptr, QString(), QKeySequence(),
          &TfrmMain::actUpdateControlsExecute},
     };
     for (const ActionText& a : actions) {
         a.Action = new QAction(a.Caption, this);
         a.Action->setObjectName(QLatin1String(a.Name));
         // The hint is a tooltip only: the status bar's panels keep the device
-        // count and the last rewrite's outcome in sight.
-        if (!a.Hint.isEmpty())
-            a.Action->setToolTip(a.Hint);
+        // count and the last rewrite's outcome in sight.  It names the key,
+        // which screen readers read out with the toolbar button.
+        if (a.Hint != nullptr)
+            a.Action->setToolTip(
+                a.Shortcut.isEmpty()
+                    ? WindowText(a.Hint)
+                    : WindowText(MainTexts::HintWithKey)
+                          .arg(WindowText(a.Hint), a.Shortcut.toString(QKeySequence::NativeText)));
         if (!a.Image.isEmpty())
             a.Action->setIcon(LoadImages(a.Image));
         a.Action->setShortcut(a.Shortcut);
         if (a.Execute != nullptr)
             connect(a.Action, &QAction::triggered, this, a.Execute);
     }
-    // Off at every start; nothing of it is stored.
+    // Off at every start; nothing of it is stored.  Its menu item shows the
+    // check mark, which a menu draws only for an item without an image.
     actAutoReburn->setCheckable(true);
+    actAutoReburn->setIconVisibleInMenu(false);
     connect(actAutoReburn, &QAction::triggered, this, &TfrmMain::actAutoReburnExecute);
+    // Nothing to copy or save until station mode has written a line.
+    actCopyJournal->setEnabled(false);
+    actSaveJournal->setEnabled(false);
     // The shortcuts work wherever the focus is in the window, with or
     // without the menu and toolbar.
-    addActions({actRefresh, actReburnDevice, actStop});
+    addActions({actRefresh, actReburnDevice, actAutoReburn, actSaveJournal, actStop, actHelpHowTo});
 }
 
 void TfrmMain::CreateMenu() {
     QMenuBar* mnuMain = menuBar();
     mnuMain->setObjectName(QStringLiteral("mnuMain"));
 
-    miDevices = mnuMain->addMenu(WindowText(MainTexts::DevicesMenu));
+    miDevices = mnuMain->addMenu(WindowText(MainTexts::DevicesMenu, Mnemonics::DevicesMenu));
     miDevices->setObjectName(QStringLiteral("miDevices"));
     miDevices->addAction(actRefresh);
     miDevices->addAction(actReburnDevice);
     miDevices->addAction(actSelectNeedingRewrite);
     miDevices->addAction(actAutoReburn);
+    miDevices->addSeparator()->setObjectName(QStringLiteral("N9"));
+    miDevices->addAction(actCopyJournal);
+    miDevices->addAction(actSaveJournal);
     miDevices->addSeparator()->setObjectName(QStringLiteral("N8"));
     miDevices->addAction(actStop);
 
-    miHelp = mnuMain->addMenu(WindowText(MainTexts::HelpMenu));
+    miHelp = mnuMain->addMenu(WindowText(MainTexts::HelpMenu, Mnemonics::HelpMenu));
     miHelp->setObjectName(QStringLiteral("miHelp"));
     miHelp->addAction(actHelpAbout);
     miHelp->addSeparator()->setObjectName(QStringLiteral("N1"));
     miHelp->addAction(actHelpHowTo);
+
+    // Where the style leaves Alt alone to the menu bar's letters, F10 still
+    // opens the menus, as it does in most desktop programs.
+    actMenuBar = new QAction(this);
+    actMenuBar->setObjectName(QStringLiteral("actMenuBar"));
+    actMenuBar->setShortcut(QKeySequence(Qt::Key_F10));
+    connect(actMenuBar, &QAction::triggered, this,
+            [this] { menuBar()->setActiveAction(miDevices->menuAction()); });
+    addAction(actMenuBar);
 }
 
 void TfrmMain::CreateToolBar() {
@@ -311,12 +365,26 @@ void TfrmMain::CreateList() {
     // The longest state in full, beside its icon, in the window's font.
     int longest = 0;
     for (const char* state :
-         {StateTexts::InOrder, StateTexts::NeedsRewrite, StateTexts::CannotBeRewritten})
+         {StateTexts::InOrder, StateTexts::NeedsRewrite, StateTexts::CannotBeRewritten,
+          StateTexts::NeedsReplug, StateTexts::Reconnecting, MainTexts::Rewriting})
         longest = std::max(longest, fontMetrics().horizontalAdvance(QString::fromUtf8(state)));
     lvDevices->setColumnWidth(StateColumn, longest + 40);
     lvDevices->setColumnWidth(PortColumn, PortColumnWidth);
-    lvDevices->header()->setStretchLastSection(false);
-    lvDevices->header()->setSectionsMovable(false);
+    QHeaderView* header = lvDevices->header();
+    header->setStretchLastSection(false);
+    header->setSectionsMovable(false);
+    // The description takes what the window gives or takes, down to its
+    // least; a header's own stretch would keep it wide in a narrow window
+    // and push the state out of sight.  The state stands before the port:
+    // the narrowest window cuts the port only, beside a scroll bar too.
+    lvDevices->viewport()->installEventFilter(this);
+    lvDevices->setMinimumWidth(LeastDescriptionWidth + lvDevices->columnWidth(1) +
+                               lvDevices->columnWidth(StateColumn) + 2 * lvDevices->frameWidth() +
+                               style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+    connect(header, &QHeaderView::sectionResized, this, [this](int column) {
+        if (column != 0)
+            FitDescription();
+    });
     lvDevices->setRootIsDecorated(false);
     lvDevices->setItemsExpandable(false);
     lvDevices->setUniformRowHeights(true);
@@ -329,6 +397,35 @@ void TfrmMain::CreateList() {
         if (!FFilling)
             FSelectionDropped = false;
     });
+    // While the list is filled, its rows and FListed differ: the details
+    // follow once it is done.
+    connect(lvDevices, &QTreeWidget::currentItemChanged, this, [this] {
+        if (!FFilling)
+            UpdateDetails();
+    });
+}
+
+void TfrmMain::CreateDetails() {
+    pnlDetails = new QWidget;
+    pnlDetails->setObjectName(QStringLiteral("pnlDetails"));
+    auto* layout = new QVBoxLayout(pnlDetails);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->setSpacing(2);
+    lblDetails = new QLabel(WindowText(MainTexts::Details), pnlDetails);
+    lblDetails->setObjectName(QStringLiteral("lblDetails"));
+    memDetails = new QPlainTextEdit(pnlDetails);
+    memDetails->setObjectName(QStringLiteral("memDetails"));
+    memDetails->setAccessibleName(WindowText(MainTexts::Details));
+    // Read, selected and copied, never edited; Tab reaches it, and from it
+    // the arrow keys scroll what does not fit.
+    memDetails->setReadOnly(true);
+    memDetails->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    memDetails->setTabChangesFocus(true);
+    memDetails->setFixedHeight(DetailsHeight);
+    lblDetails->setBuddy(memDetails);
+    layout->addWidget(lblDetails);
+    layout->addWidget(memDetails);
+    UpdateDetails();
 }
 
 void TfrmMain::CreateStatusBar() {
@@ -343,8 +440,12 @@ void TfrmMain::CreateStatusBar() {
     pnlStatus1 = new QLabel(WindowText(MainTexts::NoRewriteYet), sbrStatus);
     pnlStatus1->setObjectName(QStringLiteral("pnlStatus1"));
     pnlStatus1->setMinimumWidth(230);
+    pnlStatus2 = new QLabel(sbrStatus);
+    pnlStatus2->setObjectName(QStringLiteral("pnlStatus2"));
     sbrStatus->addWidget(pnlStatus0);
     sbrStatus->addWidget(pnlStatus1, 1);
+    sbrStatus->addWidget(pnlStatus2);
+    pnlStatus2->hide();
 }
 
 bool TfrmMain::event(QEvent* event) {
@@ -498,13 +599,51 @@ void TfrmMain::ListScanned(const ScanResult& result, ListChange change,
     for (QTreeWidgetItem* row : keep)
         row->setSelected(true);
     FFilling = false;
+    // The list after a rewrite: a message about it is no more to come.
+    ForgetSingleDone();
+    UpdateDetails();
 
     lvDevices->setFocus();
     actUpdateControls->trigger();
+    ShowCountReasons(result, withoutAccess);
     ShowAccessNotice(withoutAccess);
 }
 
+void TfrmMain::ShowCountReasons(const ScanResult& result, std::uint32_t withoutAccess) {
+    QStringList lines{WindowText(MainTexts::CountListed)
+                          .arg(result.DeviceCount)
+                          .arg(static_cast<qulonglong>(result.Entries.size()))};
+    // The backend's word on rights covers devices it could not open; what
+    // it does not cover was held by another program, or would not open.
+    const std::uint32_t noAccess = std::min(withoutAccess, result.NotOpened);
+    const struct {
+        std::uint32_t Count;
+        const char* Text;
+    } reasons[] = {
+        {result.Foreign, MainTexts::CountForeign},
+        {result.NotOpened - noAccess, MainTexts::CountHeld},
+        {noAccess, MainTexts::CountNoAccess},
+        {result.NotRead, MainTexts::CountNotRead},
+    };
+    QStringList why;
+    for (const auto& r : reasons)
+        if (r.Count > 0)
+            why << WindowText(r.Text).arg(r.Count);
+    if (!why.isEmpty())
+        lines << WindowText(MainTexts::CountNotListed) << why;
+    // How to grant the rights, for as long as some are missing.
+    if (withoutAccess > 0)
+        lines << QString::fromStdString(AccessNoticeText(withoutAccess));
+    pnlStatus0->setToolTip(lines.join(QLatin1Char('\n')));
+}
+
+void TfrmMain::ForgetSingleDone() {
+    FSingleDone.reset();
+    FSingleMessages.clear();
+}
+
 void TfrmMain::CountFailed(std::function<void()> answered) {
+    ForgetSingleDone();
     auto* box = new QMessageBox(QMessageBox::Warning, WindowText(MainTexts::CountWarningTitle),
                                 WindowText(MainTexts::CountWarning), QMessageBox::Ok, this);
     box->setObjectName(QStringLiteral("CountWarning"));
@@ -542,6 +681,8 @@ void TfrmMain::DeviceActive(const DeviceEntry& device, DeviceActivity activity) 
                              ? WindowText(MainTexts::Rewriting)
                              : QString::fromUtf8(StateTexts::Reconnecting);
     row->setText(StateColumn, text);
+    if (row == lvDevices->currentItem())
+        UpdateDetails();
 }
 
 // Its row stays chosen across the address it came back at.
@@ -553,9 +694,17 @@ void TfrmMain::DeviceBack(const DeviceEntry& listed, const DeviceEntry& now) {
     QTreeWidgetItem* row = lvDevices->topLevelItem(static_cast<int>(*at));
     row->setData(0, DeviceIndexRole, now.DeviceIndex);
     ShowStateAndPort(*row, now);
+    if (row == lvDevices->currentItem())
+        UpdateDetails();
 }
 
+// Only F9's single rewrite shows messages: its failing step's before its
+// outcome, the one about its return after.
 void TfrmMain::ShowMessage(const std::string& text, std::function<void()> answered) {
+    if (FSingleDone || !FSingleRewrites.empty())
+        FSingleMessages << QString::fromStdString(text);
+    if (FSingleDone)
+        NoteSingleOutcome();
     auto* box = new QMessageBox(QMessageBox::NoIcon, QApplication::applicationName(),
                                 QString::fromStdString(text), QMessageBox::Ok, this);
     connect(box, &QDialog::finished, this, [answered = std::move(answered)] { answered(); });
@@ -563,8 +712,23 @@ void TfrmMain::ShowMessage(const std::string& text, std::function<void()> answer
 }
 
 void TfrmMain::RewriteDone(bool succeeded) {
-    pnlStatus1->setText(succeeded ? WindowText(MainTexts::Rewritten)
-                                  : WindowText(MainTexts::RewriteFailed));
+    const QString outcome =
+        succeeded ? WindowText(MainTexts::Rewritten) : WindowText(MainTexts::RewriteFailed);
+    pnlStatus1->setText(outcome);
+    if (FSingleRewrites.empty())
+        return;
+    FSingleDone = FSingleRewrites.front();
+    FSingleRewrites.pop_front();
+    FSingleOutcome = outcome;
+    NoteSingleOutcome();
+}
+
+// In the status bar's words, then what its messages said.
+void TfrmMain::NoteSingleOutcome() {
+    NoteOutcome(*FSingleDone, FSingleMessages.isEmpty()
+                                  ? FSingleOutcome
+                                  : FSingleOutcome + QStringLiteral(": ") +
+                                        FSingleMessages.join(QLatin1Char(' ')));
 }
 
 void TfrmMain::actReburnDeviceExecute() {
@@ -575,7 +739,8 @@ void TfrmMain::actReburnDeviceExecute() {
         return;
     FController.SetReturnWaitMs(tmrReturnWait->interval());
     if (selected.size() == 1) {
-        FController.Rewrite(ListedDevice(*selected.front()));
+        FSingleRewrites.push_back(ListedDevice(*selected.front()));
+        FController.Rewrite(FSingleRewrites.back());
         return;
     }
     // Several devices: asked once, rewritten one after another with no
@@ -607,6 +772,8 @@ void TfrmMain::BatchDeviceDone(std::size_t position, std::size_t count,
                                const BatchOutcome& outcome) {
     if (FProgress != nullptr)
         FProgress->DeviceDone(position, count, outcome);
+    if (outcome.Outcome != BatchOutcome::Result::NotRun)
+        NoteOutcome(outcome.Device, TfrmBatchReport::OutcomeText(outcome));
 }
 
 void TfrmMain::BatchFinished(const BatchReport& report, std::function<void()> closed) {
@@ -645,16 +812,25 @@ void TfrmMain::actStopExecute() {
 
 // While a device may be written, closing asks first; then the controller
 // stops after the device under way, never in the middle of one, and the
-// window closes once it has.
+// window closes once it has.  While the journal has lines neither saved nor
+// copied, closing asks about them, once no device may be written any more.
+// Every answer comes back here through close(), so that what changed
+// meanwhile is asked about in its turn.
 void TfrmMain::closeEvent(QCloseEvent* event) {
-    if (FMayClose || !FController.Writing()) {
+    const bool writing = !FMayClose && FController.Writing();
+    if (!writing && (!JournalUnkept() || FJournalDismissed)) {
         FController.Close();
         QMainWindow::closeEvent(event);
         return;
     }
     event->ignore();
-    if (FCloseQuestion != nullptr || FController.State() == ControllerState::Stopping)
+    if (FCloseQuestion != nullptr || FJournalQuestion != nullptr ||
+        (writing && FController.State() == ControllerState::Stopping))
         return;
+    if (!writing) {
+        AskAboutJournal();
+        return;
+    }
     auto* box =
         new QMessageBox(QMessageBox::Question, QApplication::applicationName(),
                         WindowText(MainTexts::CloseWhileWriting), QMessageBox::NoButton, this);
@@ -669,6 +845,40 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
         FCloseQuestion = nullptr;
         if (box->clickedButton() == quit)
             FController.Close();
+    });
+    OpenModal(box, true);
+}
+
+void TfrmMain::AskAboutJournal() {
+    auto* box = new QMessageBox(QMessageBox::Question, QApplication::applicationName(),
+                                WindowText(MainTexts::JournalUnsaved), QMessageBox::NoButton, this);
+    box->setObjectName(QStringLiteral("JournalQuestion"));
+    QPushButton* save = box->addButton(WindowText(MainTexts::SaveFirst), QMessageBox::AcceptRole);
+    QPushButton* quit = box->addButton(WindowText(MainTexts::Quit), QMessageBox::DestructiveRole);
+    // The controller has stopped once the user chose to close while a
+    // device was written: the window cannot work on, so it only asks how
+    // to leave.
+    QPushButton* cancel = nullptr;
+    if (!FMayClose) {
+        cancel = box->addButton(WindowText(MainTexts::Cancel), QMessageBox::RejectRole);
+        box->setEscapeButton(cancel);
+    }
+    box->setDefaultButton(save);
+    FJournalQuestion = box;
+    connect(box, &QDialog::finished, this, [this, box, save, quit] {
+        FJournalQuestion = nullptr;
+        if (box->clickedButton() == quit) {
+            FJournalDismissed = true;
+            close();
+        } else if (box->clickedButton() == save) {
+            // Saved, the window closes; else it stays, unless it cannot.
+            SaveJournal([this](bool saved) {
+                if (saved || FMayClose)
+                    close();
+            });
+        } else if (FMayClose) {
+            close();
+        }
     });
     OpenModal(box, true);
 }
@@ -697,10 +907,9 @@ void TfrmMain::actHelpHowToExecute() {
 // tooltip says why for as long as it holds, and a message says it once per
 // run, without holding up the scan that found them.
 void TfrmMain::ShowAccessNotice(std::uint32_t denied) {
-    const QString text = denied > 0 ? QString::fromStdString(AccessNoticeText(denied)) : QString();
-    pnlStatus0->setToolTip(text);
     if (denied == 0 || FAccessNoticeShown)
         return;
+    const QString text = QString::fromStdString(AccessNoticeText(denied));
     FAccessNoticeShown = true;
     auto* box = new QMessageBox(QMessageBox::Information, QApplication::applicationName(), text,
                                 QMessageBox::Ok, this);
@@ -714,7 +923,20 @@ void TfrmMain::CreateJournal() {
     auto* layout = new QVBoxLayout(pnlJournal);
     layout->setContentsMargins(2, 2, 2, 2);
     layout->setSpacing(2);
-    auto* caption = new QLabel(WindowText(MainTexts::Journal), pnlJournal);
+    auto* captionRow = new QHBoxLayout;
+    captionRow->setSpacing(2);
+    lblJournal = new QLabel(WindowText(MainTexts::Journal), pnlJournal);
+    lblJournal->setObjectName(QStringLiteral("lblJournal"));
+    captionRow->addWidget(lblJournal, 1);
+    for (auto [action, name] : {std::pair{actCopyJournal, "tbtCopyJournal"},
+                                std::pair{actSaveJournal, "tbtSaveJournal"}}) {
+        auto* button = new QToolButton(pnlJournal);
+        button->setObjectName(QLatin1String(name));
+        button->setDefaultAction(action);
+        button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        button->setFocusPolicy(Qt::TabFocus);
+        captionRow->addWidget(button);
+    }
     memJournal = new QPlainTextEdit(pnlJournal);
     memJournal->setObjectName(QStringLiteral("memJournal"));
     memJournal->setAccessibleName(WindowText(MainTexts::Journal));
@@ -723,15 +945,113 @@ void TfrmMain::CreateJournal() {
     memJournal->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     memJournal->setMaximumBlockCount(0);
     memJournal->setFixedHeight(90);
-    caption->setBuddy(memJournal);
-    layout->addWidget(caption);
+    memJournal->setTabChangesFocus(true);
+    // Ctrl+C over the whole journal keeps it as the copy command does.
+    memJournal->installEventFilter(this);
+    // Its own menu, with the journal's commands after the text's.
+    memJournal->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(memJournal, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        QMenu* menu = memJournal->createStandardContextMenu(at);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->addSeparator();
+        menu->addAction(actCopyJournal);
+        menu->addAction(actSaveJournal);
+        menu->popup(memJournal->viewport()->mapToGlobal(at));
+    });
+    lblJournal->setBuddy(memJournal);
+    layout->addLayout(captionRow);
     layout->addWidget(memJournal);
     pnlJournal->hide();
+}
+
+void TfrmMain::FitDescription() {
+    int others = 0;
+    for (int column = 1; column < ColumnCount; ++column)
+        others += lvDevices->columnWidth(column);
+    lvDevices->setColumnWidth(
+        0, std::max(LeastDescriptionWidth, lvDevices->viewport()->width() - others));
+}
+
+bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == lvDevices->viewport() && event->type() == QEvent::Resize)
+        FitDescription();
+    if (watched == memJournal && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) {
+        const QTextCursor selection = memJournal->textCursor();
+        if (selection.selectionStart() == 0 &&
+            selection.selectionEnd() >= memJournal->document()->characterCount() - 1)
+            FJournalKept = FJournal.Lines().size();
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+bool TfrmMain::JournalUnkept() const {
+    return FJournal.Lines().size() > FJournalKept;
+}
+
+void TfrmMain::actCopyJournalExecute() {
+    QGuiApplication::clipboard()->setText(memJournal->toPlainText());
+    FJournalKept = FJournal.Lines().size();
+}
+
+void TfrmMain::actSaveJournalExecute() {
+    SaveJournal({});
+}
+
+void TfrmMain::SaveJournal(std::function<void(bool saved)> done) {
+    auto* dialog = new QFileDialog(this, WindowText(MainTexts::SaveJournalTitle));
+    dialog->setObjectName(QStringLiteral("SaveJournalDialog"));
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setNameFilter(WindowText(MainTexts::JournalFileFilter));
+    dialog->setDefaultSuffix(QStringLiteral("txt"));
+    dialog->setDirectory(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    dialog->selectFile(WindowText(MainTexts::JournalFileName)
+                           .arg(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))));
+    // The lines as they stand when the user chose to save.
+    const QString text = memJournal->toPlainText() + QLatin1Char('\n');
+    const std::size_t lines = FJournal.Lines().size();
+    auto chosen = std::make_shared<bool>(false);
+    connect(dialog, &QFileDialog::fileSelected, this,
+            [this, text, lines, done, chosen](const QString& path) {
+                *chosen = true;
+                // Whole or not at all: a failed write leaves no half file.
+                QSaveFile file(path);
+                if (file.open(QIODevice::WriteOnly | QIODevice::Text)) {
+                    // With its byte order mark, so that any editor takes it
+                    // for UTF-8.
+                    file.write("\xEF\xBB\xBF");
+                    file.write(text.toUtf8());
+                    if (file.commit()) {
+                        FJournalKept = std::max(FJournalKept, lines);
+                        if (done)
+                            done(true);
+                        return;
+                    }
+                }
+                auto* box =
+                    new QMessageBox(QMessageBox::Warning, QApplication::applicationName(),
+                                    WindowText(MainTexts::JournalNotSaved)
+                                        .arg(QDir::toNativeSeparators(path), file.errorString()),
+                                    QMessageBox::Ok, this);
+                box->setObjectName(QStringLiteral("JournalNotSaved"));
+                connect(box, &QDialog::finished, this, [done] {
+                    if (done)
+                        done(false);
+                });
+                OpenModal(box, false);
+            });
+    connect(dialog, &QDialog::finished, this, [done, chosen] {
+        if (!*chosen && done)
+            done(false);
+    });
+    OpenModal(dialog, true);
 }
 
 void TfrmMain::actAutoReburnExecute(bool checked) {
     if (!checked) {
         FController.TurnStationOff();
+        lblJournal->setText(WindowText(MainTexts::Journal));
         return;
     }
     // Unchecked until the user says yes.
@@ -752,38 +1072,106 @@ void TfrmMain::actAutoReburnExecute(bool checked) {
         FController.SetReturnWaitMs(tmrReturnWait->interval());
         // The devices attached now are left alone.
         FController.TurnStationOn();
+        lblJournal->setText(WindowText(MainTexts::JournalStationOn));
         pnlJournal->show();
     });
     OpenModal(box, false);
 }
 
-void TfrmMain::AddJournalLine(const DeviceEntry& device, const std::string& what) {
+void TfrmMain::AddJournalLine(const DeviceEntry& device, const std::string& what, bool failure) {
     QStringList name{FromDeviceText(device.Description),
                      QString::fromLatin1(device.SerialText.data(),
                                          static_cast<qsizetype>(device.SerialText.size()))};
     if (!device.Port.empty())
         name << QString::fromStdString(device.Port);
     const std::string& line =
-        FJournal.Add(QTime::currentTime().toString(QStringLiteral("hh:mm:ss")).toStdString(),
+        FJournal.Add(QDateTime::currentDateTime().toString(JournalTimeFormat).toStdString(),
                      name.join(QStringLiteral(", ")).toStdString(), what);
-    memJournal->appendPlainText(QString::fromStdString(line));
+    // A failure stands out by its mark and its colour, besides its words.
+    const QString text = (failure ? WindowText(MainTexts::JournalFailureMark) : QString()) +
+                         QString::fromStdString(line);
+    QTextCharFormat format;
+    if (failure)
+        format.setForeground(FailureColour);
+    // Kept at the newest line only if the user had not scrolled away.
+    QScrollBar* scroll = memJournal->verticalScrollBar();
+    const bool atEnd = scroll->value() == scroll->maximum();
+    QTextCursor end(memJournal->document());
+    end.movePosition(QTextCursor::End);
+    if (!memJournal->document()->isEmpty())
+        end.insertBlock(QTextBlockFormat(), format);
+    const int at = end.position();
+    end.insertText(text, format);
+    if (atEnd)
+        scroll->setValue(scroll->maximum());
+    actCopyJournal->setEnabled(true);
+    actSaveJournal->setEnabled(true);
     // Each new line is read out as it comes.
-    const QString text = QString::fromStdString(line);
-    QAccessibleTextInsertEvent inserted(
-        memJournal, static_cast<int>(memJournal->toPlainText().size() - text.size()), text);
+    QAccessibleTextInsertEvent inserted(memJournal, at, text);
     QAccessible::updateAccessibility(&inserted);
 }
 
+// Station mode's own lines, and the lines of F9 and the batch while it is
+// on; those also come as the command's own outcome, which the details keep.
 void TfrmMain::StationEvents(const std::vector<StationMode::Event>& events,
                              const std::string& counts) {
     bool failure = false;
     for (const StationMode::Event& event : events) {
-        AddJournalLine(event.Device, event.What);
+        AddJournalLine(event.Device, event.What, event.Failure);
         failure = failure || event.Failure;
+        const bool rewrite = event.What != StationTexts::AlreadyInOrder &&
+                             event.What != StationTexts::CannotBeRewritten &&
+                             event.What != StationTexts::LeftBeforeItsTurn &&
+                             !event.What.starts_with(StationTexts::ByCommand);
+        if (rewrite)
+            NoteOutcome(event.Device, QString::fromStdString(event.What));
     }
     if (failure) {
         QApplication::alert(this);
         QApplication::beep();
     }
-    pnlStatus1->setText(QString::fromStdString(counts));
+    pnlStatus2->setText(QString::fromStdString(counts));
+    pnlStatus2->show();
+}
+
+TfrmMain::DeviceKey TfrmMain::KeyOf(const DeviceEntry& device) {
+    return {device.VendorId, device.ProductId, device.SerialNumber,
+            DeviceReturn::SocketOf(device.Place)};
+}
+
+void TfrmMain::NoteOutcome(const DeviceEntry& device, const QString& outcome) {
+    FOutcomes[KeyOf(device)] = outcome;
+    UpdateDetails();
+}
+
+void TfrmMain::UpdateDetails() {
+    QStringList lines;
+    QTreeWidgetItem* row = lvDevices->currentItem();
+    const int at = row != nullptr ? lvDevices->indexOfTopLevelItem(row) : -1;
+    if (at < 0 || static_cast<std::size_t>(at) >= FListed.size()) {
+        lines << WindowText(MainTexts::NoDeviceChosen);
+    } else {
+        const DeviceEntry& device = FListed[static_cast<std::size_t>(at)];
+        // A rewrite under way says so before what the last scan read.
+        const QString state = row->text(StateColumn);
+        if (state == WindowText(MainTexts::Rewriting) ||
+            state == QString::fromUtf8(StateTexts::Reconnecting))
+            lines << state;
+        lines << RowDetails(device);
+        if (!device.Port.empty())
+            lines << WindowText(MainTexts::SerialPortLine).arg(QString::fromStdString(device.Port));
+        const auto outcome = FOutcomes.find(KeyOf(device));
+        lines << (outcome != FOutcomes.end()
+                      ? WindowText(MainTexts::LastRewriteLine).arg(outcome->second)
+                      : WindowText(MainTexts::NoRewriteThisRun));
+    }
+    const QString text = lines.join(QLatin1Char('\n'));
+    if (text == memDetails->toPlainText())
+        return;
+    memDetails->setPlainText(text);
+    // Read out as the description too, for a reader that does not follow
+    // the text itself.
+    memDetails->setAccessibleDescription(text);
+    QAccessibleEvent changed(memDetails, QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&changed);
 }

@@ -14,8 +14,13 @@
 #endif
 
 #include <cstdint>
+#include <deque>
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
+#include <string>
+#include <tuple>
 #include <vector>
 
 class QAction;
@@ -34,11 +39,11 @@ class TfrmBatchProgress;
 
 // The program's window: lists the family's devices, rewrites the selected
 // one, or after asking the selected ones as a batch, and sums up the last
-// rewrite in the status bar.  It only shows: every command's flow and every
-// device call belong to its DeviceController, whose worker thread does the
-// device work while the window goes on painting and answering.  The
-// controller tells it what happens (ControllerView); its message boxes and
-// windows open without an event loop of their own.
+// rewrite in the status bar.  Under the list, the focused row's details;
+// under them, once station mode has been on, its journal.  It only shows: every command's flow and
+// every device call belong to its DeviceController, whose worker thread does the device work while
+// the window goes on painting and answering.  The controller tells it what happens
+// (ControllerView); its message boxes and windows open without an event loop of their own.
 //
 // Device watchers tell it when devices may have been plugged in or out;
 // once the bus has been quiet for tmrRefresh's interval, or at the latest
@@ -77,6 +82,10 @@ public:
     QAction* actStop;
     QAction* actHelpAbout;
     QAction* actHelpHowTo;
+    QAction* actCopyJournal;
+    QAction* actSaveJournal;
+    // F10: the menu bar's first menu, for a keyboard without Alt at hand.
+    QAction* actMenuBar;
     QAction* actUpdateControls;
 
     QMenu* miDevices;
@@ -84,13 +93,25 @@ public:
     QFrame* pnlToolBar;
     QWidget* ToolBar1;
     QTreeWidget* lvDevices;
-    // Station mode's journal, under the list: hidden until the mode is
-    // first turned on, then shown until the program closes.
+    // The focused row's details, under the list: what the row's tooltip
+    // says, its ports and its last rewrite in this run.
+    QWidget* pnlDetails;
+    QLabel* lblDetails;
+    QPlainTextEdit* memDetails;
+    // Station mode's journal, under the details: hidden until the mode is
+    // first turned on, then shown until the program closes.  Its caption
+    // says while the mode is on.
     QWidget* pnlJournal;
-    QPlainTextEdit* memJournal;
+    QLabel* lblJournal;
+    // Null until made: the list's events come through the window's filter
+    // before it is.
+    QPlainTextEdit* memJournal = nullptr;
     QStatusBar* sbrStatus;
+    // The device count; the last rewrite's outcome; station mode's counts,
+    // hidden until the mode is first turned on.
     QLabel* pnlStatus0;
     QLabel* pnlStatus1;
+    QLabel* pnlStatus2;
     QTimer* tmrRefresh;
     QTimer* tmrRefreshLimit;
     // Its interval is how long a device cycled after its rewrite is waited
@@ -105,10 +126,13 @@ public slots:
     void actStopExecute();
     void actHelpAboutExecute();
     void actHelpHowToExecute();
+    void actCopyJournalExecute();
+    void actSaveJournalExecute();
     void actUpdateControlsExecute();
 
 protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 #ifdef Q_OS_WIN
@@ -145,14 +169,37 @@ private:
     const DeviceEntry& ListedDevice(QTreeWidgetItem& row) const;
     // The row of a listed device, by place and identity; null when none.
     QTreeWidgetItem* RowOf(const DeviceEntry& device) const;
-    void AddJournalLine(const DeviceEntry& device, const std::string& what);
+    void AddJournalLine(const DeviceEntry& device, const std::string& what, bool failure);
+    // Whether the journal has lines that were neither saved nor copied.
+    bool JournalUnkept() const;
+    // Asks for a file and writes the journal to it; `done` hears whether it
+    // was written, once the user has answered every box on the way.
+    void SaveJournal(std::function<void(bool saved)> done);
+    // Asked at exit while the journal has lines neither saved nor copied.
+    // Once the controller has stopped there is no staying: no Cancel.
+    void AskAboutJournal();
     void CreateActions();
     void CreateMenu();
     void CreateToolBar();
     void CreateList();
+    void CreateDetails();
+    // The description's column takes the list's width the others leave.
+    void FitDescription();
     void CreateJournal();
     void CreateStatusBar();
     void ShowAccessNotice(std::uint32_t withoutAccess);
+    // The count's tooltip: how many are listed, and why the others are not.
+    void ShowCountReasons(const ScanResult& result, std::uint32_t withoutAccess);
+
+    // A device as the details know it across its port cycles and the
+    // scans: its ids, its serial number and its socket.
+    using DeviceKey = std::tuple<std::uint16_t, std::uint16_t, std::string, std::string>;
+    static DeviceKey KeyOf(const DeviceEntry& device);
+    // The focused row's details, told to a screen reader when they change.
+    void UpdateDetails();
+    void NoteOutcome(const DeviceEntry& device, const QString& outcome);
+    void NoteSingleOutcome();
+    void ForgetSingleDone();
     // Opens `dialog` modal over the application, without waiting for it;
     // while a box waits for the user, the arrow shows over the hourglass.
     void OpenModal(QDialog* dialog, bool pausesHourglass);
@@ -171,7 +218,23 @@ private:
     // no row is selected for them.
     bool FSelectionDropped = false;
     bool FFilling = false;
+    // The last rewrite in this run of each device, as the details say it.
+    std::map<DeviceKey, QString> FOutcomes;
+    // F9's single rewrites given and not yet done, in order: the controller
+    // runs them so, and tells their outcome without the device.
+    std::deque<DeviceEntry> FSingleRewrites;
+    // The single rewrite just done, whose message about its return comes
+    // after its outcome, until the list is read again; its outcome in the
+    // status bar's words; the messages it has shown so far.
+    std::optional<DeviceEntry> FSingleDone;
+    QString FSingleOutcome;
+    QStringList FSingleMessages;
     Journal FJournal;
+    // How many of the journal's lines were saved or copied, and whether
+    // the user chose to exit without them.
+    std::size_t FJournalKept = 0;
+    bool FJournalDismissed = false;
+    QDialog* FJournalQuestion = nullptr;
     TfrmBatchProgress* FProgress = nullptr;
     // Boxes open that wait for the user, and whether the hourglass is on.
     int FWaitingBoxes = 0;

@@ -35,10 +35,43 @@ constexpr const char* AutoReburnHint =
     "Перепрошивать каждое подключаемое устройство, которому нужна перепрошивка";
 constexpr const char* AutoReburnQuestion =
     "Включить автоматическую перепрошивку? Каждое подключаемое устройство семейства, которому "
-    "нужна перепрошивка, будет перепрошито без вопросов.";
+    "нужна перепрошивка, будет перепрошито без вопросов. Устройства, подключённые сейчас, "
+    "перепрошиты не будут.";
 constexpr const char* TurnOn = "Включить";
 constexpr const char* Cancel = "Отмена";
 constexpr const char* Journal = "Журнал";
+// The journal's caption while station mode is on.
+constexpr const char* JournalStationOn = "Журнал — автоматическая перепрошивка включена";
+// Before a line that tells of a failure, which is also set in its colour.
+constexpr const char* JournalFailureMark = "✖ ";
+constexpr const char* CopyJournal = "Копировать журнал";
+constexpr const char* SaveJournal = "Сохранить журнал…";
+constexpr const char* SaveJournalTitle = "Сохранить журнал";
+constexpr const char* JournalFileFilter = "Текстовые файлы (*.txt);;Все файлы (*)";
+// %1: the day, as yyyy-MM-dd.
+constexpr const char* JournalFileName = "Журнал %1.txt";
+constexpr const char* JournalNotSaved = "Не удалось сохранить журнал в файл %1: %2";
+// Asked at exit while the journal has lines neither saved nor copied.
+constexpr const char* JournalUnsaved =
+    "В журнале есть строки, которые не сохранены и не скопированы. Сохранить журнал перед "
+    "выходом?";
+constexpr const char* SaveFirst = "Сохранить…";
+constexpr const char* Quit = "Выйти";
+// The focused row's details, under the list.
+constexpr const char* Details = "Сведения об устройстве";
+constexpr const char* NoDeviceChosen = "Устройство не выбрано.";
+constexpr const char* SerialPortLine = "Последовательный порт: %1";
+constexpr const char* LastRewriteLine = "Последняя перепрошивка: %1";
+constexpr const char* NoRewriteThisRun = "Последняя перепрошивка: в этот раз не производилась";
+// The device count's tooltip: how many are listed, and why the others are not.
+constexpr const char* CountListed = "Подключено устройств: %1, в списке: %2.";
+constexpr const char* CountNotListed = "Не в списке:";
+constexpr const char* CountForeign = "%1 — другое изделие, не из семейства";
+constexpr const char* CountHeld = "%1 — занято другой программой или не открылось";
+constexpr const char* CountNoAccess = "%1 — нет прав на доступ";
+constexpr const char* CountNotRead = "%1 — не удалось прочитать";
+// A command's hint with its key: "Обновить список подключенных устройств (F5)".
+constexpr const char* HintWithKey = "%1 (%2)";
 constexpr const char* Rewriting = "Перепрошивается…";
 // Asked when the window is closed while a device may be written.
 constexpr const char* CloseWhileWriting =
@@ -49,6 +82,23 @@ constexpr const char* CountWarningTitle = "Ошибка";
 constexpr const char* CountWarning =
     "Ошибка получения количества устройств. Проверьте правильность установки драйверов.";
 } // namespace MainTexts
+
+// The letter of each menu and menu item that Alt (or, in an open menu, the
+// letter alone) reaches it by; none twice in one menu.  Its first
+// occurrence in the caption, in either case, is the one underlined.
+namespace Mnemonics {
+constexpr char16_t DevicesMenu = u'У';
+constexpr char16_t Refresh = u'О';
+constexpr char16_t Reburn = u'П';
+constexpr char16_t SelectNeedingRewrite = u'Д';
+constexpr char16_t AutoReburn = u'А';
+constexpr char16_t CopyJournal = u'К';
+constexpr char16_t SaveJournal = u'С';
+constexpr char16_t Stop = u'В';
+constexpr char16_t HelpMenu = u'П';
+constexpr char16_t HelpAbout = u'О';
+constexpr char16_t HelpHowTo = u'К';
+} // namespace Mnemonics
 
 namespace BatchTexts {
 constexpr const char* Caption = "Перепрошивка устройств";
@@ -70,4 +120,14 @@ constexpr const char* ReportText = "Отчёт о перепрошивке";
 
 inline QString WindowText(const char* utf8) {
     return QString::fromUtf8(utf8);
+}
+
+// The caption with an Alt-mnemonic on the first `letter` it holds, in
+// either case; it reads as before, the letter underlined.
+inline QString WindowText(const char* utf8, char16_t letter) {
+    QString text = WindowText(utf8);
+    const qsizetype at = text.indexOf(QChar(letter), 0, Qt::CaseInsensitive);
+    if (at >= 0)
+        text.insert(at, QLatin1Char('&'));
+    return text;
 }

@@ -2,10 +2,12 @@
 #include "tests/ui/MainWindowFixture.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QDialog>
 #include <QHeaderView>
 #include <QImage>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QStatusBar>
 #include <QToolButton>
 #include <QtTest>
@@ -13,8 +15,9 @@
 #include <string>
 
 // The main window's list: what a scan shows of each device and of the bus,
-// what F5 keeps, what stays on show when the count fails, the commands
-// beside it and the images they are drawn with.
+// what F5 keeps, what stays on show when the count fails, the focused
+// row's details under it, the commands beside it and the images they are
+// drawn with.
 class TfrmMainListTest : public MainWindowFixture {
     Q_OBJECT
 
@@ -68,7 +71,7 @@ private slots:
         const QTreeWidgetItem* header = list->headerItem();
         QCOMPARE(header->text(2), QStringLiteral("Состояние"));
         QCOMPARE(header->text(3), QStringLiteral("Порт"));
-        QCOMPARE(list->columnWidth(0), 190);
+        QVERIFY(list->columnWidth(0) >= 190);
         QCOMPARE(list->columnWidth(1), 150);
         QVERIFY(list->header()->length() <= list->viewport()->width());
         QCOMPARE(list->accessibleName(), QStringLiteral("Список устройств"));
@@ -170,7 +173,8 @@ private slots:
         QTRY_VERIFY(button->underMouse());
         panelsShown("toolbar button");
         // The hint is still there, as a tooltip.
-        QCOMPARE(button->toolTip(), QStringLiteral("Перепрошить выбранное в списке устройство"));
+        QCOMPARE(button->toolTip(),
+                 QStringLiteral("Перепрошить выбранное в списке устройство (F9)"));
 
         auto* menu = window->findChild<QMenu*>(QStringLiteral("miDevices"));
         QVERIFY(menu != nullptr);
@@ -251,17 +255,128 @@ private slots:
         QCOMPARE(first.size(), 1);
         QCOMPARE(first[0]->text(), QString::fromStdString(AccessNoticeText(1)));
         QVERIFY(first[0]->text().contains(QStringLiteral("udev")));
-        QCOMPARE(panel0->toolTip(), first[0]->text());
+        QCOMPARE(panel0->toolTip(), QStringLiteral("Подключено устройств: 2, в списке: 1.\n"
+                                                   "Не в списке:\n"
+                                                   "1 — нет прав на доступ\n") +
+                                        first[0]->text());
         first[0]->button(QMessageBox::Ok)->click();
         QTRY_VERIFY(notices().isEmpty());
 
         audit.Count = 2;
         Press(Qt::Key_F5);
         QVERIFY(notices().isEmpty());
-        QCOMPARE(panel0->toolTip(), QString::fromStdString(AccessNoticeText(2)));
+        QVERIFY(panel0->toolTip().endsWith(QString::fromStdString(AccessNoticeText(2))));
         audit.Count = 0;
         Press(Qt::Key_F5);
-        QVERIFY(panel0->toolTip().isEmpty());
+        QCOMPARE(panel0->toolTip(),
+                 QStringLiteral("Подключено устройств: 2, в списке: 1.\n"
+                                "Не в списке:\n"
+                                "1 — занято другой программой или не открылось"));
+    }
+
+    // The count's tooltip says how many are listed, and why the others are
+    // not: another product, held or not opened, not read.
+    void TheCountSaysWhyTheOthersAreNotListed() {
+        bus.Add(Family(0xE378, "Korvel K-Link USB"));
+        bus.Add(Foreign());
+        bus.Add(Family(0xE37D, "Korvel K-Port USB", "HELD1111"));
+        bus.Device(2).OpenStatus = FT_DEVICE_NOT_OPENED;
+        bus.Add(Family(0xE37D, "Korvel K-Port USB", "UNREAD11"));
+        bus.Device(3).ReadStatus = FT_OTHER_ERROR;
+        Create();
+        Show();
+        QCOMPARE(panel0->text(), QStringLiteral("Устройств: 4"));
+        QCOMPARE(panel0->toolTip(), QStringLiteral("Подключено устройств: 4, в списке: 1.\n"
+                                                   "Не в списке:\n"
+                                                   "1 — другое изделие, не из семейства\n"
+                                                   "1 — занято другой программой или не открылось\n"
+                                                   "1 — не удалось прочитать"));
+        for (int i = 3; i >= 1; --i)
+            bus.Remove(i);
+        Press(Qt::Key_F5);
+        QCOMPARE(panel0->toolTip(), QStringLiteral("Подключено устройств: 1, в списке: 1."));
+    }
+
+    // Under the list, the focused row's details: its state and what
+    // differs, its ports and its last rewrite in this run.  They follow the
+    // arrow keys and the device across its rewrite, and a screen reader
+    // finds them by their name and hears when they change.
+    void TheDetailsFollowTheFocusedRow() {
+        SimulatedDevice first = Family(0xE378, "Korvel A", "ABCDEFG1");
+        first.SerialPort = "COM5";
+        first.UsbPort = "1-2.4";
+        bus.Add(first);
+        bus.Add(Family(0xE378, "Korvel B", "ABCDEFG2"));
+        Create();
+        Show();
+        auto* panel = window->findChild<QWidget*>(QStringLiteral("pnlDetails"));
+        auto* details = window->findChild<QPlainTextEdit*>(QStringLiteral("memDetails"));
+        QVERIFY(panel != nullptr && details != nullptr && panel->isAncestorOf(details));
+        QVERIFY(details->isVisible() && details->isReadOnly());
+        QCOMPARE(panel->findChild<QLabel*>(QStringLiteral("lblDetails"))->text(),
+                 QStringLiteral("Сведения об устройстве"));
+        QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(details);
+        QCOMPARE(reader->text(QAccessible::Name), QStringLiteral("Сведения об устройстве"));
+
+        const QString never = QStringLiteral("Последняя перепрошивка: в этот раз не производилась");
+        QCOMPARE(details->toPlainText(), list->topLevelItem(0)->toolTip(0) +
+                                             QStringLiteral("\nПоследовательный порт: COM5\n") +
+                                             never);
+        for (const QString& part : {QStringLiteral("Требует перепрошивки:"),
+                                    QStringLiteral("CBUS0: сейчас TXRXLED, нужно TXLED"),
+                                    QStringLiteral("Подключено к USB-порту 1-2.4")})
+            QVERIFY2(details->toPlainText().contains(part), qPrintable(part));
+        QCOMPARE(reader->text(QAccessible::Description), details->toPlainText());
+
+        QTest::keyClick(list, Qt::Key_Down);
+        QCOMPARE(details->toPlainText(), list->topLevelItem(1)->toolTip(0) + '\n' + never);
+        QCOMPARE(reader->text(QAccessible::Description), details->toPlainText());
+
+        {
+            ModalCloser closer(panel1);
+            Press(Qt::Key_F9);
+        }
+        QCOMPARE(list->topLevelItem(1)->text(2), QStringLiteral("В норме"));
+        const QString rewritten = list->topLevelItem(1)->toolTip(0) +
+                                  QStringLiteral("\nПоследняя перепрошивка: Перепрошито успешно");
+        QCOMPARE(details->toPlainText(), rewritten);
+        QTest::keyClick(list, Qt::Key_Up);
+        QVERIFY(details->toPlainText().endsWith(never));
+        QTest::keyClick(list, Qt::Key_Down);
+        QCOMPARE(details->toPlainText(), rewritten);
+    }
+
+    // The description takes what the window gives or takes; the narrowest
+    // window cuts the port, and the state stays whole.
+    void TheColumnsShareTheWindowsWidth() {
+        bus.Add(Family(0xE378, "Korvel K-Link USB"));
+        Create();
+        Show();
+        QHeaderView* header = list->header();
+        // The default window shows all four whole, each state in full.
+        QVERIFY(header->length() <= list->viewport()->width());
+        for (const char* state :
+             {"В норме", "Требует перепрошивки", "Требует переподключения",
+              "Не может быть перепрошито", "Переподключается…", "Перепрошивается…"})
+            QVERIFY2(list->fontMetrics().horizontalAdvance(QString::fromUtf8(state)) + 16 <
+                         list->columnWidth(2),
+                     state);
+        const int widths[] = {list->columnWidth(0), list->columnWidth(1), list->columnWidth(2),
+                              list->columnWidth(3)};
+
+        window->resize(window->width() + 200, window->height());
+        QTRY_COMPARE(list->columnWidth(0), widths[0] + 200);
+        for (int column = 1; column < 4; ++column)
+            QCOMPARE(list->columnWidth(column), widths[column]);
+
+        window->resize(window->minimumSizeHint().width(), window->height());
+        const auto endOf = [header](int column) {
+            return header->sectionViewportPosition(column) + header->sectionSize(column);
+        };
+        QTRY_VERIFY(endOf(3) > list->viewport()->width());
+        QVERIFY(list->columnWidth(0) < widths[0]);
+        QCOMPARE(list->columnWidth(2), widths[2]);
+        QVERIFY(endOf(2) <= list->viewport()->width());
     }
 
     void ExitClosesTheWindow() {
@@ -288,7 +403,7 @@ private slots:
         }
         QAction* select = Action("actSelectNeedingRewrite");
         QVERIFY(select != nullptr);
-        QCOMPARE(select->text(), QStringLiteral("Выделить требующие перепрошивки"));
+        QCOMPARE(select->iconText(), QStringLiteral("Выделить требующие перепрошивки"));
         auto* menu = window->findChild<QMenu*>(QStringLiteral("miDevices"));
         QVERIFY(menu != nullptr && menu->actions().contains(select));
 
@@ -354,6 +469,10 @@ private slots:
         QCOMPARE(closer.Seen.size(), std::size_t{1});
         QCOMPARE(closer.Seen[0].Text, QString::fromUtf8(ProgramMessages::Unwritable));
         QCOMPARE(panel1->text(), QStringLiteral("ОШИБКА перепрошивки"));
+        // The details keep the outcome with its message.
+        QVERIFY(window->memDetails->toPlainText().endsWith(
+            QStringLiteral("Последняя перепрошивка: ОШИБКА перепрошивки: ") +
+            QString::fromUtf8(ProgramMessages::Unwritable)));
         QVERIFY(bus.Programmed().empty());
         QCOMPARE(bus.Device(0).Eeprom, before);
     }

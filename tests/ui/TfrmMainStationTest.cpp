@@ -24,6 +24,7 @@ private:
     QPlainTextEdit* JournalView() const {
         return window->findChild<QPlainTextEdit*>(QStringLiteral("memJournal"));
     }
+    QLabel* Counts() const { return window->findChild<QLabel*>(QStringLiteral("pnlStatus2")); }
     QStringList JournalLines() const {
         return JournalView()->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
@@ -76,7 +77,9 @@ private slots:
         QTRY_VERIFY(handler.Handled());
         QCOMPARE(question, QStringLiteral("Включить автоматическую перепрошивку? Каждое "
                                           "подключаемое устройство семейства, которому нужна "
-                                          "перепрошивка, будет перепрошито без вопросов."));
+                                          "перепрошивка, будет перепрошито без вопросов. "
+                                          "Устройства, подключённые сейчас, перепрошиты не "
+                                          "будут."));
         QVERIFY(cancelDefault);
         QVERIFY(cancelFocused);
         QVERIFY(!window->actAutoReburn->isChecked());
@@ -86,7 +89,9 @@ private slots:
         QVERIFY(window->actAutoReburn->isChecked());
         QVERIFY(window->pnlJournal->isVisible());
         QCOMPARE(JournalView()->accessibleName(), QStringLiteral("Журнал"));
-        QCOMPARE(panel1->text(), QStringLiteral("Авто: перепрошито 0, ошибок 0, в норме 0"));
+        // The counts have a panel of their own; the last rewrite's stays.
+        QCOMPARE(Counts()->text(), QStringLiteral("Авто: перепрошито 0, ошибок 0, в норме 0"));
+        QCOMPARE(panel1->text(), QStringLiteral("Прошивок не производилось"));
 
         ModalCloser closer(panel1);
         window->actAutoReburn->trigger();
@@ -135,9 +140,11 @@ private slots:
                  JournalView()->toPlainText());
         QVERIFY(!Written("PRESENT1"));
         QVERIFY(!Written("INORDER1"));
-        QCOMPARE(panel1->text(), QStringLiteral("Авто: перепрошито 1, ошибок 1, в норме 1"));
-        // The time, then the device as the list names it.
-        QVERIFY(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d  Korvel K-Link USB, "))
+        QCOMPARE(Counts()->text(), QStringLiteral("Авто: перепрошито 1, ошибок 1, в норме 1"));
+        // The date and time, then the device as the list names it.
+        QVERIFY(QRegularExpression(
+                    QStringLiteral(
+                        "^\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d:\\d\\d  Korvel K-Link USB, "))
                     .match(JournalLines()[0])
                     .hasMatch());
 
