@@ -2,34 +2,40 @@
 
 #include <QBitmap>
 #include <QFrame>
+#include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
 
 TfrmHowTo* frmHowTo = nullptr;
 
 namespace {
 
-constexpr int DesignedWidth = 564;
-// Room below the rewrite's explanation for that of a batch, and below it
-// for what follows every rewrite: the device reconnects, and a message may
-// say how that went.
-constexpr int BatchHeight = 112;
-constexpr int ReconnectHeight = 150;
-// The list's columns take a third state since the paragraph was laid out.
-constexpr int ColumnsHeight = 104;
-// The automatic rewrite has a toolbar button of its own, between the
-// rewrite's and the exit's: its explanation comes after what follows a
-// rewrite, and the exit's moves down by its height and the gap after it.
-constexpr int AutoTop = 198 + BatchHeight + ReconnectHeight;
-constexpr int AutoHeight = 150;
-constexpr int AutoGap = 10;
-// The three explanations, the batch's, the reconnection's and the
-// automatic rewrite's, then the paragraph on the list's columns.
-constexpr int Below = BatchHeight + ReconnectHeight + AutoHeight + AutoGap;
-constexpr int DesignedHeight = 363 + Below + ColumnsHeight - 66;
-constexpr int ButtonTop = DesignedHeight - 43;
+// The page as it was designed: the buttons down a panel on the left, the
+// explanations beside them.
+constexpr int PageWidth = 564;
+constexpr int PanelWidth = 65;
+constexpr int ButtonLeft = 20;
+constexpr int LabelLeft = 80;
+constexpr int LabelWidth = 461;
+constexpr int PageTop = 16;
+// Between the explanations of one command, and between commands.
+constexpr int LineGap = 6;
+constexpr int CommandGap = 16;
+// Height of the window's client area: with its title bar and a taskbar it
+// fits a 768-pixel screen; a smaller screen's height is the limit.
+constexpr int WindowHeight = 560;
+constexpr int MinimumHeight = 260;
+// Left for the title bar and a taskbar on a smaller screen.
+constexpr int ScreenReserve = 80;
 
 // The main window's hot images; their magenta background, if any, is drawn
 // transparent.  A missing image leaves the button blank.
@@ -41,10 +47,10 @@ QIcon HotImage(const QString& name) {
     return QIcon(pixmap);
 }
 
-QToolButton* MakeSpeedButton(QWidget* parent, const char* name, const QString& image, int top) {
+QToolButton* MakeSpeedButton(QWidget* parent, const char* name, const QString& image) {
     auto* button = new QToolButton(parent);
     button->setObjectName(QLatin1String(name));
-    button->setGeometry(20, top, 23, 22);
+    button->resize(23, 22);
     button->setIcon(HotImage(image));
     button->setIconSize(QSize(16, 16));
     // Like the buttons it pictures, it never takes the keyboard focus.
@@ -52,10 +58,9 @@ QToolButton* MakeSpeedButton(QWidget* parent, const char* name, const QString& i
     return button;
 }
 
-QLabel* MakeHelpLabel(QWidget* parent, const char* name, const QString& text, int top, int height) {
+QLabel* MakeHelpLabel(QWidget* parent, const char* name, const QString& text) {
     auto* label = new QLabel(text, parent);
     label->setObjectName(QLatin1String(name));
-    label->setGeometry(80, top, 461, height);
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     return label;
@@ -65,6 +70,15 @@ void SetBold(QLabel* label, bool bold) {
     QFont font = label->font();
     font.setBold(bold);
     label->setFont(font);
+}
+
+// Tall enough for its text in bold, which a held button sets.
+int BoldHeight(QLabel* label) {
+    const QFont normal = label->font();
+    SetBold(label, true);
+    const int height = label->heightForWidth(LabelWidth);
+    label->setFont(normal);
+    return height;
 }
 
 } // namespace
@@ -77,33 +91,41 @@ TfrmHowTo::TfrmHowTo(QWidget* parent)
     QFont font(QStringLiteral("Tahoma"));
     font.setPixelSize(11);
     setFont(font);
-    setFixedSize(DesignedWidth, DesignedHeight);
 
-    Panel1 = new QFrame(this);
+    scrPage = new QScrollArea(this);
+    scrPage->setObjectName(QStringLiteral("scrPage"));
+    scrPage->setFrameShape(QFrame::NoFrame);
+    scrPage->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scrPage->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Under the scroll area from the start, so that the page is laid out in
+    // the window's font.
+    pnlPage = new QWidget(scrPage);
+    pnlPage->setObjectName(QStringLiteral("pnlPage"));
+
+    Panel1 = new QFrame(pnlPage);
     Panel1->setObjectName(QStringLiteral("Panel1"));
     Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    SpeedButton1 = MakeSpeedButton(Panel1, "SpeedButton1", QStringLiteral("refresh"), 48);
-    SpeedButton2 = MakeSpeedButton(Panel1, "SpeedButton2", QStringLiteral("reburn"), 123);
-    SpeedButton4 = MakeSpeedButton(Panel1, "SpeedButton4", QStringLiteral("auto"), AutoTop);
-    SpeedButton3 = MakeSpeedButton(Panel1, "SpeedButton3", QStringLiteral("exit"), 198 + Below);
+    SpeedButton1 = MakeSpeedButton(pnlPage, "SpeedButton1", QStringLiteral("refresh"));
+    SpeedButton2 = MakeSpeedButton(pnlPage, "SpeedButton2", QStringLiteral("reburn"));
+    SpeedButton4 = MakeSpeedButton(pnlPage, "SpeedButton4", QStringLiteral("auto"));
+    SpeedButton3 = MakeSpeedButton(pnlPage, "SpeedButton3", QStringLiteral("exit"));
     for (QToolButton* button : {SpeedButton1, SpeedButton2, SpeedButton4, SpeedButton3})
         button->installEventFilter(this);
 
     lblHelpRefresh = MakeHelpLabel(
-        this, "lblHelpRefresh",
-        QStringLiteral("Если в момент запуска программы устройства не были подключены к "
-                       "компьютеру, то нажатием на эту кнопку можно пересканировать подключенные к "
-                       "ПК устройства. Найденные устройства будут отображены в списке с указанием "
-                       "их названия и серийного номера."),
-        48, 69);
+        pnlPage, "lblHelpRefresh",
+        QStringLiteral("Список устройств обновляется сам: примерно через секунду после "
+                       "подключения устройство появляется в нём, а после отключения исчезает. "
+                       "Нажатием на эту кнопку (F5) можно заново прочитать все подключенные к "
+                       "ПК устройства. Устройства отображены в списке с указанием их названия, "
+                       "серийного номера, состояния и порта."));
     lblHelpProgram = MakeHelpLabel(
-        this, "lblHelpProgram",
+        pnlPage, "lblHelpProgram",
         QStringLiteral("При нажатии на эту кнопку выбранное в списке устройство будет "
                        "перепрошито без изменения имени и серийного номера. Результат "
-                       "перепрошивки отобразится в правой части строки статуса."),
-        123, 69);
+                       "перепрошивки отобразится в правой части строки статуса."));
     lblHelpBatch = MakeHelpLabel(
-        this, "lblHelpBatch",
+        pnlPage, "lblHelpBatch",
         QStringLiteral(
             "Чтобы перепрошить несколько устройств за один раз, выделите их в списке "
             "(Ctrl+щелчок, Shift+щелчок, Shift+стрелки, Ctrl+A или «Выделить требующие "
@@ -111,10 +133,9 @@ TfrmHowTo::TfrmHowTo(QWidget* parent)
             "устройства перепрошиваются по очереди; «Отмена» останавливает работу после "
             "текущего устройства. В конце откроется отчёт по каждому устройству, а в строке "
             "статуса — «Перепрошито успешно: K из M» или «ОШИБКА перепрошивки: F из M», где F — "
-            "число неудачных."),
-        123 + 56, BatchHeight);
+            "число неудачных."));
     lblHelpReconnect = MakeHelpLabel(
-        this, "lblHelpReconnect",
+        pnlPage, "lblHelpReconnect",
         QStringLiteral(
             "После перепрошивки устройство само отключается и подключается снова, чтобы "
             "заработать с новыми настройками. Программа ждёт его до 10 секунд, в столбце "
@@ -124,55 +145,103 @@ TfrmHowTo::TfrmHowTo(QWidget* parent)
             "перепрошито, но не подключилось заново» — отключите его и подключите снова. «Чтобы "
             "новые настройки вступили в силу, отключите его и подключите снова» — настройки "
             "записаны, но переподключить устройство программа не смогла. Несколько устройств "
-            "окно хода работы ждёт в конце, а итог по каждому — в отчёте."),
-        179 + BatchHeight, ReconnectHeight);
+            "окно хода работы ждёт в конце, а итог по каждому — в отчёте."));
     lblHelpAuto = MakeHelpLabel(
-        this, "lblHelpAuto",
+        pnlPage, "lblHelpAuto",
         QStringLiteral(
-            "Эта кнопка (или «Автоматическая перепрошивка» в меню «Устройства») после "
+            "Эта кнопка (или «Автоматическая перепрошивка» в меню «Устройства», или F8) после "
             "подтверждения включает автоматическую перепрошивку, повторное нажатие выключает "
             "её; при запуске программы она выключена. Пока она включена, каждое подключаемое "
             "устройство семейства, у которого в столбце «Состояние» видно «Требует "
             "перепрошивки», перепрошивается само, так же как кнопкой перепрошивки, по одному, в "
             "порядке подключения. Устройства, подключённые до включения, не "
             "затрагиваются. Сообщений нет: что стало с каждым устройством — «перепрошито, в "
-            "норме», «уже в норме», «ОШИБКА: …» — пишется в журнал под списком, при ошибке окно "
-            "мигает и звучит сигнал. В строке статуса — «Авто: перепрошито K, ошибок F, в норме "
-            "N»."),
-        AutoTop, AutoHeight);
-    lblHelpClose =
-        MakeHelpLabel(this, "lblHelpClose",
-                      QStringLiteral("Нажатие на данную кнопку приведет к закрытию приложения."),
-                      198 + Below, 39);
+            "норме», «уже в норме», «ОШИБКА: …» — пишется с датой и временем в журнал под "
+            "списком; строка ошибки отмечена знаком ✖ и красным цветом, а окно мигает и звучит "
+            "сигнал. Перепрошивки кнопкой в это время тоже пишутся в журнал. Журнал можно "
+            "скопировать («Копировать журнал») или сохранить в файл («Сохранить журнал…») из "
+            "меню «Устройства». В строке статуса справа — «Авто: перепрошито K, ошибок F, в "
+            "норме N»."));
+    lblHelpClose = MakeHelpLabel(
+        pnlPage, "lblHelpClose",
+        QStringLiteral("Нажатие на данную кнопку приведет к закрытию приложения. Если в журнале "
+                       "есть строки, которые не сохранены и не скопированы, программа сначала "
+                       "спросит, сохранить ли журнал."));
     lblHelpColumns = MakeHelpLabel(
-        this, "lblHelpColumns",
-        QStringLiteral("Столбец «Состояние»: «В норме» — настройки устройства уже те, что "
-                       "записывает перепрошивка; «Требует перепрошивки» — какие-то отличаются, их "
-                       "перечисляет подсказка строки; «Требует переподключения» — настройки "
-                       "записаны, но устройство работает с прежними, пока его не отключат и не "
-                       "подключат снова или не перепрошьют ещё раз. Столбец «Порт» — "
-                       "последовательный порт устройства (COM-порт или ttyUSB), если система его "
-                       "назначила."),
-        245 + Below, ColumnsHeight);
+        pnlPage, "lblHelpColumns",
+        QStringLiteral(
+            "Столбец «Состояние»: «В норме» — настройки устройства уже те, что записывает "
+            "перепрошивка; «Требует перепрошивки» — какие-то отличаются; «Требует "
+            "переподключения» — настройки записаны, но устройство работает с прежними, пока его "
+            "не отключат и не подключат снова или не перепрошьют ещё раз; «Не может быть "
+            "перепрошито» — изготовителя, описание или серийный номер устройства нельзя записать "
+            "обратно целиком, и перепрошивка ничего в него не запишет; «Перепрошивается…» и "
+            "«Переподключается…» — устройство перепрошивается сейчас или программа ждёт его "
+            "после переподключения. Что отличается и куда подключено устройство, перечисляют "
+            "подсказка строки и панель «Сведения об устройстве» под списком, там же — итог его "
+            "последней перепрошивки. Столбец «Порт» — последовательный порт устройства (COM-порт "
+            "или ttyUSB), если система его назначила. Подсказка к числу устройств в строке "
+            "статуса говорит, почему какие-то из них не показаны в списке."));
+    lblHelpKeys = MakeHelpLabel(
+        pnlPage, "lblHelpKeys",
+        QStringLiteral("Клавиши: F5 — обновить список, F9 — перепрошить, F8 — автоматическая "
+                       "перепрошивка, F1 — это окно, Alt с подчёркнутой буквой или F10 — меню. "
+                       "Стрелки выбирают устройство в списке, Tab переходит к сведениям об "
+                       "устройстве и к журналу."));
+
+    LayOutPage();
+    scrPage->setWidget(pnlPage);
 
     BitBtn1 = new QPushButton(QStringLiteral("Выход"), this);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn1->resize(75, 25);
+    BitBtn1->setFixedSize(75, 25);
     connect(BitBtn1, &QPushButton::clicked, this, &QDialog::reject);
 
-    PlaceAnchored();
+    auto* buttons = new QHBoxLayout;
+    buttons->setContentsMargins(0, 0, 23, 0);
+    buttons->addStretch();
+    buttons->addWidget(BitBtn1);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 9);
+    layout->setSpacing(9);
+    layout->addWidget(scrPage, 1);
+    layout->addLayout(buttons);
+
+    // As wide as the page beside its scroll bar; as tall as the page needs,
+    // up to what fits the screen.
+    const int width = PageWidth + scrPage->verticalScrollBar()->sizeHint().width();
+    const QScreen* screen = parent != nullptr ? parent->screen() : QGuiApplication::primaryScreen();
+    const int available =
+        screen != nullptr ? screen->availableGeometry().height() - ScreenReserve : WindowHeight;
+    const QMargins margins = layout->contentsMargins();
+    const int wanted = margins.top() + pnlPage->height() + layout->spacing() + BitBtn1->height() +
+                       margins.bottom();
+    setMinimumSize(width, MinimumHeight);
+    setMaximumWidth(width);
+    resize(width, std::max(MinimumHeight, std::min({WindowHeight, available, wanted})));
 }
 
-void TfrmHowTo::resizeEvent(QResizeEvent* event) {
-    QDialog::resizeEvent(event);
-    PlaceAnchored();
-}
-
-void TfrmHowTo::PlaceAnchored() {
-    // Panel1 runs down the whole left edge; BitBtn1 keeps its distance from
-    // the right and bottom edges.
-    Panel1->setGeometry(0, 0, 65, height());
-    BitBtn1->move(width() - (DesignedWidth - 466), height() - (DesignedHeight - ButtonTop));
+void TfrmHowTo::LayOutPage() {
+    int top = PageTop;
+    // A command's button beside its explanations, one under the other.
+    auto place = [&top](QToolButton* button, std::initializer_list<QLabel*> labels) {
+        if (button != nullptr)
+            button->move(ButtonLeft, top);
+        for (QLabel* label : labels) {
+            const int height = BoldHeight(label);
+            label->setGeometry(LabelLeft, top, LabelWidth, height);
+            top += height + LineGap;
+        }
+        top += CommandGap - LineGap;
+    };
+    place(SpeedButton1, {lblHelpRefresh});
+    place(SpeedButton2, {lblHelpProgram, lblHelpBatch, lblHelpReconnect});
+    place(SpeedButton4, {lblHelpAuto});
+    place(SpeedButton3, {lblHelpClose});
+    place(nullptr, {lblHelpColumns, lblHelpKeys});
+    // Panel1 runs down the whole left edge.
+    pnlPage->setFixedSize(PageWidth, top);
+    Panel1->setGeometry(0, 0, PanelWidth, top);
 }
 
 bool TfrmHowTo::eventFilter(QObject* watched, QEvent* event) {

@@ -6,17 +6,20 @@ class QFrame;
 class QLabel;
 class QMouseEvent;
 class QPushButton;
-class QResizeEvent;
+class QScrollArea;
 class QToolButton;
 
 // Explains the main window's four commands.  Each explanation stands beside
 // a button bearing its command's image; holding the button down, with any
 // mouse button, sets the explanation in bold.  The buttons run no command.
-// Below them, a paragraph on the list's state and port columns.  The
-// rewrite's explanation runs on under the batch's, with what happens once
-// a device is rewritten: it reconnects by itself, and what each message
-// then means.  The automatic rewrite's explanation names the journal's
-// lines and the status bar's counts as the main window shows them.
+// Below them, a paragraph on the list's state and port columns, and one on
+// the keys.  The rewrite's explanation runs on under the batch's, with what
+// happens once a device is rewritten: it reconnects by itself, and what
+// each message then means.  The automatic rewrite's explanation names the
+// journal's lines and the status bar's counts as the main window shows them.
+//
+// The page scrolls inside the window, which fits a 1024x768 screen, with
+// its button always in sight below it.
 class TfrmHowTo : public QDialog {
     Q_OBJECT
 
@@ -24,6 +27,8 @@ public:
     // Centred on parent (the main window) when shown.
     explicit TfrmHowTo(QWidget* parent = nullptr);
 
+    QScrollArea* scrPage;
+    QWidget* pnlPage;
     QFrame* Panel1;
     QToolButton* SpeedButton1;
     QToolButton* SpeedButton2;
@@ -36,6 +41,7 @@ public:
     QLabel* lblHelpAuto;
     QLabel* lblHelpClose;
     QLabel* lblHelpColumns;
+    QLabel* lblHelpKeys;
     QPushButton* BitBtn1;
 
     void SpeedButton1MouseDown(QMouseEvent* event);
@@ -49,10 +55,11 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void PlaceAnchored();
+    // Places the buttons and explanations down the page, each explanation
+    // as tall as it is in bold, and sizes the page to hold them.
+    void LayOutPage();
 };
 
 // The one how-to window, set by start-up.

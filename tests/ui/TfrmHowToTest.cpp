@@ -4,6 +4,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QToolButton>
 #include <QtTest>
 
@@ -100,15 +101,10 @@ private slots:
         const TfrmHowTo window;
         QCOMPARE(window.objectName(), QStringLiteral("frmHowTo"));
         QCOMPARE(window.windowTitle(), QStringLiteral("Как перепрошить устройства FTDI"));
-        // Taller than the explanations above need, for the batch's, the
-        // reconnection's and the automatic rewrite's.
-        QCOMPARE(window.size(), QSize(564, 823));
-        QCOMPARE(window.findChild<QLabel*>(QStringLiteral("lblHelpRefresh"))->text(),
-                 QStringLiteral(
-                     "Если в момент запуска программы устройства не были подключены к компьютеру, "
-                     "то нажатием на эту кнопку можно пересканировать подключенные к ПК "
-                     "устройства. Найденные устройства будут отображены в списке с указанием их "
-                     "названия и серийного номера."));
+        // The list refreshes by itself; the button reads every device again.
+        const QString refresh = window.findChild<QLabel*>(QStringLiteral("lblHelpRefresh"))->text();
+        QVERIFY(refresh.startsWith(QStringLiteral("Список устройств обновляется сам")));
+        QVERIFY(refresh.contains(QStringLiteral("(F5)")));
         QCOMPARE(window.findChild<QLabel*>(QStringLiteral("lblHelpProgram"))->text(),
                  QStringLiteral("При нажатии на эту кнопку выбранное в списке устройство будет "
                                 "перепрошито без изменения имени и серийного номера. Результат "
@@ -119,13 +115,19 @@ private slots:
               QStringLiteral("«Перепрошито успешно: K из M»"),
               QStringLiteral("«ОШИБКА перепрошивки: F из M»"), QStringLiteral("отчёт")})
             QVERIFY2(batch.contains(part), qPrintable(part));
-        QCOMPARE(window.findChild<QLabel*>(QStringLiteral("lblHelpClose"))->text(),
-                 QStringLiteral("Нажатие на данную кнопку приведет к закрытию приложения."));
+        const QString close = window.findChild<QLabel*>(QStringLiteral("lblHelpClose"))->text();
+        QVERIFY(close.startsWith(
+            QStringLiteral("Нажатие на данную кнопку приведет к закрытию приложения.")));
+        QVERIFY(close.contains(QStringLiteral("журнал")));
+        // The legend names every state the list shows, as it shows it.
         const QString columns = window.findChild<QLabel*>(QStringLiteral("lblHelpColumns"))->text();
-        for (const char* name : {"«Состояние»", "«В норме»", "«Требует перепрошивки»",
-                                 "«Требует переподключения»", "«Порт»"})
-            QVERIFY2(columns.contains(QString::fromUtf8(name)), name);
-        QVERIFY(columns.contains(QString::fromUtf8(StateTexts::NeedsReplug)));
+        for (const char* name :
+             {"Состояние", "Порт", MainTexts::Details, StateTexts::InOrder,
+              StateTexts::NeedsRewrite, StateTexts::NeedsReplug, StateTexts::CannotBeRewritten,
+              StateTexts::Reconnecting, MainTexts::Rewriting})
+            QVERIFY2(columns.contains(QStringLiteral("«") + QString::fromUtf8(name) +
+                                      QStringLiteral("»")),
+                     name);
 
         // Each message after the reconnection is quoted as the user sees it,
         // so that the explanation follows the messages when they change.
@@ -173,6 +175,31 @@ private slots:
         for (const char* name : {"SpeedButton1", "SpeedButton2", "SpeedButton3", "SpeedButton4"})
             QVERIFY2(!window.findChild<QToolButton*>(QLatin1String(name))->icon().isNull(), name);
 #endif
+    }
+
+    // On a 1366x768 screen, and on a 1024x768 one, the window fits with its
+    // button in sight; the page scrolls inside it to its last paragraph.
+    void fitsTheScreenWithItsButtonInSight() {
+        TfrmHowTo window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(window.frameGeometry().width() <= 1024);
+        QVERIFY(window.frameGeometry().height() <= 768);
+
+        auto* exit = window.findChild<QPushButton*>(QStringLiteral("BitBtn1"));
+        auto inSight = [&window](QWidget* widget) {
+            const QRect shown(widget->mapTo(&window, QPoint(0, 0)), widget->size());
+            return widget->isVisible() && window.rect().contains(shown) &&
+                   widget->visibleRegion().boundingRect() == widget->rect();
+        };
+        QVERIFY(inSight(exit));
+        auto* page = window.findChild<QScrollArea*>(QStringLiteral("scrPage"));
+        QVERIFY(page != nullptr);
+        auto* last = window.findChild<QLabel*>(QStringLiteral("lblHelpKeys"));
+        QVERIFY(last->visibleRegion().isEmpty());
+        page->ensureWidgetVisible(last);
+        QVERIFY(inSight(last));
+        QVERIFY(inSight(exit));
     }
 
     void exitButtonClosesTheWindow() {
