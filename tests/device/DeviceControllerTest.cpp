@@ -279,9 +279,26 @@ TEST_F(DeviceControllerTest, ClosingStopsAfterTheDeviceUnderWay) {
         bus.Add(Family(serial));
     Start();
     view.Events.clear();
-    view.On("batch device 1", [&] { controller->Close(); });
+    // The first device's first open waits for the close, so that the
+    // close comes while that device is under way, however the threads run.
+    std::mutex mutex;
+    std::condition_variable closedSignal;
+    bool closed = false;
+    bus.SetOpenHook([&](SimulatedBus&, int openNumber) {
+        if (openNumber != 1)
+            return;
+        std::unique_lock lock(mutex);
+        closedSignal.wait(lock, [&] { return closed; });
+    });
+    view.On("batch device 1", [&] {
+        controller->Close();
+        const std::lock_guard lock(mutex);
+        closed = true;
+        closedSignal.notify_all();
+    });
     controller->RewriteBatch(controller->Listed().Entries);
     ASSERT_TRUE(Until("stopped"));
+    bus.SetOpenHook(nullptr);
 
     EXPECT_EQ(Programmed(), Names{"KV0000AA"});
     EXPECT_EQ(bus.Config(0).Data.Cbus0, FT_232R_CBUS_TXLED);
@@ -393,8 +410,8 @@ TEST_F(DeviceControllerTest, AnotherDeviceInThePortIsNotTheRewrittenOne) {
         SimulatedDevice pulled = Family("KV0000XX");
         pulled.ReturnsAfterCycle = false;
         // Another device stays attached all along: the looks open it.
-        bus.Add(MakeSimulatedDevice(MakeRewrittenConfig(0x0403, 0xE378, "Korvel",
-                                                        "Korvel K-Link USB", "KV0000ZZ")));
+        bus.Add(MakeSimulatedDevice(
+            MakeRewrittenConfig(0x0403, 0xE378, "Korvel", "Korvel K-Link USB", "KV0000ZZ")));
         if (!station)
             bus.Add(pulled);
         Start();
