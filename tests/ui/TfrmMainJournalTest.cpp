@@ -100,6 +100,32 @@ private slots:
         QCOMPARE(counts->text(), QStringLiteral("Авто: перепрошито 0, ошибок 0, в норме 0"));
     }
 
+    // A device station mode rewrote keeps its line as its last rewrite in
+    // the details; one it only found in order has none.
+    void TheDetailsKeepStationModesOutcome() {
+        Create();
+        window->tmrRefresh->setInterval(RefreshMs);
+        Show();
+        TurnStationOn();
+        BusAtRest().Plug(0, Family(0xE378, "Korvel K-Link USB", "ARRIVED1"));
+        QTRY_COMPARE(JournalLines().size(), 1);
+        BusAtRest().Plug(1, MakeSimulatedDevice(MakeRewrittenConfig(
+                                0x0403, 0xE378, "Korvel", "Korvel K-Link USB", "INORDER1")));
+        QTRY_COMPARE(JournalLines().size(), 2);
+        Settle();
+        const std::vector<DeviceEntry>& listed = window->Controller().Listed().Entries;
+        QCOMPARE(listed.size(), std::size_t{2});
+        for (int row = 0; row < 2; ++row) {
+            list->setCurrentItem(list->topLevelItem(row));
+            const bool rewritten = listed[static_cast<std::size_t>(row)].SerialNumber == "ARRIVED1";
+            QVERIFY2(window->memDetails->toPlainText().endsWith(
+                         rewritten ? QStringLiteral("Последняя перепрошивка: перепрошито, в норме")
+                                   : QStringLiteral(
+                                         "Последняя перепрошивка: в этот раз не производилась")),
+                     qPrintable(window->memDetails->toPlainText()));
+        }
+    }
+
     // "Выход" with a line neither saved nor copied asks first.  Cancel keeps
     // the window; Exit closes it; Save writes the chosen file whole, then
     // closes; a file that cannot be written is said so and the window
