@@ -25,7 +25,6 @@
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPlainTextEdit>
-#include <QTimer>
 
 #include <cstdint>
 #include <cstdio>
@@ -61,33 +60,39 @@ int JournalLines(const TfrmMain& window) {
         window.memJournal->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts).size());
 }
 
+// Runs the window until `done` holds, or `ms` have passed.
+template <class Done> bool RunUntil(Done done, int ms) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+}
+
 // Plugs `device` in and runs the window until the journal has one more line.
 bool PlugAndAwaitLine(SimulatedBus& bus, TfrmMain& window, SimulatedDevice device) {
     const int before = JournalLines(window);
     // On the worker, the only thread that touches the bus.
     window.Controller().RunOnWorker(
         [&bus, device = std::move(device)] { bus.Plug(bus.Size(), device); });
-    QElapsedTimer clock;
-    clock.start();
-    while (JournalLines(window) == before && clock.elapsed() < JournalLineDeadlineMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return JournalLines(window) > before;
+    return RunUntil([&] { return JournalLines(window) > before; }, JournalLineDeadlineMs);
 }
 
 // Turns station mode on as the user does, answering its question with
-// "Включить".
+// "Включить"; the question opens without waiting, so the answer is given
+// once it shows.
 void TurnStationModeOn(TfrmMain& window) {
-    QTimer answer;
-    QObject::connect(&answer, &QTimer::timeout, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (box == nullptr)
-            return;
-        for (QAbstractButton* button : box->buttons())
-            if (button->text() == WindowText(MainTexts::TurnOn))
-                button->click();
-    });
-    answer.start(10);
     window.actAutoReburn->trigger();
+    RunUntil(
+        [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box != nullptr)
+                for (QAbstractButton* button : box->buttons())
+                    if (button->text() == WindowText(MainTexts::TurnOn))
+                        button->click();
+            return window.actAutoReburn->isChecked();
+        },
+        JournalLineDeadlineMs);
 }
 
 bool RunStation(SimulatedBus& bus, TfrmMain& window) {
@@ -157,6 +162,8 @@ int main(int argc, char* argv[]) {
     TfrmMain mainWindow(*backend.Api);
     frmMain = &mainWindow;
     mainWindow.show();
+    // The first scan runs on the window's worker: the shot waits for it.
+    RunUntil([&] { return !mainWindow.Busy(); }, JournalLineDeadlineMs);
     QApplication::processEvents();
     if (station && !RunStation(*backend.Simulated, mainWindow)) {
         std::fprintf(stderr, "station mode did not journal the devices plugged in\n");
