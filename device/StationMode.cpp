@@ -163,7 +163,7 @@ void StationMode::NotBack(const DeviceEntry& device) {
 }
 
 StationMode::Event StationMode::BackLate(const Late& late, const DeviceEntry& now) {
-    Event event{now, StationTexts::BackLateInOrder, false};
+    Event event{now, StationTexts::BackLateInOrder, false, true};
     if (now.State.NeedsRewrite()) {
         // Some counterfeits keep written words only until they are reset.
         event.What = std::string(StationTexts::Error) + ReturnTexts::OldSettings;
@@ -222,6 +222,7 @@ StationMode::Event StationMode::Finished(const RewriteOutcome& outcome,
                                          const std::optional<DeviceEntry>& back,
                                          std::optional<ReturnVerdict> verdict) {
     Event event;
+    event.Rewrite = true;
     event.Device = underWay_.value_or(DeviceEntry{});
     underWay_.reset();
     // Back from its port cycle at another address: the same arrival still.
@@ -252,7 +253,7 @@ StationMode::CommandDone(const DeviceEntry& device, const RewriteOutcome& outcom
     if (!on_)
         return std::nullopt;
     const Told told = Describe(outcome, back, verdict);
-    return Event{device, StationTexts::ByCommand + told.What, told.Failure};
+    return Event{device, StationTexts::ByCommand + told.What, told.Failure, false, true};
 }
 
 std::string StationMode::CountsText() const {

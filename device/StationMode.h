@@ -35,6 +35,11 @@ public:
         DeviceEntry Device;
         std::string What; // UTF-8
         bool Failure = false;
+        // What came of a rewrite of station mode's own (late returns
+        // included), as against a device left unwritten or the user's
+        // rewrite (ByCommand), which the caller hears of by its own road.
+        bool Rewrite = false;
+        bool ByCommand = false;
     };
 
     bool On() const { return on_; }

@@ -12,8 +12,8 @@ class QTreeWidget;
 // Asks once before several devices are rewritten, naming each of them.
 // "Отмена" has the focus and is the default button, and Escape cancels, so
 // that only a deliberate choice starts the batch: a click on
-// "Перепрошить", or Enter or Space once the focus is on it.  exec() is
-// Accepted for "Перепрошить".
+// "Перепрошить", or Enter or Space once the focus is on it.  The dialog is
+// accepted for "Перепрошить".
 class TfrmBatchConfirm : public QDialog {
     Q_OBJECT
 

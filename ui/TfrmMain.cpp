@@ -1119,13 +1119,8 @@ void TfrmMain::StationEvents(const std::vector<StationMode::Event>& events,
     for (const StationMode::Event& event : events) {
         AddJournalLine(event.Device, event.What, event.Failure);
         failure = failure || event.Failure;
-        // Every line but those of a device left unwritten tells what came
-        // of a rewrite; a command's own outcome comes by its own road.
-        const bool unwritten = event.What == StationTexts::AlreadyInOrder ||
-                               event.What == StationTexts::CannotBeRewritten ||
-                               event.What == StationTexts::LeftBeforeItsTurn ||
-                               event.What == StationTexts::LeftAloneUnjudged;
-        if (!unwritten && !event.What.starts_with(StationTexts::ByCommand))
+        // A command's own outcome comes by its own road.
+        if (event.Rewrite)
             NoteOutcome(event.Device, QString::fromStdString(event.What));
     }
     if (failure) {
