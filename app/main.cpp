@@ -1,5 +1,6 @@
 #include "device/backends/Backend.h"
 #include "device/backends/DemoBus.h"
+#include "ui/TDemoMenu.h"
 #include "ui/TfrmAbout.h"
 #include "ui/TfrmHowTo.h"
 #include "ui/TfrmMain.h"
@@ -54,6 +55,9 @@ int main(int argc, char* argv[]) {
     if (std::unique_ptr<UsbHotplugWatcher> watcher = UsbHotplugWatcher::Start(mainWindow))
         hotplug = std::make_unique<THotplugNotifier>(std::move(watcher));
 #endif
+    // On the simulated bus, a menu that plugs in devices of every kind and
+    // unplugs them; no such menu on any other backend.
+    TDemoMenu::Install(mainWindow, backend.Simulated);
     if (SimulatedBus* bus = backend.Simulated) {
         bus->SetChangeSink(&mainWindow);
         // Plugged in on the worker, the only thread that touches the bus.

@@ -660,6 +660,14 @@ const DeviceEntry& TfrmMain::ListedDevice(QTreeWidgetItem& row) const {
     return FListed.at(static_cast<std::size_t>(lvDevices->indexOfTopLevelItem(&row)));
 }
 
+std::optional<DeviceEntry> TfrmMain::FocusedDevice() const {
+    QTreeWidgetItem* row = lvDevices->currentItem();
+    const int at = row != nullptr ? lvDevices->indexOfTopLevelItem(row) : -1;
+    if (at < 0 || static_cast<std::size_t>(at) >= FListed.size())
+        return std::nullopt;
+    return FListed[static_cast<std::size_t>(at)];
+}
+
 QTreeWidgetItem* TfrmMain::RowOf(const DeviceEntry& device) const {
     const std::optional<std::size_t> at = FindEntry(FListed, device, true);
     return at ? lvDevices->topLevelItem(static_cast<int>(*at)) : nullptr;

@@ -74,6 +74,8 @@ public:
     // Whether the controller has device work under way or waiting.
     bool Busy() const { return FController.Busy(); }
     DeviceController& Controller() { return FController; }
+    // The focused row's device as the last scan listed it; none without one.
+    std::optional<DeviceEntry> FocusedDevice() const;
 
     QAction* actRefresh;
     QAction* actReburnDevice;

@@ -100,6 +100,21 @@ constexpr char16_t HelpAbout = u'О';
 constexpr char16_t HelpHowTo = u'К';
 } // namespace Mnemonics
 
+// The demo's menu, on the simulated bus only.  Each caption carries its
+// own letter: the items share their first word.
+namespace DemoTexts {
+constexpr const char* Menu = "&Демо";
+constexpr const char* PlugNeedsRewrite = "Подключить: &требует перепрошивки";
+constexpr const char* PlugInOrder = "Подключить: уже в &норме";
+constexpr const char* PlugCounterfeit = "Подключить: &подделка, не хранит запись";
+constexpr const char* PlugLosesWritesAtCycle = "Подключить: &сбрасывает запись при переподключении";
+constexpr const char* PlugCannotBeRewritten = "Подключить: нулевой &байт в серийном номере";
+constexpr const char* PlugNoPortCycle = "Подключить: не переподключается с&ам";
+constexpr const char* PlugSlowToReturn = "Подключить: &долго возвращается";
+constexpr const char* PlugHeldElsewhere = "Подключить: &занято другой программой";
+constexpr const char* UnplugFocused = "&Отключить выбранное";
+} // namespace DemoTexts
+
 namespace BatchTexts {
 constexpr const char* Caption = "Перепрошивка устройств";
 constexpr const char* Question = "Перепрошить выбранные устройства (%1)?";

@@ -1,7 +1,9 @@
 #include "device/backends/DemoBus.h"
 
+#include "device/DeviceReturn.h"
 #include "device/DeviceState.h"
 
+#include <stdexcept>
 #include <string>
 
 namespace {
@@ -103,8 +105,86 @@ std::unique_ptr<SimulatedBus> MakeDemoBus() {
 
 void PlugDemoLateDevice(SimulatedBus& bus) {
     bus.Plug(bus.Size(), DemoDevice(MakeDeviceConfig(0x0403, 0xE37D, "Korvel", "Korvel K-Port USB",
-                                                     std::string("KV\x31\x07"
-                                                                 "D\x10\x20\x30",
-                                                                 8)),
+                                                     FamilySerial(0x31, 7, 102030)),
                                     4, "1-2"));
+}
+
+std::string FamilySerial(std::uint8_t batch, std::uint8_t week, std::uint32_t number) {
+    if (batch == 0 || week == 0 || number >= 1000000)
+        throw std::invalid_argument("FamilySerial");
+    std::string serial = "KV";
+    serial += static_cast<char>(batch);
+    serial += static_cast<char>(week);
+    serial += 'A';
+    // The digits from the most significant, two to a byte, the first in the
+    // high nibble.
+    const std::string digits = std::to_string(1000000 + number).substr(1);
+    for (std::size_t i = 0; i < digits.size(); i += 2)
+        serial += static_cast<char>(((digits[i] - '0' + 1) << 4) | (digits[i + 1] - '0' + 1));
+    return serial;
+}
+
+SimulatedDevice MakeDemoDevice(DemoKind kind, int n) {
+    struct Model {
+        std::uint16_t ProductId;
+        const char* Description; // the device's own Windows-1251 bytes
+    };
+    const Model link{0xE378, "Korvel K-Link USB"};
+    const Model port{0xE37D, "Korvel K-Port USB"};
+    const Model term{0xE37C, "Korvel K-Term USB"};
+    const Model adapter{0xE3B0, "Korvel \xC0\xE4\xE0\xEF\xF2\xE5\xF0 USB-232"};
+    const Model model = kind == DemoKind::InOrder || kind == DemoKind::SlowToReturn      ? adapter
+                        : kind == DemoKind::Counterfeit || kind == DemoKind::NoPortCycle ? port
+                        : kind == DemoKind::LosesWritesAtCycle || kind == DemoKind::HeldElsewhere
+                            ? term
+                            : link;
+    // Made in the weeks after the demo bus's devices, numbered on from them.
+    std::string serial = FamilySerial(static_cast<std::uint8_t>(0x12 + n % 5),
+                                      static_cast<std::uint8_t>(10 + n % 40),
+                                      static_cast<std::uint32_t>(104217 + 1093 * n) % 1000000);
+    if (kind == DemoKind::CannotBeRewritten)
+        serial[4] = '\0'; // a byte the display form does not show
+    const DeviceConfig config =
+        kind == DemoKind::InOrder
+            ? MakeRewrittenConfig(0x0403, model.ProductId, "Korvel", model.Description, serial)
+            : MakeDeviceConfig(0x0403, model.ProductId, "Korvel", model.Description, serial);
+    // After the demo bus's five serial ports, four to a hub.
+    SimulatedDevice device = DemoDevice(
+        config, 5 + n, "1-" + std::to_string(3 + n / 4) + "." + std::to_string(n % 4 + 1));
+    switch (kind) {
+    case DemoKind::Counterfeit:
+        device.KeepsWrites = false;
+        break;
+    case DemoKind::LosesWritesAtCycle:
+        device.KeepsWritesAcrossReset = false;
+        break;
+    case DemoKind::NoPortCycle:
+        device.CycleStatus = FT_IO_ERROR;
+        break;
+    case DemoKind::SlowToReturn:
+        device.AwayForCounts = SlowReturnCounts;
+        break;
+    case DemoKind::HeldElsewhere:
+        device.OpenStatus = FT_DEVICE_NOT_OPENED;
+        break;
+    default:
+        break;
+    }
+    return device;
+}
+
+std::optional<std::size_t> FindOnBus(const SimulatedBus& bus, const DeviceEntry& device) {
+    for (std::size_t i = 0; i < bus.Size(); ++i) {
+        if (!device.Place.empty()) {
+            // Its socket stays its own across port cycles.
+            if (DeviceReturn::SocketOf(bus.PlaceAt(i)) == DeviceReturn::SocketOf(device.Place))
+                return i;
+            continue;
+        }
+        const DeviceConfig config = bus.Config(i);
+        if (config.Data.VendorId == device.VendorId && config.Data.ProductId == device.ProductId &&
+            config.SerialNumber == device.SerialNumber)
+            return i;
+    }
+    return std::nullopt;
 }

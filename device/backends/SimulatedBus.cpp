@@ -142,11 +142,8 @@ FT_STATUS SimulatedBus::FT_ListDevices(void* pArg1, void* pArg2, DWORD Flags) {
     if (BringBackDue(true))
         Tell();
     attachedPlaces_.clear();
-    for (const auto& device : devices_) {
-        const Place& where = places_.at(device.get());
-        attachedPlaces_.push_back("simulated-" + std::to_string(where.Socket) + "@" +
-                                  std::to_string(where.Address));
-    }
+    for (const auto& device : devices_)
+        attachedPlaces_.push_back(PlaceText(places_.at(device.get())));
     *static_cast<DWORD*>(pArg1) = static_cast<DWORD>(devices_.size());
     return Log("FT_ListDevices", -1, FT_OK);
 }
@@ -250,9 +247,15 @@ std::string SimulatedBus::PlaceOf(FT_HANDLE ftHandle) const {
     if (open == nullptr)
         return {};
     auto it = places_.find(open->Device.get());
-    return it != places_.end() ? "simulated-" + std::to_string(it->second.Socket) + "@" +
-                                     std::to_string(it->second.Address)
-                               : std::string();
+    return it != places_.end() ? PlaceText(it->second) : std::string();
+}
+
+std::string SimulatedBus::PlaceAt(std::size_t index) const {
+    return PlaceText(places_.at(devices_.at(index).get()));
+}
+
+std::string SimulatedBus::PlaceText(const Place& where) {
+    return "simulated-" + std::to_string(where.Socket) + "@" + std::to_string(where.Address);
 }
 
 std::string SimulatedBus::UsbPortOf(FT_HANDLE ftHandle) const {

@@ -104,6 +104,8 @@ private:
         ReadFacts Read; // of the last FT_EE_Read on the handle
     };
 
+    // PlaceOf the device at `index`, open or not.
+    std::string PlaceAt(std::size_t index) const;
     struct Place {
         std::uint64_t Socket = 0;
         std::uint64_t Address = 0;
@@ -123,6 +125,7 @@ private:
     void Tell();
     bool Attached(const std::shared_ptr<SimulatedDevice>& device) const;
 
+    static std::string PlaceText(const Place& where);
     std::vector<std::shared_ptr<SimulatedDevice>> devices_;
     std::vector<std::string> attachedPlaces_;        // at the last device count
     std::map<const SimulatedDevice*, Place> places_; // of the attached devices

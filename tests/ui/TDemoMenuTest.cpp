@@ -1,0 +1,139 @@
+#include "ui/TDemoMenu.h"
+#include "device/CoreTexts.h"
+#include "tests/ui/MainWindowFixture.h"
+
+#include <QMenu>
+#include <QMenuBar>
+#include <QSet>
+#include <QtTest>
+
+// The demo's menu on the simulated bus: each device it plugs in goes
+// through the real flow, from the plug-in's refresh to the rewrite and
+// back, and the focused one is unplugged.
+class TDemoMenuTest : public MainWindowFixture {
+    Q_OBJECT
+
+    TDemoMenu* Menu() {
+        TDemoMenu* menu = TDemoMenu::Install(*window, &bus);
+        window->tmrRefresh->setInterval(RefreshMs);
+        return menu;
+    }
+
+private slots:
+    // Only where the window runs on the simulated bus; between the
+    // window's menus and Help, every item with a letter of its own.
+    void TheMenuIsThereOnTheSimulatedBusOnly() {
+        Create();
+        QCOMPARE(TDemoMenu::Install(*window, nullptr), nullptr);
+        QCOMPARE(window->findChild<QMenu*>(QStringLiteral("miDemo")), nullptr);
+
+        TDemoMenu* menu = Menu();
+        QVERIFY(menu != nullptr);
+        QCOMPARE(window->findChild<QMenu*>(QStringLiteral("miDemo")), menu->miDemo);
+        const QList<QAction*> bar = window->menuBar()->actions();
+        QCOMPARE(bar.indexOf(menu->miDemo->menuAction()) + 1,
+                 bar.indexOf(window->miHelp->menuAction()));
+        QCOMPARE(menu->PlugActions.size(), qsizetype(std::size(DemoKinds)));
+        QSet<QChar> letters;
+        for (QAction* item : menu->miDemo->actions()) {
+            if (item->isSeparator())
+                continue;
+            const qsizetype at = item->text().indexOf(QLatin1Char('&'));
+            QVERIFY2(at >= 0 && at + 1 < item->text().size(), qPrintable(item->text()));
+            letters << item->text().at(at + 1).toLower();
+        }
+        QCOMPARE(letters.size(), menu->PlugActions.size() + 1);
+    }
+
+    void EachItemPlugsItsDevice_data() {
+        QTest::addColumn<int>("kind");
+        // Empty: counted, not listed.
+        QTest::addColumn<QString>("listed");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("rewritten");
+        QTest::addColumn<QString>("outcome");
+        const QString needs = QStringLiteral("Требует перепрошивки");
+        const QString inOrder = QStringLiteral("В норме");
+        const QString success = QStringLiteral("Перепрошито успешно");
+        const QString failure = QStringLiteral("ОШИБКА перепрошивки");
+        const auto row = [](const char* name, DemoKind kind) -> QTestData& {
+            return QTest::newRow(name) << static_cast<int>(kind);
+        };
+        row("needs the rewrite", DemoKind::NeedsRewrite)
+            << needs << QString() << inOrder << success;
+        row("in order", DemoKind::InOrder) << inOrder << QString() << inOrder << success;
+        row("counterfeit", DemoKind::Counterfeit)
+            << needs << QString::fromUtf8(ProgramMessages::VerifyMismatch) << needs << failure;
+        row("loses its writes at the cycle", DemoKind::LosesWritesAtCycle)
+            << needs << QString::fromUtf8(ReturnTexts::OldSettings) << needs << failure;
+        row("cannot be rewritten", DemoKind::CannotBeRewritten)
+            << QStringLiteral("Не может быть перепрошито")
+            << QString::fromUtf8(ProgramMessages::Unwritable)
+            << QStringLiteral("Не может быть перепрошито") << failure;
+        row("no port cycle", DemoKind::NoPortCycle)
+            << needs << QString::fromUtf8(ReturnTexts::NotApplied)
+            << QStringLiteral("Требует переподключения") << success;
+        row("slow to come back", DemoKind::SlowToReturn)
+            << needs << QString() << inOrder << success;
+        row("held by another program", DemoKind::HeldElsewhere)
+            << QString() << QString() << QString() << QString();
+    }
+
+    // Plugged in from the menu, the device is listed after the quiet
+    // time in its state, and F9 takes it through the rewrite to its end.
+    void EachItemPlugsItsDevice() {
+        QFETCH(int, kind);
+        QFETCH(QString, listed);
+        QFETCH(QString, message);
+        QFETCH(QString, rewritten);
+        QFETCH(QString, outcome);
+        Create();
+        TDemoMenu* menu = Menu();
+        Show();
+        QCOMPARE(panel0->text(), QStringLiteral("Устройств: 0"));
+
+        menu->PlugActions.at(kind)->trigger();
+        QTRY_COMPARE(panel0->text(), QStringLiteral("Устройств: 1"));
+        if (listed.isEmpty()) {
+            QCOMPARE(list->topLevelItemCount(), 0);
+            QVERIFY(panel0->toolTip().contains(QStringLiteral("занято другой программой")));
+            return;
+        }
+        QCOMPARE(list->topLevelItemCount(), 1);
+        QCOMPARE(list->topLevelItem(0)->text(2), listed);
+
+        list->setCurrentItem(list->topLevelItem(0));
+        ModalCloser closer(panel1);
+        Press(Qt::Key_F9);
+        QStringList seen;
+        for (const SeenBox& box : closer.Seen)
+            seen << box.Text;
+        QCOMPARE(seen, message.isEmpty() ? QStringList() : QStringList{message});
+        QCOMPARE(panel1->text(), outcome);
+        QTRY_COMPARE(list->topLevelItem(0)->text(2), rewritten);
+    }
+
+    // The focused device leaves the bus and the list, the others stay;
+    // with no row focused the item is off.
+    void UnplugTakesTheFocusedDevice() {
+        Create();
+        TDemoMenu* menu = Menu();
+        Show();
+        QVERIFY(!menu->actUnplugFocused->isEnabled());
+        for (DemoKind kind : {DemoKind::NeedsRewrite, DemoKind::InOrder, DemoKind::Counterfeit})
+            menu->PlugActions.at(static_cast<int>(kind))->trigger();
+        QTRY_COMPARE(list->topLevelItemCount(), 3);
+        const QString kept[] = {list->topLevelItem(0)->text(1), list->topLevelItem(2)->text(1)};
+        list->setCurrentItem(list->topLevelItem(1));
+        QVERIFY(menu->actUnplugFocused->isEnabled());
+
+        menu->actUnplugFocused->trigger();
+        QTRY_COMPARE(list->topLevelItemCount(), 2);
+        QCOMPARE(list->topLevelItem(0)->text(1), kept[0]);
+        QCOMPARE(list->topLevelItem(1)->text(1), kept[1]);
+        QCOMPARE(BusAtRest().Size(), std::size_t{2});
+    }
+};
+
+QTEST_MAIN(TDemoMenuTest)
+#include "TDemoMenuTest.moc"

@@ -1,0 +1,80 @@
+#include "ui/TDemoMenu.h"
+
+#include "ui/TfrmMain.h"
+#include "ui/WindowTexts.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTreeWidget>
+
+namespace {
+
+const char* PlugCaption(DemoKind kind) {
+    switch (kind) {
+    case DemoKind::NeedsRewrite:
+        return DemoTexts::PlugNeedsRewrite;
+    case DemoKind::InOrder:
+        return DemoTexts::PlugInOrder;
+    case DemoKind::Counterfeit:
+        return DemoTexts::PlugCounterfeit;
+    case DemoKind::LosesWritesAtCycle:
+        return DemoTexts::PlugLosesWritesAtCycle;
+    case DemoKind::CannotBeRewritten:
+        return DemoTexts::PlugCannotBeRewritten;
+    case DemoKind::NoPortCycle:
+        return DemoTexts::PlugNoPortCycle;
+    case DemoKind::SlowToReturn:
+        return DemoTexts::PlugSlowToReturn;
+    case DemoKind::HeldElsewhere:
+        return DemoTexts::PlugHeldElsewhere;
+    }
+    return "";
+}
+
+} // namespace
+
+TDemoMenu* TDemoMenu::Install(TfrmMain& window, SimulatedBus* simulated) {
+    return simulated != nullptr ? new TDemoMenu(window, *simulated) : nullptr;
+}
+
+TDemoMenu::TDemoMenu(TfrmMain& window, SimulatedBus& bus)
+    : QObject(&window), FWindow(window), FBus(bus) {
+    setObjectName(QStringLiteral("DemoMenu"));
+    miDemo = new QMenu(WindowText(DemoTexts::Menu), &window);
+    miDemo->setObjectName(QStringLiteral("miDemo"));
+    // Between the window's own menus and Help.
+    window.menuBar()->insertMenu(window.miHelp->menuAction(), miDemo);
+    for (const DemoKind kind : DemoKinds) {
+        QAction* plug = miDemo->addAction(WindowText(PlugCaption(kind)));
+        connect(plug, &QAction::triggered, this, [this, kind] { Plug(kind); });
+        PlugActions << plug;
+    }
+    miDemo->addSeparator();
+    actUnplugFocused = miDemo->addAction(WindowText(DemoTexts::UnplugFocused));
+    actUnplugFocused->setObjectName(QStringLiteral("actUnplugFocused"));
+    connect(actUnplugFocused, &QAction::triggered, this, &TDemoMenu::UnplugFocused);
+    // Only while a row has the focus.
+    actUnplugFocused->setEnabled(window.lvDevices->currentItem() != nullptr);
+    connect(window.lvDevices, &QTreeWidget::currentItemChanged, actUnplugFocused,
+            [this](QTreeWidgetItem* current) { actUnplugFocused->setEnabled(current != nullptr); });
+}
+
+void TDemoMenu::Plug(DemoKind kind) {
+    SimulatedBus* bus = &FBus;
+    FWindow.Controller().RunOnWorker(
+        [bus, device = MakeDemoDevice(kind, FPlugged++)] { bus->Plug(bus->Size(), device); });
+}
+
+void TDemoMenu::UnplugFocused() {
+    const std::optional<DeviceEntry> focused = FWindow.FocusedDevice();
+    if (!focused)
+        return;
+    SimulatedBus* bus = &FBus;
+    // Found on the bus in the worker's turn: by then a device under way
+    // is back from its port cycle, or gone.
+    FWindow.Controller().RunOnWorker([bus, device = *focused] {
+        if (const std::optional<std::size_t> at = FindOnBus(*bus, device))
+            bus->Unplug(*at);
+    });
+}
