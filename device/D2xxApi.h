@@ -25,4 +25,22 @@ public:
     // which is when an FT232R loads its EEPROM; the handle is then only to
     // be closed.  Not every library exports it: FT_NOT_SUPPORTED then.
     virtual FT_STATUS FT_CyclePort(FT_HANDLE ftHandle) = 0;
+    // The library's list of the attached devices, built anew: their number.
+    // Not every library exports it: FT_NOT_SUPPORTED then, the default.
+    virtual FT_STATUS FT_CreateDeviceInfoList(DWORD* lpdwNumDevs) {
+        (void)lpdwNumDevs;
+        return FT_NOT_SUPPORTED;
+    }
+    // One device of that list: its flags (FT_FLAGS_OPENED when a program
+    // holds it), type, ids, location id (the USB port it sits in, the same
+    // after the device is enumerated again there), serial number (16 bytes)
+    // and description (64 bytes), and the handle this program has it open
+    // on, if any.  FT_NOT_SUPPORTED where FT_CreateDeviceInfoList is.
+    virtual FT_STATUS FT_GetDeviceInfoDetail(DWORD dwIndex, DWORD* lpdwFlags, DWORD* lpdwType,
+                                             DWORD* lpdwID, DWORD* lpdwLocId, void* lpSerialNumber,
+                                             void* lpDescription, FT_HANDLE* pftHandle) {
+        (void)dwIndex, (void)lpdwFlags, (void)lpdwType, (void)lpdwID, (void)lpdwLocId;
+        (void)lpSerialNumber, (void)lpDescription, (void)pftHandle;
+        return FT_NOT_SUPPORTED;
+    }
 };

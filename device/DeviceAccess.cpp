@@ -1,7 +1,31 @@
 #include "device/DeviceAccess.h"
 
+DeviceAccess::DeviceAccess(D2xxApi& d2xx) : d2xx_(d2xx), insight_(BackendInsight::Of(d2xx)) {
+    DWORD count = 0;
+    libraryPlaces_ = insight_ == nullptr && d2xx_.FT_CreateDeviceInfoList(&count) == FT_OK;
+}
+
 std::string DeviceAccess::PlaceOf(FT_HANDLE handle) const {
-    return insight_ != nullptr ? insight_->PlaceOf(handle) : std::string();
+    if (insight_ != nullptr)
+        return insight_->PlaceOf(handle);
+    if (!libraryPlaces_ || handle == nullptr)
+        return {};
+    // The list is built anew, so that it names the device on the handle now.
+    DWORD count = 0;
+    if (d2xx_.FT_CreateDeviceInfoList(&count) != FT_OK)
+        return {};
+    for (DWORD i = 0; i < count; ++i) {
+        DWORD flags = 0, type = 0, id = 0, location = 0;
+        char serial[DeviceInfoSerialSize] = {};
+        char description[DeviceInfoDescriptionSize] = {};
+        FT_HANDLE open = nullptr;
+        if (d2xx_.FT_GetDeviceInfoDetail(i, &flags, &type, &id, &location, serial, description,
+                                         &open) != FT_OK)
+            continue;
+        if (open == handle)
+            return location != 0 ? "loc-" + std::to_string(location) : std::string();
+    }
+    return {};
 }
 
 std::string DeviceAccess::UsbPortOf(FT_HANDLE handle) const {

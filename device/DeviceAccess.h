@@ -10,13 +10,20 @@
 // from here, so none of them can run without the checks it allows.
 class DeviceAccess {
 public:
-    explicit DeviceAccess(D2xxApi& d2xx) : d2xx_(d2xx), insight_(BackendInsight::Of(d2xx)) {}
+    explicit DeviceAccess(D2xxApi& d2xx);
 
     D2xxApi& D2xx() const { return d2xx_; }
-    // Whether the backend tells where each device is plugged in.
-    bool TellsPlaces() const { return insight_ != nullptr; }
+    // Whether the backend tells where each device is plugged in: one that
+    // drives the chip itself, or a library with FT_CreateDeviceInfoList.
+    bool TellsPlaces() const { return insight_ != nullptr || libraryPlaces_; }
+    // Whether a place also tells a device plugged in anew at the same port
+    // (its address changes), so that what was read at a place still holds
+    // while the place does.  The library's location id is the port alone.
+    bool PlacesTellReplugs() const { return insight_ != nullptr; }
 
-    // Empty where the backend does not tell places.
+    // Empty where the backend does not tell places.  On the library, the
+    // location id of the device this program has open on the handle
+    // ("loc-<id>"), the same after the device is enumerated again there.
     std::string PlaceOf(FT_HANDLE handle) const;
     std::string UsbPortOf(FT_HANDLE handle) const;
     // Whether IdentityRead tells: the vendor's library cuts strings at
@@ -42,4 +49,5 @@ public:
 private:
     D2xxApi& d2xx_;
     const BackendInsight* insight_;
+    bool libraryPlaces_ = false;
 };

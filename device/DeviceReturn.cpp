@@ -101,8 +101,12 @@ std::optional<DeviceEntry> DeviceReturn::Find(Awaited& awaited, const ScanResult
             // At a new address it was enumerated again, and is back.  At its
             // old one it may not have left yet at the first look; from the
             // next on, it reloaded where it was (a reset that changed nothing
-            // the bus sees).
-            if (e.Place != device.Place || looks_ > 1) {
+            // the bus sees).  A place with no address (the library's
+            // location id) cannot tell: back once seen away, or after as
+            // many looks as without places.
+            const bool addressed = device.Place.find('@') != std::string::npos;
+            if (addressed ? e.Place != device.Place || looks_ > 1
+                          : awaited.SeenAway || looks_ >= LooksWithoutSeeingItAway) {
                 awaited.State = Found::Back;
                 return e;
             }

@@ -47,7 +47,7 @@ ScanResult Scan(D2xxApi& d2xx, const ScanResult* previous) {
             result.IndexesShifted = true;
             continue;
         }
-        if (previous != nullptr && !place.empty()) {
+        if (previous != nullptr && !place.empty() && access.PlacesTellReplugs()) {
             const auto& entries = previous->Entries;
             const auto known = std::find_if(entries.begin(), entries.end(),
                                             [&](const DeviceEntry& e) { return e.Place == place; });

@@ -68,6 +68,9 @@ enum : FT_DEVICE {
     FT_DEVICE_232R = 5,
 };
 
+// FT_GetDeviceInfoDetail's flag for a device some program has open.
+constexpr DWORD FT_FLAGS_OPENED = 1;
+
 // The buffers FT_GetDeviceInfo fills, by its documented sizes.
 constexpr std::size_t DeviceInfoSerialSize = 16;
 constexpr std::size_t DeviceInfoDescriptionSize = 64;

@@ -85,6 +85,15 @@ std::unique_ptr<D2xxLibrary> D2xxLibrary::Load(const std::string& name, std::str
     // Not in every version either: without it a rewritten device keeps its
     // old configuration until it is plugged in again.
     library->cyclePort_ = reinterpret_cast<CyclePortFn>(FindSymbol(module, "FT_CyclePort"));
+    // Not in every version either: without them the library tells no places.
+    library->createDeviceInfoList_ =
+        reinterpret_cast<CreateDeviceInfoListFn>(FindSymbol(module, "FT_CreateDeviceInfoList"));
+    library->getDeviceInfoDetail_ =
+        reinterpret_cast<GetDeviceInfoDetailFn>(FindSymbol(module, "FT_GetDeviceInfoDetail"));
+    if (library->createDeviceInfoList_ == nullptr || library->getDeviceInfoDetail_ == nullptr) {
+        library->createDeviceInfoList_ = nullptr;
+        library->getDeviceInfoDetail_ = nullptr;
+    }
 #ifdef _WIN32
     // Windows only, and not in every version either; without it the list
     // shows no ports.
@@ -135,4 +144,19 @@ FT_STATUS D2xxLibrary::FT_CyclePort(FT_HANDLE ftHandle) {
     if (cyclePort_ == nullptr)
         return FT_NOT_SUPPORTED;
     return cyclePort_(ftHandle);
+}
+
+FT_STATUS D2xxLibrary::FT_CreateDeviceInfoList(DWORD* lpdwNumDevs) {
+    if (createDeviceInfoList_ == nullptr)
+        return FT_NOT_SUPPORTED;
+    return createDeviceInfoList_(lpdwNumDevs);
+}
+
+FT_STATUS D2xxLibrary::FT_GetDeviceInfoDetail(DWORD dwIndex, DWORD* lpdwFlags, DWORD* lpdwType,
+                                              DWORD* lpdwID, DWORD* lpdwLocId, void* lpSerialNumber,
+                                              void* lpDescription, FT_HANDLE* pftHandle) {
+    if (getDeviceInfoDetail_ == nullptr)
+        return FT_NOT_SUPPORTED;
+    return getDeviceInfoDetail_(dwIndex, lpdwFlags, lpdwType, lpdwID, lpdwLocId, lpSerialNumber,
+                                lpDescription, pftHandle);
 }

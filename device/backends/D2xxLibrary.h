@@ -19,7 +19,9 @@ public:
 #endif
 
     // Loads the library and resolves the five functions it cannot do
-    // without, FT_GetDeviceInfo and FT_CyclePort where it exports them, and on Windows
+    // without, FT_GetDeviceInfo, FT_CyclePort and the pair
+    // FT_CreateDeviceInfoList and FT_GetDeviceInfoDetail where it exports
+    // them, and on Windows
     // FT_GetComPortNumber where it exports it.  On failure returns
     // null and sets `error` to a text for the user (UTF-8) that names the
     // library and, when that is what is missing, the function.
@@ -42,6 +44,12 @@ public:
     FT_STATUS FT_GetComPortNumber(FT_HANDLE ftHandle, LONG* lpdwComPortNumber) override;
     // FT_NOT_SUPPORTED, without a call, from a library that lacks it.
     FT_STATUS FT_CyclePort(FT_HANDLE ftHandle) override;
+    // Both FT_NOT_SUPPORTED, without a call, from a library that lacks
+    // either of them.
+    FT_STATUS FT_CreateDeviceInfoList(DWORD* lpdwNumDevs) override;
+    FT_STATUS FT_GetDeviceInfoDetail(DWORD dwIndex, DWORD* lpdwFlags, DWORD* lpdwType,
+                                     DWORD* lpdwID, DWORD* lpdwLocId, void* lpSerialNumber,
+                                     void* lpDescription, FT_HANDLE* pftHandle) override;
 
     // The library's functions as the loader calls them: stdcall on 32-bit
     // Windows, as the vendor builds them there.
@@ -54,6 +62,9 @@ public:
                                                     void*);
     using GetComPortNumberFn = FT_STATUS(KV_D2XX_API*)(FT_HANDLE, LONG*);
     using CyclePortFn = FT_STATUS(KV_D2XX_API*)(FT_HANDLE);
+    using CreateDeviceInfoListFn = FT_STATUS(KV_D2XX_API*)(DWORD*);
+    using GetDeviceInfoDetailFn = FT_STATUS(KV_D2XX_API*)(DWORD, DWORD*, DWORD*, DWORD*, DWORD*,
+                                                          void*, void*, FT_HANDLE*);
 
 private:
     explicit D2xxLibrary(void* module) : module_(module) {}
@@ -67,4 +78,7 @@ private:
     GetDeviceInfoFn getDeviceInfo_ = nullptr;       // null: not exported
     GetComPortNumberFn getComPortNumber_ = nullptr; // null: not exported, or not Windows
     CyclePortFn cyclePort_ = nullptr;               // null: not exported
+    // Both null unless both are exported.
+    CreateDeviceInfoListFn createDeviceInfoList_ = nullptr;
+    GetDeviceInfoDetailFn getDeviceInfoDetail_ = nullptr;
 };

@@ -54,6 +54,13 @@ public:
         return open_.erase(reinterpret_cast<std::uintptr_t>(handle)) > 0;
     }
     std::size_t Size() const { return open_.size(); }
+    // The first handle whose device `match` holds for; null when none.
+    template <class Match> FT_HANDLE FindWhere(Match match) const {
+        for (const auto& [handle, device] : open_)
+            if (match(device))
+                return reinterpret_cast<FT_HANDLE>(handle);
+        return nullptr;
+    }
     // Any open handle, for closing them all; null when none is open.
     FT_HANDLE AnyOpen() const {
         return open_.empty() ? nullptr : reinterpret_cast<FT_HANDLE>(open_.begin()->first);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 
@@ -289,4 +290,49 @@ RunningConfig SimulatedBus::RunningConfigOf(FT_HANDLE ftHandle) const {
     config.SelfPowered = running.Data.SelfPowered != 0;
     config.RemoteWakeup = running.Data.RemoteWakeup != 0;
     return config;
+}
+
+FT_STATUS SimulatedBus::FT_CreateDeviceInfoList(DWORD* lpdwNumDevs) {
+    if (lpdwNumDevs == nullptr)
+        return Log("FT_CreateDeviceInfoList", -1, FT_INVALID_PARAMETER);
+    if (listStatus_ != FT_OK)
+        return Log("FT_CreateDeviceInfoList", -1, listStatus_);
+    infoList_ = devices_;
+    *lpdwNumDevs = static_cast<DWORD>(infoList_.size());
+    return Log("FT_CreateDeviceInfoList", -1, FT_OK);
+}
+
+FT_STATUS SimulatedBus::FT_GetDeviceInfoDetail(DWORD dwIndex, DWORD* lpdwFlags, DWORD* lpdwType,
+                                               DWORD* lpdwID, DWORD* lpdwLocId,
+                                               void* lpSerialNumber, void* lpDescription,
+                                               FT_HANDLE* pftHandle) {
+    const auto index = static_cast<std::int32_t>(dwIndex);
+    if (dwIndex >= infoList_.size())
+        return Log("FT_GetDeviceInfoDetail", index, FT_DEVICE_NOT_FOUND);
+    const std::shared_ptr<SimulatedDevice>& device = infoList_[dwIndex];
+    const FT_HANDLE mine =
+        handles_.FindWhere([&](const OpenDevice& open) { return open.Device == device; });
+    FT_DEVICE type = FT_DEVICE_UNKNOWN;
+    DWORD id = 0;
+    char serial[DeviceInfoSerialSize] = {};
+    char description[DeviceInfoDescriptionSize] = {};
+    ReadDeviceInfo(device->Running, &type, &id, serial, description);
+    const auto where = places_.find(device.get());
+    if (lpdwFlags != nullptr)
+        *lpdwFlags = mine != nullptr || device->OpenStatus != FT_OK ? FT_FLAGS_OPENED : 0;
+    if (lpdwType != nullptr)
+        *lpdwType = static_cast<DWORD>(type);
+    if (lpdwID != nullptr)
+        *lpdwID = id;
+    // Gone since the list was made: no location, as the library's entry of
+    // a device unplugged since tells nothing true of where it is.
+    if (lpdwLocId != nullptr)
+        *lpdwLocId = where != places_.end() ? static_cast<DWORD>(where->second.Socket) : 0;
+    if (lpSerialNumber != nullptr)
+        std::memcpy(lpSerialNumber, serial, sizeof serial);
+    if (lpDescription != nullptr)
+        std::memcpy(lpDescription, description, sizeof description);
+    if (pftHandle != nullptr)
+        *pftHandle = mine;
+    return Log("FT_GetDeviceInfoDetail", index, FT_OK);
 }

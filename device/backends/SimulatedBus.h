@@ -76,6 +76,14 @@ public:
     // AwayForCounts device counts, in the same socket at a new address,
     // running with what its EEPROM holds then (told again).
     FT_STATUS FT_CyclePort(FT_HANDLE ftHandle) override;
+    // The list as the vendor's library keeps it: the devices attached now,
+    // each with the socket it sits in as its location id, what it was
+    // enumerated with, FT_FLAGS_OPENED where a handle of this program or
+    // another program (OpenStatus) holds it, and this program's handle.
+    FT_STATUS FT_CreateDeviceInfoList(DWORD* lpdwNumDevs) override;
+    FT_STATUS FT_GetDeviceInfoDetail(DWORD dwIndex, DWORD* lpdwFlags, DWORD* lpdwType,
+                                     DWORD* lpdwID, DWORD* lpdwLocId, void* lpSerialNumber,
+                                     void* lpDescription, FT_HANDLE* pftHandle) override;
     // The devices away after a cycle.
     std::size_t Away() const { return away_.size(); }
     // The user pulls the first device away after its cycle, which never
@@ -96,6 +104,8 @@ public:
     // The device's UsbPort.
     std::string UsbPortOf(FT_HANDLE ftHandle) const override;
     std::vector<std::string> AttachedPlaces() const override { return attachedPlaces_; }
+    // PlaceOf the device at `index`, open or not.
+    std::string PlaceAt(std::size_t index) const;
 
 private:
     struct OpenDevice {
@@ -104,8 +114,6 @@ private:
         ReadFacts Read; // of the last FT_EE_Read on the handle
     };
 
-    // PlaceOf the device at `index`, open or not.
-    std::string PlaceAt(std::size_t index) const;
     struct Place {
         std::uint64_t Socket = 0;
         std::uint64_t Address = 0;
@@ -117,6 +125,7 @@ private:
         int CountsLeft;
     };
 
+    static std::string PlaceText(const Place& where);
     FT_STATUS Log(const char* name, std::int32_t index, FT_STATUS status);
     void InsertAt(std::size_t index, std::shared_ptr<SimulatedDevice> device, Place where);
     // Those back from a cycle by now (`counted`: a device count passed);
@@ -125,10 +134,10 @@ private:
     void Tell();
     bool Attached(const std::shared_ptr<SimulatedDevice>& device) const;
 
-    static std::string PlaceText(const Place& where);
     std::vector<std::shared_ptr<SimulatedDevice>> devices_;
-    std::vector<std::string> attachedPlaces_;        // at the last device count
-    std::map<const SimulatedDevice*, Place> places_; // of the attached devices
+    std::vector<std::string> attachedPlaces_;                // at the last device count
+    std::vector<std::shared_ptr<SimulatedDevice>> infoList_; // FT_CreateDeviceInfoList's
+    std::map<const SimulatedDevice*, Place> places_;         // of the attached devices
     std::uint64_t nextSocket_ = 1;
     std::vector<AwayDevice> away_;
     DeviceChangeSink* changeSink_ = nullptr;

@@ -23,6 +23,7 @@
 #include <dlfcn.h>
 #endif
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <type_traits>
@@ -44,6 +45,16 @@ static_assert(std::is_same_v<D2xxLibrary::CloseFn, FT_STATUS(__stdcall*)(FT_HAND
 namespace {
 
 using Names = std::vector<std::string>;
+
+// The calls made of the bus, but for the device info list's, by which a
+// library that has it tells places.
+Names DeviceCalls(const SimulatedBus& bus) {
+    Names calls;
+    for (const std::string& name : bus.CallNames())
+        if (name != "FT_CreateDeviceInfoList" && name != "FT_GetDeviceInfoDetail")
+            calls.push_back(name);
+    return calls;
+}
 
 #ifdef _WIN32
 constexpr const char* IncompleteLibrary = "ftd2xx-incomplete.dll";
@@ -137,7 +148,7 @@ TEST_F(D2xxLibraryTest, ScanRunsThroughTheLibrary) {
     EXPECT_EQ(r.Entries[0].SerialText, "946-52-123456");
     EXPECT_EQ(r.Entries[1].DeviceIndex, 2);
     EXPECT_EQ(r.Entries[1].Description, "Korvel \xC0\xE4\xE0\xEF\xF2\xE5\xF0 USB-232");
-    EXPECT_EQ(bus->CallNames().front(), "FT_ListDevices");
+    EXPECT_EQ(DeviceCalls(*bus).front(), "FT_ListDevices");
 }
 
 TEST_F(D2xxLibraryTest, RewriteHandsTheRecordOverUnchanged) {
@@ -266,7 +277,7 @@ TEST_P(D2xxLibraryVersionsTest, TheWriteGoesOnlyToTheDeviceThatWasRead) {
     expected.insert(expected.end(), check.begin(), check.end());
     expected.insert(expected.end(),
                     {"FT_EE_Program", "FT_Close", "FT_Open", "FT_EE_Read", "FT_Close"});
-    EXPECT_EQ(bus->CallNames(), expected);
+    EXPECT_EQ(DeviceCalls(*bus), expected);
 
     // The adapter at index 1 unplugged after the read: index 2 names the
     // next family device, which must keep its own identity.
@@ -283,12 +294,14 @@ TEST_P(D2xxLibraryVersionsTest, TheWriteGoesOnlyToTheDeviceThatWasRead) {
     EXPECT_EQ(sink.Messages, Names{ProgramMessages::StaleList});
     EXPECT_TRUE(bus->Programmed().empty());
     EXPECT_EQ(bus->Device(2).Eeprom, other);
-    // The ids and serial number differ, so the identity is read to be sure.
+    // With the device info list, the place shows at the write's open that
+    // another device answers: nothing more is asked of it.  Without, the
+    // ids and serial number differ, so the identity is read to be sure.
     expected = {"FT_Open", "FT_EE_Read", "FT_Close", "FT_Open"};
-    if (HasDeviceInfo())
-        expected.push_back("FT_GetDeviceInfo");
-    expected.insert(expected.end(), {"FT_EE_Read", "FT_Close"});
-    EXPECT_EQ(bus->CallNames(), expected);
+    if (!HasDeviceInfo())
+        expected.push_back("FT_EE_Read");
+    expected.push_back("FT_Close");
+    EXPECT_EQ(DeviceCalls(*bus), expected);
 }
 
 // Two devices with the same ids and serial number and another description:
@@ -346,6 +359,37 @@ TEST_P(D2xxLibraryVersionsTest, StateAndPortThroughTheLibrary) {
     EXPECT_TRUE(r.Entries[1].State.NeedsRewrite());
 }
 
+// A library with the device info list tells each device's port, twins
+// included, and the same port after a port cycle; one without tells none.
+TEST_P(D2xxLibraryVersionsTest, TheInfoListTellsEachDevicesPort) {
+    bus->Add(MakeSimulatedDevice(0x0403, 0xE378, "Korvel", "Korvel K-Link USB", "KV123456"));
+    bus->Add(MakeSimulatedDevice(0x0403, 0xE378, "Korvel", "Korvel K-Link USB", "KV123456"));
+    const ScanResult r = ScanDevices(*library);
+    ASSERT_GE(r.Entries.size(), 2u);
+    const DeviceEntry& first = r.Entries[r.Entries.size() - 2];
+    const DeviceEntry& second = r.Entries.back();
+    EXPECT_EQ(first.SerialNumber, second.SerialNumber);
+    if (!HasDeviceInfo()) {
+        for (const DeviceEntry& e : r.Entries)
+            EXPECT_TRUE(e.Place.empty());
+        return;
+    }
+    EXPECT_EQ(first.Place.rfind("loc-", 0), 0u) << first.Place;
+    EXPECT_NE(first.Place, second.Place);
+    // What a scan read is read again all the same, as at a full scan: a
+    // port alone does not tell a device plugged in anew there.
+    const auto reads = [&] {
+        const Names calls = DeviceCalls(*bus);
+        return std::count(calls.begin(), calls.end(), "FT_EE_Read");
+    };
+    bus->ClearCalls();
+    ScanDevices(*library);
+    const auto full = reads();
+    bus->ClearCalls();
+    ScanDevices(*library, r);
+    EXPECT_EQ(reads(), full);
+}
+
 // A port cycle through a library that has FT_CyclePort reaches the bus:
 // the device leaves, and is listed again after a count in the same socket
 // at a new address.  A library without it is not called: the loader
@@ -376,7 +420,7 @@ TEST_P(D2xxLibraryVersionsTest, APortCycleGoesThroughTheLibraryWhereItHasOne) {
         expected.push_back("FT_CyclePort");
     expected.insert(expected.end(),
                     {"FT_Close", "FT_ListDevices", "FT_ListDevices", "FT_Open", "FT_Close"});
-    EXPECT_EQ(bus->CallNames(), expected);
+    EXPECT_EQ(DeviceCalls(*bus), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Libraries, D2xxLibraryVersionsTest,

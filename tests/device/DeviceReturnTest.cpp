@@ -177,4 +177,50 @@ TEST(DeviceReturnTest, AnotherDeviceInTheSocketIsNotTheOneAwaited) {
     EXPECT_EQ(awaited.VerdictOf(0, Reenumeration::Started), ReturnVerdict::Replaced);
 }
 
+// A library with the device info list tells each device's port: twins are
+// told apart there, and the verdict comes from the device rewritten, not
+// from its twin.
+TEST(DeviceReturnTest, WithTheInfoListTwinsAreToldApartByTheirPort) {
+    SimulatedBus bus;
+    LibraryView library(bus, true);
+    RecordingSink sink;
+    bus.Add(NeedsRewrite("Korvel K-Link USB"));
+    bus.Add(NeedsRewrite("Korvel K-Link USB"));
+    bus.Device(1).AwayForCounts = 2;
+    // Keeps nothing at the cycle, while its twin is left as it was.
+    bus.Device(1).KeepsWritesAcrossReset = false;
+    const ScanResult listed = ScanDevices(library);
+    ASSERT_EQ(listed.Entries.size(), 2u);
+    ASSERT_NE(listed.Entries[0].Place, listed.Entries[1].Place);
+    ASSERT_EQ(RewriteDevice(library, sink, listed.Entries[1]).Cycle, Reenumeration::Started);
+
+    DeviceReturn awaited(library, {listed.Entries[1]}, listed);
+    for (int look = 0; look < 4 && !awaited.AllBack(); ++look)
+        awaited.Look();
+    ASSERT_TRUE(awaited.AllBack());
+    ASSERT_TRUE(awaited.Back().front());
+    EXPECT_EQ(awaited.Back().front()->Place, listed.Entries[1].Place);
+    EXPECT_EQ(awaited.VerdictOf(0, Reenumeration::Started), ReturnVerdict::OldSettings);
+}
+
+// The same library: a twin plugged in at another port while the device is
+// away is not taken for it, however many looks pass.
+TEST(DeviceReturnTest, WithTheInfoListATwinPluggedInElsewhereIsNotTheDevice) {
+    SimulatedBus bus;
+    LibraryView library(bus, true);
+    RecordingSink sink;
+    bus.Add(NeedsRewrite("Korvel K-Link USB"));
+    bus.Device(0).ReturnsAfterCycle = false;
+    const ScanResult listed = ScanDevices(library);
+    ASSERT_EQ(RewriteDevice(library, sink, listed.Entries[0]).Cycle, Reenumeration::Started);
+
+    DeviceReturn awaited(library, {listed.Entries[0]}, listed);
+    awaited.Look();
+    bus.Add(NeedsRewrite("Korvel K-Link USB"));
+    for (int look = 0; look < 4; ++look)
+        awaited.Look();
+    EXPECT_FALSE(awaited.AllBack());
+    EXPECT_EQ(awaited.VerdictOf(0, Reenumeration::Started), ReturnVerdict::NotBack);
+}
+
 } // namespace

@@ -6,10 +6,13 @@
 
 // A backend as the vendor's library shows it: its D2XX calls passed on, and
 // nothing it knows beyond them (no places, no whole strings, no checksum),
-// so that the scan and the rewrite run as they do on the library.
+// so that the scan and the rewrite run as they do on the library.  By
+// default a library without FT_CreateDeviceInfoList, which tells no places
+// at all; `withInfoList`: one with it, which tells each device's port.
 class LibraryView : public D2xxApi {
 public:
-    explicit LibraryView(D2xxApi& backend) : backend_(backend) {}
+    explicit LibraryView(D2xxApi& backend, bool withInfoList = false)
+        : backend_(backend), withInfoList_(withInfoList) {}
     FT_STATUS FT_ListDevices(void* a, void* b, DWORD f) override {
         return backend_.FT_ListDevices(a, b, f);
     }
@@ -29,9 +32,18 @@ public:
         return backend_.FT_GetComPortNumber(h, n);
     }
     FT_STATUS FT_CyclePort(FT_HANDLE h) override { return backend_.FT_CyclePort(h); }
+    FT_STATUS FT_CreateDeviceInfoList(DWORD* n) override {
+        return withInfoList_ ? backend_.FT_CreateDeviceInfoList(n) : FT_NOT_SUPPORTED;
+    }
+    FT_STATUS FT_GetDeviceInfoDetail(DWORD i, DWORD* f, DWORD* t, DWORD* id, DWORD* l, void* s,
+                                     void* d, FT_HANDLE* h) override {
+        return withInfoList_ ? backend_.FT_GetDeviceInfoDetail(i, f, t, id, l, s, d, h)
+                             : FT_NOT_SUPPORTED;
+    }
 
 private:
     D2xxApi& backend_;
+    bool withInfoList_;
 };
 
 // The device at `index` as a scan lists it now, for a rewrite of its row.

@@ -110,6 +110,26 @@ STANDIN_EXPORT FT_STATUS KV_D2XX_API FT_CyclePort(FT_HANDLE ftHandle) {
 static_assert(std::is_same_v<decltype(&FT_CyclePort), D2xxLibrary::CyclePortFn>);
 #endif
 
+#ifndef STANDIN_WITHOUT_INFO_LIST
+STANDIN_EXPORT FT_STATUS KV_D2XX_API FT_CreateDeviceInfoList(DWORD* lpdwNumDevs) {
+    return Traced("FT_CreateDeviceInfoList", Bus()->FT_CreateDeviceInfoList(lpdwNumDevs));
+}
+static_assert(
+    std::is_same_v<decltype(&FT_CreateDeviceInfoList), D2xxLibrary::CreateDeviceInfoListFn>);
+
+STANDIN_EXPORT FT_STATUS KV_D2XX_API FT_GetDeviceInfoDetail(DWORD dwIndex, DWORD* lpdwFlags,
+                                                            DWORD* lpdwType, DWORD* lpdwID,
+                                                            DWORD* lpdwLocId, void* lpSerialNumber,
+                                                            void* lpDescription,
+                                                            FT_HANDLE* pftHandle) {
+    return Traced("FT_GetDeviceInfoDetail",
+                  Bus()->FT_GetDeviceInfoDetail(dwIndex, lpdwFlags, lpdwType, lpdwID, lpdwLocId,
+                                                lpSerialNumber, lpDescription, pftHandle));
+}
+static_assert(
+    std::is_same_v<decltype(&FT_GetDeviceInfoDetail), D2xxLibrary::GetDeviceInfoDetailFn>);
+#endif
+
 #ifndef STANDIN_WITHOUT_COM_PORT
 STANDIN_EXPORT FT_STATUS KV_D2XX_API FT_GetComPortNumber(FT_HANDLE ftHandle,
                                                          LONG* lpdwComPortNumber) {
