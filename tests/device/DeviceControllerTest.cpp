@@ -148,10 +148,11 @@ protected:
         EXPECT_EQ(bus.OpenHandles(), 0) << "a handle was left open";
         EXPECT_EQ(bus.UnknownCloses(), 0);
     }
-    // The controller on the bus itself, or as the vendor's library shows it.
-    void Start(bool withPlaces = true) {
+    // The controller on the bus itself, or as the vendor's library shows it
+    // (`infoList`: one that tells each device's port).
+    void Start(bool withPlaces = true, bool infoList = false) {
         if (!withPlaces)
-            view_ = std::make_unique<LibraryView>(bus);
+            view_ = std::make_unique<LibraryView>(bus, infoList);
         controller = std::make_unique<DeviceController>(
             withPlaces ? static_cast<D2xxApi&>(bus) : *view_, view, owner.Poster());
         // Short, but long enough for a device that comes back at once.
@@ -448,6 +449,43 @@ TEST_F(DeviceControllerTest, AnotherDeviceInThePortIsNotTheRewrittenOne) {
         ASSERT_EQ(controller->Listed().Entries.size(), 2u);
         EXPECT_EQ(controller->Listed().Entries[1].SerialNumber, "KV0000YY");
         bus.SetOpenHook(nullptr);
+        controller.reset();
+        EXPECT_EQ(bus.OpenHandles(), 0);
+    }
+}
+
+// Twins in a batch on the vendor's library, the second a counterfeit that
+// loses its write at the port cycle: where the library tells ports, each
+// twin's verdict is its own, so the counterfeit fails; where it does not,
+// neither verdict may come from the other twin: no false success.
+TEST_F(DeviceControllerTest, TwinsInABatchEachGetTheirOwnVerdict) {
+    for (const bool infoList : {true, false}) {
+        SCOPED_TRACE(infoList ? "with the info list" : "without");
+        bus = SimulatedBus();
+        view = RecordingView();
+        view_.reset();
+        for (int i = 0; i < 2; ++i) {
+            bus.Add(Family("KV0000TT"));
+            bus.Device(bus.Size() - 1).AwayForCounts = 2;
+        }
+        bus.Device(1).KeepsWritesAcrossReset = false;
+        Start(false, infoList);
+        ASSERT_EQ(controller->Listed().Entries.size(), 2u);
+        controller->RewriteBatch(controller->Listed().Entries);
+        ASSERT_TRUE(Idle());
+
+        using Result = BatchOutcome::Result;
+        const auto& outcomes = view.Report.Outcomes;
+        ASSERT_EQ(outcomes.size(), 2u);
+        if (infoList) {
+            EXPECT_EQ(outcomes[0].Outcome, Result::Rewritten);
+            EXPECT_EQ(outcomes[0].Verdict, ReturnVerdict::InOrder);
+            EXPECT_EQ(outcomes[1].Outcome, Result::Failed);
+            EXPECT_EQ(outcomes[1].Verdict, ReturnVerdict::OldSettings);
+        } else {
+            for (const BatchOutcome& o : outcomes)
+                EXPECT_EQ(o.Verdict, ReturnVerdict::Indistinct);
+        }
         controller.reset();
         EXPECT_EQ(bus.OpenHandles(), 0);
     }
