@@ -1,20 +1,35 @@
-// Renders the main window, as it looks on start, into a PNG file.  Used
-// where there is no display to open the window on (run it with
-// QT_QPA_PLATFORM=offscreen), and for the README's screenshots.
+// Renders the main window into a PNG file.  Used where there is no display
+// to open the window on (run it with QT_QPA_PLATFORM=offscreen), and for
+// the pictures in docs/ (make screenshots).
 //
-//   korvel-window-shot [--station] <file.png>
+//   korvel-window-shot [--station | --states | --batch] <file.png>
 //
-// --station (simulator backend only): the window once station mode has been
-// turned on and four devices have been plugged in, one after another, each
-// once the journal has its line for the one before: one that needs the
-// rewrite, one already in order, a counterfeit that keeps no write, and
-// one more that needs the rewrite.  It runs with the program's own quiet
-// time, so it takes a few seconds, and the journal's times differ as a
-// technician's would.
+// Without a mode: the window as it looks on start (on the simulated bus,
+// with the demo's menu, as the program has it there).  The modes plug devices
+// into the simulated bus (simulator backend only), with the program's own
+// quiet time, so they take a few seconds:
+//
+// --station: station mode turned on and four devices plugged in, one after
+// another, each once the journal has its line for the one before: one that
+// needs the rewrite, one already in order, a counterfeit that keeps no
+// write, and one more that needs the rewrite.  The journal's times differ
+// as a technician's would.
+//
+// --states: the demo's devices with one of every state: besides the demo
+// bus's own, one that cannot be rewritten, and one rewritten whose port
+// would not cycle, which needs replugging (its row focused).
+//
+// --batch: the batch's progress window over the main window, while the
+// devices that need the rewrite are rewritten, three of them slow to come
+// back from their port cycle: taken while one of those is awaited.
 
-#include "device/FixedConfig.h"
+#include "device/CoreTexts.h"
 #include "device/backends/Backend.h"
 #include "device/backends/DemoBus.h"
+#include "ui/TDemoMenu.h"
+#include "ui/TfrmBatchConfirm.h"
+#include "ui/TfrmBatchProgress.h"
+#include "ui/TfrmBatchReport.h"
 #include "ui/TfrmMain.h"
 #include "ui/WindowTexts.h"
 
@@ -23,12 +38,17 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTreeWidget>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
+#include <optional>
 #include <string>
 
 namespace {
@@ -36,24 +56,6 @@ namespace {
 // How long a device may take to get its journal line: the quiet time, the
 // rewrite and the wait for the device's return, with room to spare.
 constexpr int JournalLineDeadlineMs = 15000;
-
-SimulatedDevice StationDevice(std::uint16_t productId, const char* description, std::string serial,
-                              int port, bool inOrder) {
-    DeviceConfig config = MakeDeviceConfig(0x0403, productId, "Korvel", description, serial);
-    if (inOrder) {
-        config.Data = RequiredSettings(productId);
-        config.Data.VendorId = 0x0403;
-        config.Data.ProductId = productId;
-    }
-    SimulatedDevice device = MakeSimulatedDevice(config);
-#ifdef _WIN32
-    device.SerialPort = "COM" + std::to_string(port + 3);
-#else
-    device.SerialPort = "ttyUSB" + std::to_string(port);
-#endif
-    device.UsbPort = "1-3." + std::to_string(port);
-    return device;
-}
 
 int JournalLines(const TfrmMain& window) {
     return static_cast<int>(
@@ -95,56 +97,132 @@ void TurnStationModeOn(TfrmMain& window) {
         JournalLineDeadlineMs);
 }
 
-bool RunStation(SimulatedBus& bus, TfrmMain& window) {
-    bus.SetChangeSink(&window);
-    TurnStationModeOn(window);
-    if (!window.actAutoReburn->isChecked())
-        return false;
-    // Descriptions are the devices' own Windows-1251 bytes; each serial
-    // number's last three bytes hold digits, one a nibble, as the family's
-    // do.
-    SimulatedDevice arrivals[] = {
-        StationDevice(0xE37D, "Korvel K-Port USB",
-                      std::string("KV\x31\x07"
-                                  "D\x18\x29\x3A",
-                                  8),
-                      5, false),
-        StationDevice(0xE3B0, "Korvel \xC0\xE4\xE0\xEF\xF2\xE5\xF0 USB-232",
-                      std::string("KV\x05\x85"
-                                  "B\x12\x4A\x56",
-                                  8),
-                      6, true),
-        StationDevice(0xE378, "Korvel K-Link USB",
-                      std::string("KV\x12\x35"
-                                  "A\x61\x27\x93",
-                                  8),
-                      7, false),
-        StationDevice(0xE37D, "Korvel K-Port USB",
-                      std::string("KV\x31\x07"
-                                  "D\x18\x2A\x13",
-                                  8),
-                      8, false),
-    };
-    arrivals[2].KeepsWrites = false; // a counterfeit
-    bool all = true;
-    for (SimulatedDevice& device : arrivals)
-        all = all && PlugAndAwaitLine(bus, window, std::move(device));
-    // The refresh after the last rewrite, and the paint of what it shows.
+// Runs the window a moment: the refresh after the last change, and the
+// paint of what it shows.
+void Linger() {
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < 200)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    bus.SetChangeSink(nullptr);
-    return all;
+}
+
+// Plugs devices of `kinds` in at the end of the bus and runs the window
+// until it lists them and is idle.
+bool PlugAndAwaitRows(SimulatedBus& bus, TfrmMain& window, std::initializer_list<DemoKind> kinds) {
+    const int rows = window.lvDevices->topLevelItemCount() + static_cast<int>(kinds.size());
+    int n = 0;
+    for (const DemoKind kind : kinds)
+        window.Controller().RunOnWorker(
+            [&bus, device = MakeDemoDevice(kind, n++)] { bus.Plug(bus.Size(), device); });
+    return RunUntil([&] { return window.lvDevices->topLevelItemCount() == rows && !window.Busy(); },
+                    JournalLineDeadlineMs);
+}
+
+// Answers the message box that waits for the user, if one does, with OK.
+void AnswerBox() {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+        if (QAbstractButton* ok = box->button(QMessageBox::Ok))
+            ok->click();
+}
+
+std::optional<QPixmap> RunStation(SimulatedBus& bus, TfrmMain& window) {
+    TurnStationModeOn(window);
+    if (!window.actAutoReburn->isChecked())
+        return std::nullopt;
+    const DemoKind arrivals[] = {DemoKind::NeedsRewrite, DemoKind::InOrder, DemoKind::Counterfeit,
+                                 DemoKind::NeedsRewrite};
+    int n = 0;
+    for (const DemoKind kind : arrivals)
+        if (!PlugAndAwaitLine(bus, window, MakeDemoDevice(kind, n++)))
+            return std::nullopt;
+    Linger();
+    return window.grab();
+}
+
+std::optional<QPixmap> RunStates(SimulatedBus& bus, TfrmMain& window) {
+    if (!PlugAndAwaitRows(bus, window, {DemoKind::CannotBeRewritten, DemoKind::NoPortCycle}))
+        return std::nullopt;
+    // The last one rewritten with F9, its message about replugging
+    // answered.
+    QTreeWidgetItem* last =
+        window.lvDevices->topLevelItem(window.lvDevices->topLevelItemCount() - 1);
+    window.lvDevices->setCurrentItem(last);
+    window.actReburnDevice->trigger();
+    const QString replug = QString::fromUtf8(StateTexts::NeedsReplug);
+    if (!RunUntil(
+            [&] {
+                AnswerBox();
+                return !window.Busy() && QApplication::activeModalWidget() == nullptr &&
+                       window.lvDevices->currentItem() != nullptr &&
+                       window.lvDevices->currentItem()->text(2) == replug;
+            },
+            JournalLineDeadlineMs))
+        return std::nullopt;
+    Linger();
+    return window.grab();
+}
+
+std::optional<QPixmap> RunBatch(SimulatedBus& bus, TfrmMain& window) {
+    if (!PlugAndAwaitRows(bus, window,
+                          {DemoKind::SlowToReturn, DemoKind::SlowToReturn, DemoKind::SlowToReturn}))
+        return std::nullopt;
+    const int secondSlow = window.lvDevices->topLevelItemCount() - 2;
+    window.actSelectNeedingRewrite->trigger();
+    window.actReburnDevice->trigger();
+    // The confirmation opens without waiting: answered once it shows.
+    const QString reconnecting = QString::fromUtf8(StateTexts::Reconnecting);
+    TfrmBatchProgress* progress = nullptr;
+    if (!RunUntil(
+            [&] {
+                if (auto* confirm =
+                        qobject_cast<TfrmBatchConfirm*>(QApplication::activeModalWidget()))
+                    confirm->btnReburn->click();
+                progress = window.findChild<TfrmBatchProgress*>();
+                return progress != nullptr && progress->isVisible() &&
+                       window.lvDevices->topLevelItem(secondSlow)->text(2) == reconnecting;
+            },
+            3 * JournalLineDeadlineMs))
+        return std::nullopt;
+    Linger();
+    // The progress window where it stands over the main window, framed.
+    QPixmap shot = window.grab();
+    {
+        QPainter painter(&shot);
+        const QPoint at = progress->mapToGlobal(QPoint()) - window.mapToGlobal(QPoint());
+        painter.drawPixmap(at, progress->grab());
+        painter.setPen(QColor(96, 96, 96));
+        painter.drawRect(QRect(at, progress->size()).adjusted(-1, -1, 0, 0));
+    }
+    // The batch stopped after the device under way, its report closed, so
+    // that the bus is at rest before the program ends.
+    window.Controller().CancelBatch();
+    RunUntil(
+        [&] {
+            if (auto* report = qobject_cast<TfrmBatchReport*>(QApplication::activeModalWidget()))
+                report->btnClose->click();
+            return !window.Busy() && QApplication::activeModalWidget() == nullptr;
+        },
+        3 * JournalLineDeadlineMs);
+    return shot;
 }
 
 } // namespace
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
-    const bool station = argc == 3 && std::strcmp(argv[1], "--station") == 0;
-    if (argc != 2 && !station) {
-        std::fprintf(stderr, "usage: %s [--station] <file.png>\n", argv[0]);
+    const struct {
+        const char* Flag;
+        std::optional<QPixmap> (*Run)(SimulatedBus&, TfrmMain&);
+    } modes[] = {{"--station", RunStation}, {"--states", RunStates}, {"--batch", RunBatch}};
+    const char* flag = nullptr;
+    std::optional<QPixmap> (*run)(SimulatedBus&, TfrmMain&) = nullptr;
+    for (const auto& mode : modes)
+        if (argc == 3 && std::strcmp(argv[1], mode.Flag) == 0) {
+            flag = mode.Flag;
+            run = mode.Run;
+        }
+    if (argc != 2 && run == nullptr) {
+        std::fprintf(stderr, "usage: %s [--station | --states | --batch] <file.png>\n", argv[0]);
         return 2;
     }
     const char* file = argv[argc - 1];
@@ -153,24 +231,36 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "%s\n", backend.Error.c_str());
         return 1;
     }
-    if (station && backend.Simulated == nullptr) {
-        std::fprintf(stderr, "--station plugs devices in on the simulated bus: run it with "
-                             "KORVEL_USB_BACKEND=simulator\n");
+    if (run != nullptr && backend.Simulated == nullptr) {
+        std::fprintf(stderr,
+                     "%s plugs devices in on the simulated bus: run it with "
+                     "KORVEL_USB_BACKEND=simulator\n",
+                     flag);
         return 2;
     }
 
     TfrmMain mainWindow(*backend.Api);
     frmMain = &mainWindow;
+    // As the program has it: the demo's menu on the simulated bus.
+    TDemoMenu::Install(mainWindow, backend.Simulated);
     mainWindow.show();
     // The first scan runs on the window's worker: the shot waits for it.
     RunUntil([&] { return !mainWindow.Busy(); }, JournalLineDeadlineMs);
     QApplication::processEvents();
-    if (station && !RunStation(*backend.Simulated, mainWindow)) {
-        std::fprintf(stderr, "station mode did not journal the devices plugged in\n");
+    std::optional<QPixmap> shot;
+    if (run != nullptr) {
+        backend.Simulated->SetChangeSink(&mainWindow);
+        shot = run(*backend.Simulated, mainWindow);
+        backend.Simulated->SetChangeSink(nullptr);
+    } else {
+        shot = mainWindow.grab();
+    }
+    if (!shot) {
+        std::fprintf(stderr, "%s: the window did not come to show what it should\n", flag);
         frmMain = nullptr;
         return 1;
     }
-    const bool saved = mainWindow.grab().save(QString::fromLocal8Bit(file), "PNG");
+    const bool saved = shot->save(QString::fromLocal8Bit(file), "PNG");
     frmMain = nullptr;
     if (!saved) {
         std::fprintf(stderr, "could not write %s\n", file);
