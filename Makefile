@@ -1,4 +1,6 @@
-# The README's commands.  Each one installs what is missing first.
+# The README's commands.  Each one installs what is missing first: make demo
+# only what the Linux program needs (install-deps --demo), every other
+# target everything.
 TEST_BUILD := build/test
 RELEASE_BUILD := build/release
 TSAN_BUILD := build/tsan
@@ -9,11 +11,17 @@ TEST_CONFIG := -G Ninja -DCMAKE_BUILD_TYPE=Debug \
 	-DKORVEL_SANITIZE=ON -DKORVEL_FUZZ=ON
 TSAN_CONFIG := -G Ninja -DCMAKE_BUILD_TYPE=Debug \
 	-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DKORVEL_TSAN=ON
-RELEASE_CONFIG := -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF -DKORVEL_BENCH=ON
+# The benchmarks (make bench) are turned on in the release tree by their
+# own target: they need a library the program does not.
+RELEASE_CONFIG := -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF
 
-.PHONY: deps test tsan windows-test windows-package demo build-test build-release package package-check bench clean
+.PHONY: deps deps-demo screenshots test tsan windows-test windows-package demo build-test build-release package package-check bench clean
 
-deps:
+deps-demo:
+	./scripts/install-deps --demo
+
+# After the demo's packages, so that the two never run apt at once.
+deps: deps-demo
 	./scripts/install-deps
 
 build-test: deps
@@ -23,6 +31,9 @@ build-test: deps
 # The package check runs first so that the Linux tests' summary follows it,
 # then the thread tests under ThreadSanitizer; the Windows build and its
 # tests under Wine come last.
+# The release tree it checks builds the benchmarks too, so that a change
+# that breaks them shows here.
+test: RELEASE_OPTIONS = -DKORVEL_BENCH=ON
 test: build-test package-check
 	QT_QPA_PLATFORM=offscreen ctest --test-dir $(TEST_BUILD) --output-on-failure -j $(JOBS)
 	$(MAKE) tsan
@@ -58,8 +69,8 @@ windows-package: deps
 # bound at start).
 HARDENED = DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get
 
-build-release: deps
-	cmake -S . -B $(RELEASE_BUILD) $(RELEASE_CONFIG) \
+build-release: deps-demo
+	cmake -S . -B $(RELEASE_BUILD) $(RELEASE_CONFIG) $(RELEASE_OPTIONS) \
 		-DCMAKE_C_FLAGS="$$($(HARDENED) CPPFLAGS) $$($(HARDENED) CFLAGS)" \
 		-DCMAKE_CXX_FLAGS="$$($(HARDENED) CPPFLAGS) $$($(HARDENED) CXXFLAGS)" \
 		-DCMAKE_EXE_LINKER_FLAGS="$$($(HARDENED) LDFLAGS)" \
@@ -72,7 +83,20 @@ demo: build-release
 		KORVEL_USB_BACKEND=$${KORVEL_USB_BACKEND:-simulator} ./scripts/run-demo $(RELEASE_BUILD); \
 	else echo "The main window is not built yet: only the device core and its tests exist."; fi
 
-package: build-release
+# The pictures in docs/, taken by the window-shot program off screen on the
+# simulated bus, so that they always show the program as it is: the window
+# on start, station mode with its journal, a device in every state, and a
+# batch's progress.  The modes wait for the program's own quiet time and
+# port cycles, so they take a few seconds each.
+SHOT = QT_QPA_PLATFORM=offscreen KORVEL_USB_BACKEND=simulator $(RELEASE_BUILD)/korvel-window-shot
+
+screenshots: build-release
+	$(SHOT) docs/screenshot.png
+	$(SHOT) --station docs/screenshot-station.png
+	$(SHOT) --states docs/screenshot-states.png
+	$(SHOT) --batch docs/screenshot-batch.png
+
+package: deps build-release
 	cd $(RELEASE_BUILD) && cpack -G DEB
 	@ls $(RELEASE_BUILD)/korvel-usb-updater_*.deb
 
@@ -80,7 +104,8 @@ package-check: package
 	cmake --build $(RELEASE_BUILD) --target korvel-close-when-shown
 	./packaging/check-package $(RELEASE_BUILD)
 
-bench: build-release
+bench: deps
+	$(MAKE) build-release RELEASE_OPTIONS=-DKORVEL_BENCH=ON
 	QT_QPA_PLATFORM=offscreen $(RELEASE_BUILD)/bench/startup_bench \
 		$(RELEASE_BUILD)/bench/startup_floor $(RELEASE_BUILD)/bench/startup_harness 15
 	$(RELEASE_BUILD)/bench/scan_bench --benchmark_repetitions=5 \
