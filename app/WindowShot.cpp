@@ -6,8 +6,8 @@
 //
 // Without a mode: the window as it looks on start (on the simulated bus,
 // with the demo's menu, as the program has it there).  The modes plug devices
-// into the simulated bus (simulator backend only), with the program's own
-// quiet time, so they take a few seconds:
+// in from that menu (simulator backend only), and run with the program's
+// own quiet time, so they take a few seconds:
 //
 // --station: station mode turned on and four devices plugged in, one after
 // another, each once the journal has its line for the one before: one that
@@ -71,12 +71,16 @@ template <class Done> bool RunUntil(Done done, int ms) {
     return done();
 }
 
-// Plugs `device` in and runs the window until the journal has one more line.
-bool PlugAndAwaitLine(SimulatedBus& bus, TfrmMain& window, SimulatedDevice device) {
+// Plugs a device of `kind` in from the demo's menu, as the user does.
+void Plug(TDemoMenu& menu, DemoKind kind) {
+    menu.PlugActions.at(static_cast<qsizetype>(kind))->trigger();
+}
+
+// Plugs a device of `kind` in and runs the window until the journal has one
+// more line.
+bool PlugAndAwaitLine(TDemoMenu& menu, TfrmMain& window, DemoKind kind) {
     const int before = JournalLines(window);
-    // On the worker, the only thread that touches the bus.
-    window.Controller().RunOnWorker(
-        [&bus, device = std::move(device)] { bus.Plug(bus.Size(), device); });
+    Plug(menu, kind);
     return RunUntil([&] { return JournalLines(window) > before; }, JournalLineDeadlineMs);
 }
 
@@ -108,12 +112,10 @@ void Linger() {
 
 // Plugs devices of `kinds` in at the end of the bus and runs the window
 // until it lists them and is idle.
-bool PlugAndAwaitRows(SimulatedBus& bus, TfrmMain& window, std::initializer_list<DemoKind> kinds) {
+bool PlugAndAwaitRows(TDemoMenu& menu, TfrmMain& window, std::initializer_list<DemoKind> kinds) {
     const int rows = window.lvDevices->topLevelItemCount() + static_cast<int>(kinds.size());
-    int n = 0;
     for (const DemoKind kind : kinds)
-        window.Controller().RunOnWorker(
-            [&bus, device = MakeDemoDevice(kind, n++)] { bus.Plug(bus.Size(), device); });
+        Plug(menu, kind);
     return RunUntil([&] { return window.lvDevices->topLevelItemCount() == rows && !window.Busy(); },
                     JournalLineDeadlineMs);
 }
@@ -125,22 +127,21 @@ void AnswerBox() {
             ok->click();
 }
 
-std::optional<QPixmap> RunStation(SimulatedBus& bus, TfrmMain& window) {
+std::optional<QPixmap> RunStation(TDemoMenu& menu, TfrmMain& window) {
     TurnStationModeOn(window);
     if (!window.actAutoReburn->isChecked())
         return std::nullopt;
     const DemoKind arrivals[] = {DemoKind::NeedsRewrite, DemoKind::InOrder, DemoKind::Counterfeit,
                                  DemoKind::NeedsRewrite};
-    int n = 0;
     for (const DemoKind kind : arrivals)
-        if (!PlugAndAwaitLine(bus, window, MakeDemoDevice(kind, n++)))
+        if (!PlugAndAwaitLine(menu, window, kind))
             return std::nullopt;
     Linger();
     return window.grab();
 }
 
-std::optional<QPixmap> RunStates(SimulatedBus& bus, TfrmMain& window) {
-    if (!PlugAndAwaitRows(bus, window, {DemoKind::CannotBeRewritten, DemoKind::NoPortCycle}))
+std::optional<QPixmap> RunStates(TDemoMenu& menu, TfrmMain& window) {
+    if (!PlugAndAwaitRows(menu, window, {DemoKind::CannotBeRewritten, DemoKind::NoPortCycle}))
         return std::nullopt;
     // The last one rewritten with F9, its message about replugging
     // answered.
@@ -162,8 +163,8 @@ std::optional<QPixmap> RunStates(SimulatedBus& bus, TfrmMain& window) {
     return window.grab();
 }
 
-std::optional<QPixmap> RunBatch(SimulatedBus& bus, TfrmMain& window) {
-    if (!PlugAndAwaitRows(bus, window,
+std::optional<QPixmap> RunBatch(TDemoMenu& menu, TfrmMain& window) {
+    if (!PlugAndAwaitRows(menu, window,
                           {DemoKind::SlowToReturn, DemoKind::SlowToReturn, DemoKind::SlowToReturn}))
         return std::nullopt;
     const int secondSlow = window.lvDevices->topLevelItemCount() - 2;
@@ -212,10 +213,10 @@ int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     const struct {
         const char* Flag;
-        std::optional<QPixmap> (*Run)(SimulatedBus&, TfrmMain&);
+        std::optional<QPixmap> (*Run)(TDemoMenu&, TfrmMain&);
     } modes[] = {{"--station", RunStation}, {"--states", RunStates}, {"--batch", RunBatch}};
     const char* flag = nullptr;
-    std::optional<QPixmap> (*run)(SimulatedBus&, TfrmMain&) = nullptr;
+    std::optional<QPixmap> (*run)(TDemoMenu&, TfrmMain&) = nullptr;
     for (const auto& mode : modes)
         if (argc == 3 && std::strcmp(argv[1], mode.Flag) == 0) {
             flag = mode.Flag;
@@ -242,7 +243,7 @@ int main(int argc, char* argv[]) {
     TfrmMain mainWindow(*backend.Api);
     frmMain = &mainWindow;
     // As the program has it: the demo's menu on the simulated bus.
-    TDemoMenu::Install(mainWindow, backend.Simulated);
+    TDemoMenu* menu = TDemoMenu::Install(mainWindow, backend.Simulated);
     mainWindow.show();
     // The first scan runs on the window's worker: the shot waits for it.
     RunUntil([&] { return !mainWindow.Busy(); }, JournalLineDeadlineMs);
@@ -250,7 +251,7 @@ int main(int argc, char* argv[]) {
     std::optional<QPixmap> shot;
     if (run != nullptr) {
         backend.Simulated->SetChangeSink(&mainWindow);
-        shot = run(*backend.Simulated, mainWindow);
+        shot = run(*menu, mainWindow);
         backend.Simulated->SetChangeSink(nullptr);
     } else {
         shot = mainWindow.grab();
