@@ -1,6 +1,7 @@
 #pragma once
 #include "device/backends/DemoBus.h"
 
+#include <QList>
 #include <QObject>
 
 class QAction;
