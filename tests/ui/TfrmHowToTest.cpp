@@ -113,6 +113,7 @@ private slots:
         for (const QString& part :
              {QStringLiteral("Ctrl+A"), QStringLiteral("«Выделить требующие перепрошивки»"),
               QStringLiteral("«Перепрошито успешно: K из M»"),
+              QStringLiteral("«Отменено: перепрошито K из M»"),
               QStringLiteral("«ОШИБКА перепрошивки: F из M»"), QStringLiteral("отчёт")})
             QVERIFY2(batch.contains(part), qPrintable(part));
         const QString close = window.findChild<QLabel*>(QStringLiteral("lblHelpClose"))->text();
