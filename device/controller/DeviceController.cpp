@@ -225,14 +225,23 @@ void DeviceController::Submit(Command command) {
     Start(std::move(command));
 }
 
+DeviceEntry DeviceController::AsListedNow(const DeviceEntry& device) const {
+    // A command that waited its turn names the device as the list showed it
+    // then: the work before it may have moved it to another index.
+    const auto at = FindEntry(listed_.Entries, device, true);
+    return at ? listed_.Entries[*at] : device;
+}
+
 void DeviceController::Start(Command command) {
-    if (auto* refresh = std::get_if<RefreshCommand>(&command))
+    if (auto* refresh = std::get_if<RefreshCommand>(&command)) {
         StartScan(refresh->Full, refresh->Full ? ListChange::Command : ListChange::Bus);
-    else if (auto* rewrite = std::get_if<RewriteCommand>(&command))
-        StartRewrite(rewrite->Device);
-    else if (auto* batch = std::get_if<BatchCommand>(&command))
+    } else if (auto* rewrite = std::get_if<RewriteCommand>(&command)) {
+        StartRewrite(AsListedNow(rewrite->Device));
+    } else if (auto* batch = std::get_if<BatchCommand>(&command)) {
+        for (DeviceEntry& device : batch->Devices)
+            device = AsListedNow(device);
         StartBatch(std::move(batch->Devices));
-    else if (auto* job = std::get_if<JobCommand>(&command)) {
+    } else if (auto* job = std::get_if<JobCommand>(&command)) {
         SetState(ControllerState::Scanning);
         worker_->Post([this, run = std::move(job->Run)] {
             run();

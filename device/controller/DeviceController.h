@@ -109,6 +109,9 @@ private:
     class WorkerBatchSink;
 
     void Submit(Command command);
+    // The device as the list shows it now, found by place and identity;
+    // as given where the list does not show it.
+    DeviceEntry AsListedNow(const DeviceEntry& device) const;
     void Start(Command command);
     void SetState(ControllerState state);
     // The work under way is done: the next command, else the next device

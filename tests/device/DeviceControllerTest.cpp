@@ -186,8 +186,10 @@ protected:
     }
     // Plugs a device in as the user would: on the worker, then the refresh
     // a watcher's word brings about.
-    void Plug(SimulatedDevice device) {
-        controller->RunOnWorker([this, device] { bus.Plug(bus.Size(), device); });
+    // `first`: ahead of every device attached, which moves their indexes.
+    void Plug(SimulatedDevice device, bool first = false) {
+        controller->RunOnWorker(
+            [this, device, first] { bus.Plug(first ? 0 : bus.Size(), device); });
         controller->BusChanged();
     }
 
@@ -377,7 +379,8 @@ TEST_F(DeviceControllerTest, ADeviceBackLateGetsItsVerdictNotAnArrivalsLine) {
 }
 
 // F9 given while station mode rewrites a device it found plugged in waits
-// for that rewrite, then runs on the device the user chose.
+// for that rewrite, then runs on the device the user chose, though the
+// arrival, plugged in ahead of it, moved it to another index meanwhile.
 TEST_F(DeviceControllerTest, F9DuringAnAutomaticRewriteRunsAfterIt) {
     bus.Add(Family("KV0000PP"));
     Start();
@@ -385,7 +388,7 @@ TEST_F(DeviceControllerTest, F9DuringAnAutomaticRewriteRunsAfterIt) {
     view.Events.clear();
     const DeviceEntry present = Listed("KV0000PP");
     view.On("rewriting KV0000AR", [&] { controller->Rewrite(present); });
-    Plug(Family("KV0000AR"));
+    Plug(Family("KV0000AR"), true);
     ASSERT_TRUE(Idle());
 
     EXPECT_EQ(Programmed(), (Names{"KV0000AR", "KV0000PP"}));
