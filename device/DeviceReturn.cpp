@@ -7,11 +7,6 @@
 
 namespace {
 
-bool SameIdentity(const DeviceEntry& a, const DeviceEntry& b) {
-    return a.VendorId == b.VendorId && a.ProductId == b.ProductId &&
-           a.SerialNumber == b.SerialNumber;
-}
-
 // Looks at the bus before a device is taken for back on a backend that
 // cannot tell when it left.
 constexpr int LooksWithoutSeeingItAway = 3;

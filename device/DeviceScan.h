@@ -57,6 +57,10 @@ struct ScanResult {
 // and a device already met in this scan is not listed again.
 ScanResult ScanDevices(D2xxApi& d2xx);
 
+// Whether two entries carry the same ids and serial number: the same
+// device, or its twin.
+bool SameIdentity(const DeviceEntry& a, const DeviceEntry& b);
+
 // Where a listed device is among `entries`: the one entry with its ids and
 // serial number, and with its place too when `byPlace`.  None when no
 // entry fits, or when two do: twins with no place to tell them apart.

@@ -40,8 +40,7 @@ RefreshSelection RefreshSelection::AfterBusChange(const std::vector<DeviceEntry>
         // A device that cannot be told from one listed before (twins without
         // places) counts as listed: it is not known to be new.
         const bool known = std::any_of(listed.begin(), listed.end(), [&](const DeviceEntry& e) {
-            return e.VendorId == entries[i].VendorId && e.ProductId == entries[i].ProductId &&
-                   e.SerialNumber == entries[i].SerialNumber && e.Place == entries[i].Place;
+            return SameIdentity(e, entries[i]) && e.Place == entries[i].Place;
         });
         if (!known)
             arrived.push_back(i);

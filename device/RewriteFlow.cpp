@@ -68,12 +68,9 @@ FlowResult RewriteFlow::Run(const DeviceEntry& listed, const ScanResult& known,
             std::erase_if(before.Entries,
                           [&](const DeviceEntry& e) { return e.Place == result.Device.Place; });
             before.Entries.push_back(result.Device);
-        } else if (std::none_of(before.Entries.begin(), before.Entries.end(),
-                                [&](const DeviceEntry& e) {
-                                    return e.VendorId == result.Device.VendorId &&
-                                           e.ProductId == result.Device.ProductId &&
-                                           e.SerialNumber == result.Device.SerialNumber;
-                                })) {
+        } else if (std::none_of(
+                       before.Entries.begin(), before.Entries.end(),
+                       [&](const DeviceEntry& e) { return SameIdentity(e, result.Device); })) {
             before.Entries.push_back(result.Device);
         }
         result.Back = AwaitReturn(result.Device, before, result.Verdict);

@@ -7,11 +7,6 @@
 
 namespace {
 
-bool SameIdentity(const DeviceEntry& a, const DeviceEntry& b) {
-    return a.VendorId == b.VendorId && a.ProductId == b.ProductId &&
-           a.SerialNumber == b.SerialNumber;
-}
-
 // The same device, not unplugged in between: at the same place where the
 // backend tells places, else by its ids and serial number alone.
 bool SameDevice(const DeviceEntry& a, const DeviceEntry& b) {
