@@ -1,18 +1,27 @@
 #include "device/DeviceAccess.h"
 
-DeviceAccess::DeviceAccess(D2xxApi& d2xx) : d2xx_(d2xx), insight_(BackendInsight::Of(d2xx)) {
-    DWORD count = 0;
-    libraryPlaces_ = insight_ == nullptr && d2xx_.FT_CreateDeviceInfoList(&count) == FT_OK;
+DeviceAccess::DeviceAccess(D2xxApi& d2xx) : d2xx_(d2xx), insight_(BackendInsight::Of(d2xx)) {}
+
+bool DeviceAccess::TellsPlaces() const {
+    if (insight_ != nullptr)
+        return true;
+    if (!libraryPlaces_) {
+        DWORD count = 0;
+        libraryPlaces_ = d2xx_.FT_CreateDeviceInfoList(&count) == FT_OK;
+    }
+    return *libraryPlaces_;
 }
 
 std::string DeviceAccess::PlaceOf(FT_HANDLE handle) const {
     if (insight_ != nullptr)
         return insight_->PlaceOf(handle);
-    if (!libraryPlaces_ || handle == nullptr)
+    if (handle == nullptr || libraryPlaces_ == false)
         return {};
-    // The list is built anew, so that it names the device on the handle now.
+    // The list is built anew, so that it names the device on the handle now;
+    // a library without it tells no places.
     DWORD count = 0;
-    if (d2xx_.FT_CreateDeviceInfoList(&count) != FT_OK)
+    libraryPlaces_ = d2xx_.FT_CreateDeviceInfoList(&count) == FT_OK;
+    if (!*libraryPlaces_)
         return {};
     for (DWORD i = 0; i < count; ++i) {
         DWORD flags = 0, type = 0, id = 0, location = 0;

@@ -2,6 +2,7 @@
 #include "device/BackendInsight.h"
 #include "device/D2xxApi.h"
 
+#include <optional>
 #include <string>
 
 // A backend as the scan and the rewrite use it: its D2XX calls, and what it
@@ -15,7 +16,7 @@ public:
     D2xxApi& D2xx() const { return d2xx_; }
     // Whether the backend tells where each device is plugged in: one that
     // drives the chip itself, or a library with FT_CreateDeviceInfoList.
-    bool TellsPlaces() const { return insight_ != nullptr || libraryPlaces_; }
+    bool TellsPlaces() const;
     // Whether a place also tells a device plugged in anew at the same port
     // (its address changes), so that what was read at a place still holds
     // while the place does.  The library's location id is the port alone.
@@ -49,5 +50,7 @@ public:
 private:
     D2xxApi& d2xx_;
     const BackendInsight* insight_;
-    bool libraryPlaces_ = false;
+    // Whether the library has the device info list: asked the first time
+    // it matters, as asking builds the list anew.
+    mutable std::optional<bool> libraryPlaces_;
 };

@@ -34,7 +34,6 @@ std::optional<DeviceEntry> RewriteFlow::Locate(const DeviceEntry& device, const 
 FlowResult RewriteFlow::Run(const DeviceEntry& listed, const ScanResult& known,
                             MessageSink& messages, FlowSteps& steps, Options options) {
     FlowResult result;
-    result.Listed = listed;
     result.Device = listed;
     steps.Rewriting(result.Device);
     if (!options.RetryWhereItIs) {

@@ -11,7 +11,6 @@
 
 // What one device's rewrite came to, through its port cycle.
 struct FlowResult {
-    DeviceEntry Listed; // as the caller listed it
     DeviceEntry Device; // as it was found right before the write
     RewriteOutcome Outcome;
     // As it came back from its port cycle; none when it was not cycled or
