@@ -546,17 +546,24 @@ void TfrmMain::UpdateHourglass() {
         QApplication::restoreOverrideCursor();
 }
 
-void TfrmMain::OpenModal(QDialog* dialog, bool pausesHourglass) {
+void TfrmMain::OpenModal(QDialog* dialog) {
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    ShowModal(dialog);
+}
+
+// Every modal window waits for the user: the arrow shows over it while it
+// is open, whatever the controller does behind it.
+void TfrmMain::ShowModal(QDialog* dialog) {
     dialog->setWindowModality(Qt::ApplicationModal);
-    if (pausesHourglass) {
-        ++FWaitingBoxes;
-        UpdateHourglass();
-        connect(dialog, &QDialog::finished, this, [this] {
+    ++FWaitingBoxes;
+    UpdateHourglass();
+    connect(
+        dialog, &QDialog::finished, this,
+        [this] {
             --FWaitingBoxes;
             UpdateHourglass();
-        });
-    }
+        },
+        Qt::SingleShotConnection);
     dialog->show();
 }
 
@@ -648,7 +655,7 @@ void TfrmMain::CountFailed(std::function<void()> answered) {
                                 WindowText(MainTexts::CountWarning), QMessageBox::Ok, this);
     box->setObjectName(QStringLiteral("CountWarning"));
     connect(box, &QDialog::finished, this, [answered = std::move(answered)] { answered(); });
-    OpenModal(box, true);
+    OpenModal(box);
 }
 
 void TfrmMain::actUpdateControlsExecute() {
@@ -716,7 +723,7 @@ void TfrmMain::ShowMessage(const std::string& text, std::function<void()> answer
     auto* box = new QMessageBox(QMessageBox::NoIcon, QApplication::applicationName(),
                                 QString::fromStdString(text), QMessageBox::Ok, this);
     connect(box, &QDialog::finished, this, [answered = std::move(answered)] { answered(); });
-    OpenModal(box, true);
+    OpenModal(box);
 }
 
 void TfrmMain::RewriteDone(bool succeeded) {
@@ -759,7 +766,7 @@ void TfrmMain::actReburnDeviceExecute() {
     auto* confirm = new TfrmBatchConfirm(devices, this);
     connect(confirm, &QDialog::accepted, this,
             [this, devices] { FController.RewriteBatch(devices); });
-    OpenModal(confirm, false);
+    OpenModal(confirm);
 }
 
 void TfrmMain::BatchStarted(std::size_t count) {
@@ -792,7 +799,7 @@ void TfrmMain::BatchFinished(const BatchReport& report, std::function<void()> cl
     pnlStatus1->setText(QString::fromStdString(BatchSummary::Of(report).Text()));
     auto* window = new TfrmBatchReport(report, this);
     connect(window, &QDialog::finished, this, [closed = std::move(closed)] { closed(); });
-    OpenModal(window, true);
+    OpenModal(window);
 }
 
 // Exactly the rows whose device's stored configuration is not the one a
@@ -854,7 +861,7 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
         if (box->clickedButton() == quit)
             FController.Close();
     });
-    OpenModal(box, true);
+    OpenModal(box);
 }
 
 void TfrmMain::AskAboutJournal() {
@@ -888,7 +895,7 @@ void TfrmMain::AskAboutJournal() {
             close();
         }
     });
-    OpenModal(box, true);
+    OpenModal(box);
 }
 
 void TfrmMain::Stopped() {
@@ -898,17 +905,13 @@ void TfrmMain::Stopped() {
 }
 
 void TfrmMain::actHelpAboutExecute() {
-    if (FAboutWindow != nullptr) {
-        FAboutWindow->setWindowModality(Qt::ApplicationModal);
-        FAboutWindow->show();
-    }
+    if (FAboutWindow != nullptr)
+        ShowModal(FAboutWindow);
 }
 
 void TfrmMain::actHelpHowToExecute() {
-    if (FHowToWindow != nullptr) {
-        FHowToWindow->setWindowModality(Qt::ApplicationModal);
-        FHowToWindow->show();
-    }
+    if (FHowToWindow != nullptr)
+        ShowModal(FHowToWindow);
 }
 
 // Devices the user may not open are counted but not listed; the count's
@@ -922,7 +925,7 @@ void TfrmMain::ShowAccessNotice(std::uint32_t denied) {
     auto* box = new QMessageBox(QMessageBox::Information, QApplication::applicationName(), text,
                                 QMessageBox::Ok, this);
     box->setObjectName(QStringLiteral("AccessNotice"));
-    OpenModal(box, false);
+    OpenModal(box);
 }
 
 void TfrmMain::CreateJournal() {
@@ -1047,13 +1050,13 @@ void TfrmMain::SaveJournal(std::function<void(bool saved)> done) {
                     if (done)
                         done(false);
                 });
-                OpenModal(box, false);
+                OpenModal(box);
             });
     connect(dialog, &QDialog::finished, this, [done, chosen] {
         if (!*chosen && done)
             done(false);
     });
-    OpenModal(dialog, true);
+    OpenModal(dialog);
 }
 
 void TfrmMain::actAutoReburnExecute(bool checked) {
@@ -1083,7 +1086,7 @@ void TfrmMain::actAutoReburnExecute(bool checked) {
         lblJournal->setText(WindowText(MainTexts::JournalStationOn));
         pnlJournal->show();
     });
-    OpenModal(box, false);
+    OpenModal(box);
 }
 
 void TfrmMain::AddJournalLine(const DeviceEntry& device, const std::string& what, bool failure) {

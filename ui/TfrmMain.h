@@ -203,8 +203,10 @@ private:
     void NoteSingleOutcome();
     void ForgetSingleDone();
     // Opens `dialog` modal over the application, without waiting for it;
-    // while a box waits for the user, the arrow shows over the hourglass.
-    void OpenModal(QDialog* dialog, bool pausesHourglass);
+    // while it waits for the user, the arrow shows over the hourglass.
+    // OpenModal's window goes when it is closed; ShowModal's is kept.
+    void OpenModal(QDialog* dialog);
+    void ShowModal(QDialog* dialog);
     void UpdateHourglass();
 #ifdef Q_OS_WIN
     void FollowNativeWindow();

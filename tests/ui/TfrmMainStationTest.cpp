@@ -51,6 +51,34 @@ private:
     }
 
 private slots:
+    // Asked while a device is being rewritten, the question shows the
+    // arrow, not the hourglass of the work behind it; the hourglass is back
+    // once it is answered.
+    void ItsQuestionShowsTheArrowDuringARewrite() {
+        bus.Add(Family(0xE378, "Korvel K-Link USB"));
+        Create();
+        Show();
+        bool asked = false, arrow = false, hourglassAfter = false;
+        BusAtRest().SetOpenHook([&](SimulatedBus&, int openNumber) {
+            if (openNumber != 1)
+                return;
+            OnGuiThread([&] {
+                window->actAutoReburn->trigger();
+                auto* box = window->findChild<QMessageBox*>(QStringLiteral("AutoReburnQuestion"));
+                asked = box != nullptr && box->isVisible();
+                arrow = !HourglassShows();
+                if (box != nullptr)
+                    box->reject();
+                hourglassAfter = HourglassShows();
+            });
+        });
+        Press(Qt::Key_F9);
+        QVERIFY(asked);
+        QVERIFY(arrow);
+        QVERIFY(hourglassAfter);
+        QVERIFY(!window->actAutoReburn->isChecked());
+    }
+
     // Off at every start, with no journal; turning it on asks, "Отмена"
     // being the default with the focus; turning it off asks nothing.
     void TurningItOnAsksFirst() {
