@@ -11,9 +11,9 @@
 //   batch_bench [rounds]
 
 #include "bench/TransferTally.h"
-#include "device/BatchRewrite.h"
-#include "device/DeviceReturn.h"
-#include "device/DoProgDevice.h"
+#include "device/rewrite/BatchRewrite.h"
+#include "device/rewrite/DeviceReturn.h"
+#include "device/rewrite/DoProgDevice.h"
 #include "device/backends/LibUsbBackend.h"
 #include "tests/usbstandin/FamilyChip.h"
 #include "tests/usbstandin/StandInUsb.h"

@@ -5,9 +5,9 @@
 // records every transfer and every reset.
 
 #include "bench/TransferTally.h"
-#include "device/DeviceReturn.h"
+#include "device/rewrite/DeviceReturn.h"
 #include "device/DeviceScan.h"
-#include "device/DoProgDevice.h"
+#include "device/rewrite/DoProgDevice.h"
 #include "device/backends/DemoBus.h"
 #include "device/backends/LibUsbBackend.h"
 #include "tests/device/InsightLender.h"

@@ -1,30 +1,12 @@
 #pragma once
 #include "device/D2xxApi.h"
-#include "device/DeviceState.h"
+#include "device/DeviceEntry.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
-
-// One listed family device.  The description is the device's own bytes,
-// in its 8-bit code page (Windows-1251).  The ids and the stored serial
-// bytes are what the scan read, so that a rewrite can tell whether the
-// device now at DeviceIndex is still this one.
-struct DeviceEntry {
-    std::string Description;
-    std::string SerialText;
-    std::int32_t DeviceIndex = 0;
-    std::uint16_t VendorId = 0;
-    std::uint16_t ProductId = 0;
-    std::string SerialNumber;
-    std::string Place; // where the device was found (BackendInsight); empty when unknown
-    DeviceState State; // its stored configuration against the one a rewrite writes
-    std::string Port;  // its serial port (ttyUSB0, COM5); empty when unknown
-    // Where it is plugged in, for the user (1-2.4); empty when unknown.
-    std::string UsbPort;
-};
 
 struct ScanResult {
     bool Success = false;             // false only when the device count could not be had
@@ -56,16 +38,6 @@ struct ScanResult {
 // the backend tells places, each entry records where its device was found,
 // and a device already met in this scan is not listed again.
 ScanResult ScanDevices(D2xxApi& d2xx);
-
-// Whether two entries carry the same ids and serial number: the same
-// device, or its twin.
-bool SameIdentity(const DeviceEntry& a, const DeviceEntry& b);
-
-// Where a listed device is among `entries`: the one entry with its ids and
-// serial number, and with its place too when `byPlace`.  None when no
-// entry fits, or when two do: twins with no place to tell them apart.
-std::optional<std::size_t> FindEntry(const std::vector<DeviceEntry>& entries,
-                                     const DeviceEntry& device, bool byPlace);
 
 // The same, for a refresh after devices were plugged in or out: where the
 // backend tells places, a device still at the place where `previous` read

@@ -1,5 +1,5 @@
 #pragma once
-#include "device/BatchSink.h"
+#include "device/rewrite/BatchSink.h"
 
 #include <QDialog>
 

@@ -1,6 +1,6 @@
 #include "ui/TfrmBatchReport.h"
 
-#include "device/BatchSummary.h"
+#include "device/rewrite/BatchSummary.h"
 #include "device/CoreTexts.h"
 #include "ui/DeviceText.h"
 #include "ui/WindowTexts.h"

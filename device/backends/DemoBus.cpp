@@ -1,6 +1,6 @@
 #include "device/backends/DemoBus.h"
 
-#include "device/DeviceReturn.h"
+#include "device/rewrite/DeviceReturn.h"
 #include "device/DeviceState.h"
 
 #include <stdexcept>

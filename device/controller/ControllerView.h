@@ -1,24 +1,14 @@
 #pragma once
-#include "device/BatchRewrite.h"
+#include "device/controller/ControllerState.h"
+#include "device/rewrite/BatchRewrite.h"
 #include "device/DeviceScan.h"
-#include "device/StationMode.h"
+#include "device/station/StationMode.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
-
-// What the controller is doing; one at a time.
-enum class ControllerState {
-    Idle,
-    Scanning,       // the bus is read
-    Rewriting,      // a device is written and read back (F9, or station mode's)
-    AwaitingReturn, // a rewritten device's port was cycled: it is awaited
-    Batch,          // several devices, one after another
-    Stopping,       // the program closes once the device under way is done
-    Stopped,        // nothing is under way, and nothing starts any more
-};
 
 // Why the list was read again: a command (F5, a rewrite's end) may pick the
 // first row, a change on the bus never picks a row the user did not choose.

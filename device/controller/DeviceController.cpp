@@ -1,7 +1,7 @@
 #include "device/controller/DeviceController.h"
 
 #include "device/CoreTexts.h"
-#include "device/DeviceReturn.h"
+#include "device/rewrite/DeviceReturn.h"
 #include "device/backends/AccessAudit.h"
 
 #include <algorithm>

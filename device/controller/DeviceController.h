@@ -1,9 +1,9 @@
 #pragma once
 #include "device/D2xxApi.h"
 #include "device/DeviceScan.h"
-#include "device/ReturnWait.h"
-#include "device/RewriteFlow.h"
-#include "device/StationMode.h"
+#include "device/rewrite/ReturnWait.h"
+#include "device/rewrite/RewriteFlow.h"
+#include "device/station/StationMode.h"
 #include "device/controller/ControllerView.h"
 #include "device/controller/DeviceWorker.h"
 

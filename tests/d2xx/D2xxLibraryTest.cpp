@@ -5,7 +5,7 @@
 
 #include "device/backends/D2xxLibrary.h"
 #include "device/DeviceScan.h"
-#include "device/DoProgDevice.h"
+#include "device/rewrite/DoProgDevice.h"
 #include "device/backends/Backend.h"
 #include "device/backends/DemoBus.h"
 #include "device/backends/SimulatedBus.h"

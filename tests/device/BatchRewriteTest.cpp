@@ -1,5 +1,5 @@
-#include "device/BatchRewrite.h"
-#include "device/DoProgDevice.h"
+#include "device/rewrite/BatchRewrite.h"
+#include "device/rewrite/DoProgDevice.h"
 #include "device/backends/DemoBus.h"
 #include "tests/device/LibraryView.h"
 

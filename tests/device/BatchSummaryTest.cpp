@@ -1,4 +1,4 @@
-#include "device/BatchSummary.h"
+#include "device/rewrite/BatchSummary.h"
 
 #include <gtest/gtest.h>
 

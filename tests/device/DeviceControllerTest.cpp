@@ -1,6 +1,6 @@
 #include "device/controller/DeviceController.h"
 #include "device/CoreTexts.h"
-#include "device/DoProgDevice.h"
+#include "device/rewrite/DoProgDevice.h"
 #include "device/backends/DemoBus.h"
 #include "tests/device/LibraryView.h"
 

@@ -1,5 +1,5 @@
-#include "device/DeviceReturn.h"
-#include "device/DoProgDevice.h"
+#include "device/rewrite/DeviceReturn.h"
+#include "device/rewrite/DoProgDevice.h"
 #include "device/backends/DemoBus.h"
 #include "tests/device/LibraryView.h"
 #include "tests/device/RecordingSink.h"

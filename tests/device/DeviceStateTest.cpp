@@ -1,6 +1,6 @@
 #include "device/DeviceState.h"
 #include "device/DeviceScan.h"
-#include "device/DoProgDevice.h"
+#include "device/rewrite/DoProgDevice.h"
 #include "device/SerNumUSB.h"
 #include "device/backends/DemoBus.h"
 #include "tests/device/ImageEdits.h"

@@ -1,4 +1,4 @@
-#include "device/DoProgDevice.h"
+#include "device/rewrite/DoProgDevice.h"
 #include "device/DeviceScan.h"
 #include "device/SerNumUSB.h"
 #include "device/backends/DemoBus.h"

@@ -1,5 +1,5 @@
 #include "device/eeprom/Ft232rEeprom.h"
-#include "device/DoProgDevice.h"
+#include "device/rewrite/DoProgDevice.h"
 #include "device/backends/DemoBus.h"
 #include "tests/device/ImageEdits.h"
 #include "tests/device/LibraryView.h"

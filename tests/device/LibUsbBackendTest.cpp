@@ -3,7 +3,7 @@
 
 #include "device/backends/LibUsbBackend.h"
 #include "device/DeviceScan.h"
-#include "device/DoProgDevice.h"
+#include "device/rewrite/DoProgDevice.h"
 #include "device/FixedConfig.h"
 #include "device/SerNumUSB.h"
 #include "device/backends/DemoBus.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "device/DoProgDevice.h"
+#include "device/rewrite/DoProgDevice.h"
 #include "device/backends/DemoBus.h"
 #include "ui/TfrmMain.h"
 

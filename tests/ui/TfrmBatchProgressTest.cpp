@@ -1,5 +1,5 @@
 #include "ui/TfrmBatchProgress.h"
-#include "device/BatchRewrite.h"
+#include "device/rewrite/BatchRewrite.h"
 #include "device/backends/DemoBus.h"
 #include "tests/ui/GuiThread.h"
 

@@ -1,5 +1,5 @@
 #include "ui/TfrmBatchReport.h"
-#include "device/DoProgDevice.h"
+#include "device/rewrite/DoProgDevice.h"
 
 #include <QAccessible>
 #include <QClipboard>

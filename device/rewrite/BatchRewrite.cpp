@@ -1,8 +1,8 @@
-#include "device/BatchRewrite.h"
+#include "device/rewrite/BatchRewrite.h"
 
 #include "device/CoreTexts.h"
 #include "device/DeviceAccess.h"
-#include "device/DoProgDevice.h"
+#include "device/rewrite/DoProgDevice.h"
 #include "device/MessageSink.h"
 
 #include <algorithm>

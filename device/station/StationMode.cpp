@@ -1,4 +1,4 @@
-#include "device/StationMode.h"
+#include "device/station/StationMode.h"
 
 #include "device/CoreTexts.h"
 

@@ -1,7 +1,7 @@
-#include "device/RewriteFlow.h"
+#include "device/rewrite/RewriteFlow.h"
 
 #include "device/DeviceAccess.h"
-#include "device/DoProgDevice.h"
+#include "device/rewrite/DoProgDevice.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,10 +1,10 @@
 #pragma once
-#include "device/BatchSink.h"
+#include "device/rewrite/BatchSink.h"
 #include "device/D2xxApi.h"
-#include "device/DeviceReturn.h"
+#include "device/rewrite/DeviceReturn.h"
 #include "device/DeviceScan.h"
-#include "device/ReturnWait.h"
-#include "device/RewriteFlow.h"
+#include "device/rewrite/ReturnWait.h"
+#include "device/rewrite/RewriteFlow.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,10 +1,10 @@
 #pragma once
 #include "device/D2xxApi.h"
-#include "device/DeviceReturn.h"
+#include "device/rewrite/DeviceReturn.h"
 #include "device/DeviceScan.h"
 #include "device/MessageSink.h"
-#include "device/ReturnWait.h"
-#include "device/RewriteOutcome.h"
+#include "device/rewrite/ReturnWait.h"
+#include "device/rewrite/RewriteOutcome.h"
 
 #include <cstdint>
 #include <optional>

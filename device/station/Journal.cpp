@@ -1,4 +1,4 @@
-#include "device/Journal.h"
+#include "device/station/Journal.h"
 
 const std::string& Journal::Add(const std::string& time, const std::string& device,
                                 const std::string& what) {

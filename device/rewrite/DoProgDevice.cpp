@@ -1,4 +1,4 @@
-#include "device/DoProgDevice.h"
+#include "device/rewrite/DoProgDevice.h"
 
 #include "device/CoreTexts.h"
 #include "device/DeviceAccess.h"

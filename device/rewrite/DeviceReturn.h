@@ -1,7 +1,7 @@
 #pragma once
 #include "device/D2xxApi.h"
 #include "device/DeviceScan.h"
-#include "device/RewriteOutcome.h"
+#include "device/rewrite/RewriteOutcome.h"
 
 #include <cstddef>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "device/DeviceReturn.h"
+#include "device/rewrite/DeviceReturn.h"
 
 #include "device/DeviceAccess.h"
 

@@ -4,7 +4,7 @@
 #include "device/DeviceScan.h"
 #include "device/FixedConfig.h"
 #include "device/MessageSink.h"
-#include "device/RewriteOutcome.h"
+#include "device/rewrite/RewriteOutcome.h"
 
 // Returned when the device now at the index is not the one the caller
 // means: not a family device, not the device of the list row, or, at the

@@ -1,7 +1,7 @@
 #pragma once
-#include "device/DeviceReturn.h"
+#include "device/rewrite/DeviceReturn.h"
 #include "device/DeviceScan.h"
-#include "device/RewriteOutcome.h"
+#include "device/rewrite/RewriteOutcome.h"
 
 #include <cstddef>
 #include <cstdint>
