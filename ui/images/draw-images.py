@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
-"""Draws the toolbar images into normal/, hot/ and disabled/ beside this file,
-and the device list's state images (a green tick, an amber warning, a red
+"""Draws the toolbar images into normal/, hot/ and disabled/ beside this file
+(a page with turning arrows for the refresh, a wand with sparkles for the
+rewrite, a chip struck by a bolt for station mode, a red cross for exit), and
+the device list's state images (a green tick, an amber warning, a red
 no-entry sign for a device that cannot be rewritten, a blue disc with a
 turning arrow for a device to plug in again) into state/, 16 x 16, in the
 toolbar's colours.
@@ -8,8 +10,8 @@ toolbar's colours.
 Each image is made of simple shapes, sampled 8 x 8 times per pixel and laid
 one over another, so the edges stay smooth at 16 px.  Normal images are
 16 x 15, hot and disabled ones 16 x 16 (the drawing keeps to the top 15
-rows in all of them).  Disabled refresh and rewrite images are grey; the
-disabled exit image stays in colour, like the hot one.
+rows in all of them).  Disabled refresh, rewrite and station-mode images are
+grey; the disabled exit image stays in colour, like the hot one.
 
 Needs only Python's standard library:  python3 ui/images/draw-images.py
 """
@@ -128,23 +130,25 @@ def reburn(c):
     ]
 
 
+def rect(x1, y1, x2, y2):
+    return polygon([(x1, y1), (x2, y1), (x2, y2), (x1, y2)])
+
+
 def auto(c):
-    # The rewrite's wand, smaller, inside a turning arrow: rewrites that
-    # come round by themselves.
-    stick = segment(4.0, 11.0, 8.4, 6.6, 2.0)
-    tip = segment(8.0, 7.0, 9.6, 5.4, 2.0)
-    spark = star(11.0, 4.0, 2.2, 0.6)
-    cx, cy, r = 7.5, 7.5, 6.3
-    turn = union(arc(cx, cy, r, 1.4, 200, 340), arrow_head(cx, cy, r, 338, 2.2, 2.6),
-                 arc(cx, cy, r, 1.4, 20, 160), arrow_head(cx, cy, r, 158, 2.2, 2.6))
+    # A chip struck by a bolt: every chip plugged in is flashed, no key
+    # pressed.  Nothing turns in it, so it is not taken for the refresh.
+    body = rect(3.0, 1.5, 13.0, 13.5)
+    pins = union(*(rect(x1, y - 0.8, x2, y + 0.8)
+                   for y in (4.0, 7.5, 11.0) for x1, x2 in ((0.6, 3.0), (13.0, 15.4))))
+    bolt = polygon([(10.2, 0.2), (4.4, 8.4), (7.6, 8.4), (5.6, 14.8), (11.6, 6.2),
+                    (8.4, 6.2), (11.6, 0.2)])
     return [
-        (c["green_edge"], grown(turn, 0.5)),
-        (c["green"], turn),
-        (c["wand_edge"], grown(union(stick, tip), 0.6)),
-        (c["wand"], stick),
-        (c["tip"], tip),
-        (c["spark_edge"], grown(spark, 0.5)),
-        (c["spark"], spark),
+        (c["pin_edge"], grown(pins, 0.5)),
+        (c["pin"], pins),
+        (c["wand_edge"], grown(body, 0.6)),
+        (c["wand"], body),
+        (c["spark_edge"], grown(bolt, 0.6)),
+        (c["spark"], bolt),
     ]
 
 
@@ -201,6 +205,7 @@ def state_blocked(c):
 NORMAL = {
     "page": (255, 255, 255, 255), "page_edge": (120, 120, 120, 255),
     "text": (170, 170, 170, 255),
+    "pin": (165, 165, 175, 255), "pin_edge": (60, 60, 70, 255),
     "green": (40, 170, 50, 255), "green_edge": (10, 90, 20, 255),
     "wand": (50, 50, 60, 255), "wand_edge": (10, 10, 20, 255), "tip": (250, 250, 250, 255),
     "spark": (255, 210, 0, 255), "spark_edge": (190, 110, 0, 255),
