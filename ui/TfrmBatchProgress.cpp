@@ -25,7 +25,13 @@ TfrmBatchProgress::TfrmBatchProgress(QWidget* parent)
     lblDevice->setObjectName(QStringLiteral("lblDevice"));
     lblStopping = new QLabel(WindowText(BatchTexts::Stopping), this);
     lblStopping->setObjectName(QStringLiteral("lblStopping"));
-    lblStopping->setWordWrap(true);
+    // On one line, with its room kept while it is hidden: the window is
+    // laid out for it from the start, so the notice comes whole, at any
+    // size the user left the window, and nothing moves when it does.  (A
+    // wrapped label gets a window no taller than its unwrapped line.)
+    QSizePolicy stoppingPolicy = lblStopping->sizePolicy();
+    stoppingPolicy.setRetainSizeWhenHidden(true);
+    lblStopping->setSizePolicy(stoppingPolicy);
     lblStopping->hide();
     pbProgress = new QProgressBar(this);
     pbProgress->setObjectName(QStringLiteral("pbProgress"));
