@@ -1,3 +1,4 @@
+#include "app/QtTranslations.h"
 #include "device/backends/Backend.h"
 #include "device/backends/DemoBus.h"
 #include "ui/TDemoMenu.h"
@@ -23,6 +24,7 @@ constexpr int DemoPlugDelayMs = 4000;
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
+    QtTranslations::Install(application);
     // The application's title stays its default, the executable's name:
     // the device messages are titled with it.
 

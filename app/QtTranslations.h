@@ -1,0 +1,20 @@
+#pragma once
+#include <QStringList>
+
+class QCoreApplication;
+
+// Qt's own texts in Russian, as the program's windows are: the file
+// dialog's ("Имя файла:"), the standard buttons' ("Сохранить", "Отмена"),
+// the context menus' of the text fields.
+class QtTranslations {
+public:
+    // Where Qt's Russian catalogue is looked for, in this order: the folder
+    // "translations" beside the program, where the Windows packages ship it,
+    // and Qt's own translations folder (on Debian, qt6-translations-l10n's).
+    static QStringList Folders();
+
+    // Installs into the application the first Russian catalogue of Qt's
+    // found in `folders`.  False when there is none: Qt's dialogs then stay
+    // in English, and the program runs as it would otherwise.
+    static bool Install(QCoreApplication& application, const QStringList& folders = Folders());
+};

@@ -1,0 +1,115 @@
+#include "app/QtTranslations.h"
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTranslator>
+#include <QtTest>
+
+namespace {
+
+// The folder among the program's own where Qt's Russian catalogue is: on
+// Linux Qt's translations folder, for a Windows build the one beside the
+// test program that the build fills as the packages do.
+QString CatalogueFolder() {
+    for (const QString& folder : QtTranslations::Folders())
+        if (QFile::exists(folder + QStringLiteral("/qtbase_ru.qm")))
+            return folder;
+    return {};
+}
+
+// What the save dialog shows, as the journal's is made: Qt's own widgets,
+// not the system's dialog.
+QStringList SaveDialogTexts() {
+    QFileDialog dialog;
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    auto* buttons = dialog.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+    return {dialog.findChild<QLabel*>(QStringLiteral("lookInLabel"))->text(),
+            dialog.findChild<QLabel*>(QStringLiteral("fileNameLabel"))->text(),
+            buttons->button(QDialogButtonBox::Save)->text(),
+            buttons->button(QDialogButtonBox::Cancel)->text()};
+}
+
+QStringList ButtonTexts() {
+    QDialogButtonBox box(QDialogButtonBox::Save | QDialogButtonBox::Cancel | QDialogButtonBox::Yes |
+                         QDialogButtonBox::No);
+    QStringList texts;
+    for (const auto which : {QDialogButtonBox::Save, QDialogButtonBox::Cancel,
+                             QDialogButtonBox::Yes, QDialogButtonBox::No})
+        texts << box.button(which)->text();
+    return texts;
+}
+
+const QStringList EnglishDialog = {"Look in:", "File &name:", "&Save", "Cancel"};
+const QStringList RussianDialog = {"Перейти к:", "&Имя файла:", "&Сохранить", "Отмена"};
+const QStringList RussianButtons = {"Сохранить", "Отмена", "&Да", "&Нет"};
+
+} // namespace
+
+class QtTranslationsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    // Each case starts with Qt's own English texts.
+    void init() {
+        for (QTranslator* translator : qApp->findChildren<QTranslator*>()) {
+            QCoreApplication::removeTranslator(translator);
+            delete translator;
+        }
+        QCOMPARE(SaveDialogTexts(), EnglishDialog);
+    }
+
+    // As the program starts: the dialogs it takes from Qt read in Russian.
+    void theProgramsFoldersGiveQtsDialogsInRussian() {
+        QVERIFY2(!CatalogueFolder().isEmpty(),
+                 qPrintable("no qtbase_ru.qm in " + QtTranslations::Folders().join(", ") +
+                            " (Debian's qt6-translations-l10n)"));
+        QVERIFY(QtTranslations::Install(*qApp));
+        QCOMPARE(SaveDialogTexts(), RussianDialog);
+        QCOMPARE(ButtonTexts(), RussianButtons);
+    }
+
+    // A folder without the catalogue, or with a file by its name that is
+    // none, is passed over for the next.
+    void aFolderWithoutTheCatalogueIsPassedOver_data() {
+        QTest::addColumn<QString>("before");
+        QTest::newRow("a folder that is not there") << "missing";
+        QTest::newRow("an empty folder") << "empty";
+        QTest::newRow("a damaged catalogue") << "damaged";
+    }
+    void aFolderWithoutTheCatalogueIsPassedOver() {
+        QFETCH(QString, before);
+        QTemporaryDir scratch;
+        QVERIFY(scratch.isValid());
+        QString folder = scratch.path();
+        if (before == "missing") {
+            folder += QStringLiteral("/missing");
+        } else if (before == "damaged") {
+            QFile file(folder + QStringLiteral("/qtbase_ru.qm"));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("not a catalogue");
+        }
+        QVERIFY(!CatalogueFolder().isEmpty());
+        QVERIFY(QtTranslations::Install(*qApp, {folder, CatalogueFolder()}));
+        QCOMPARE(ButtonTexts(), RussianButtons);
+    }
+
+    // Where the catalogue is nowhere, nothing stops the program: Qt's texts
+    // stay English and no window comes up.
+    void withoutTheCatalogueQtsTextsStayEnglish() {
+        QTemporaryDir scratch;
+        QVERIFY(scratch.isValid());
+        QVERIFY(!QtTranslations::Install(*qApp, {scratch.path(), scratch.path() + "/missing"}));
+        QVERIFY(qApp->findChildren<QTranslator*>().isEmpty());
+        QCOMPARE(SaveDialogTexts(), EnglishDialog);
+        QVERIFY(QApplication::topLevelWidgets().isEmpty());
+    }
+};
+
+QTEST_MAIN(QtTranslationsTest)
+#include "QtTranslationsTest.moc"
