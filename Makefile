@@ -31,10 +31,12 @@ build-test: deps
 # The package check runs first so that the Linux tests' summary follows it,
 # then the thread tests under ThreadSanitizer; the Windows build and its
 # tests under Wine come last.
-# The release tree it checks builds the benchmarks too, so that a change
-# that breaks them shows here.
+# The release tree it checks builds the benchmarks too, and each one's short
+# run (a few seconds) follows the package check, so that a benchmark that no
+# longer builds, starts or finishes fails here.
 test: RELEASE_OPTIONS = -DKORVEL_BENCH=ON
 test: build-test package-check
+	ctest --test-dir $(RELEASE_BUILD)/bench -L bench --no-tests=error --output-on-failure -j $(JOBS)
 	QT_QPA_PLATFORM=offscreen ctest --test-dir $(TEST_BUILD) --output-on-failure -j $(JOBS)
 	$(MAKE) tsan
 	$(MAKE) windows-test
@@ -106,8 +108,8 @@ package-check: package
 
 bench: deps
 	$(MAKE) build-release RELEASE_OPTIONS=-DKORVEL_BENCH=ON
-	QT_QPA_PLATFORM=offscreen $(RELEASE_BUILD)/bench/startup_bench \
-		$(RELEASE_BUILD)/bench/startup_floor $(RELEASE_BUILD)/bench/startup_harness 15
+	QT_QPA_PLATFORM=offscreen $(RELEASE_BUILD)/bench/startup_bench $(RELEASE_BUILD)/bench/startup_floor \
+		$(RELEASE_BUILD)/bench/startup_widgets_floor $(RELEASE_BUILD)/bench/startup_harness 21
 	$(RELEASE_BUILD)/bench/scan_bench --benchmark_repetitions=5 \
 		--benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
 	$(RELEASE_BUILD)/bench/transfer_count

@@ -8,13 +8,14 @@
 // built, the batch also runs with its progress window as the sink (Qt's offscreen platform), which
 // paints and takes events between devices.
 //
-//   batch_bench [rounds]
+//   batch_bench [--short] [rounds]   (bench/BenchRun.h)
 
+#include "bench/BenchRun.h"
 #include "bench/TransferTally.h"
+#include "device/backends/LibUsbBackend.h"
 #include "device/rewrite/BatchRewrite.h"
 #include "device/rewrite/DeviceReturn.h"
 #include "device/rewrite/DoProgDevice.h"
-#include "device/backends/LibUsbBackend.h"
 #include "tests/usbstandin/FamilyChip.h"
 #include "tests/usbstandin/StandInUsb.h"
 
@@ -112,7 +113,8 @@ bool AllBack(D2xxApi& usb, const std::vector<DeviceEntry>& devices, const ScanRe
 } // namespace
 
 int main(int argc, char* argv[]) {
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    const BenchRun run = BenchRun::Parse(argc, argv, 5);
+    const int rounds = run.Rounds;
 #ifdef KORVEL_BATCH_BENCH_WINDOW
     // The offscreen platform warns at each resize of the window's layout.
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
@@ -244,5 +246,7 @@ int main(int argc, char* argv[]) {
 
     usb.reset();
     std::filesystem::remove_all(root);
+    if (run.Short)
+        std::fputs(BenchRun::ShortNote, stdout);
     return 0;
 }

@@ -6,8 +6,9 @@
 // with none, beside F5 on the same bus, from the command until the
 // window's worker has read the bus and the window shows the list.
 //
-//   hotplug_bench [rounds]
+//   hotplug_bench [--short] [rounds]   (bench/BenchRun.h)
 
+#include "bench/BenchRun.h"
 #include "device/backends/LibUsbBackend.h"
 #include "tests/usbstandin/FamilyChip.h"
 #include "tests/usbstandin/StandInUsb.h"
@@ -90,7 +91,8 @@ void ClearTransfers() {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    const BenchRun run = BenchRun::Parse(argc, argv, 5);
+    const int rounds = run.Rounds;
     QApplication application(argc, argv);
 
     // Empty stand-ins for sysfs and /proc: nothing holds the devices.
@@ -193,5 +195,7 @@ int main(int argc, char* argv[]) {
     }
     usb.reset();
     std::filesystem::remove_all(root);
+    if (run.Short)
+        std::fputs(BenchRun::ShortNote, stdout);
     return 0;
 }

@@ -12,9 +12,10 @@
 // The bus is touched only on the window's worker, as the window's own
 // device calls are.
 //
-//   return_bench [rounds]
+//   return_bench [--short] [rounds]   (bench/BenchRun.h)
 
 #include "bench/BenchClock.h"
+#include "bench/BenchRun.h"
 #include "device/CoreTexts.h"
 #include "device/backends/DemoBus.h"
 #include "device/backends/SimulatedBus.h"
@@ -113,7 +114,8 @@ bool Settle(TfrmMain& window, bool quiet = true) {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    const BenchRun run = BenchRun::Parse(argc, argv, 5);
+    const int rounds = run.Rounds;
     // The offscreen platform's warnings would break up the figures.
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
     QApplication application(argc, argv);
@@ -227,5 +229,7 @@ int main(int argc, char* argv[]) {
             std::printf("  %-52s %11.1f ms %9.1f ms\n", names[w], Median(times[w]),
                         Median(wholeF9[w]));
     }
+    if (run.Short)
+        std::fputs(BenchRun::ShortNote, stdout);
     return 0;
 }

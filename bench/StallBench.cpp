@@ -16,9 +16,13 @@
 //   - station mode, one device plugged in among the 4 attached when it was
 //     turned on, until its journal line and the refresh after it.
 //
-//   stall_bench [rounds]
+//   stall_bench [--short] [rounds]   (bench/BenchRun.h)
+//
+// A short run takes the chips' words at once and the window's quiet time
+// as 0.
 
 #include "bench/BenchClock.h"
+#include "bench/BenchRun.h"
 #include "device/CoreTexts.h"
 #include "device/backends/DemoBus.h"
 #include "device/backends/SimulatedBus.h"
@@ -56,7 +60,7 @@ using BenchClock::Median;
 constexpr int FamilyDevices = 4;
 constexpr int Chosen = 1;
 constexpr int ImageWords = 64;
-constexpr auto WordTime = std::chrono::milliseconds(5);
+constexpr auto SlowWordTime = std::chrono::milliseconds(5);
 
 SimulatedDevice Production(const std::string& serial) {
     SimulatedDevice device =
@@ -77,8 +81,8 @@ std::string AttachedSerial(int n) {
 // counted, since each would hold up the window for as long.
 class SlowChips : public InsightLender {
 public:
-    explicit SlowChips(SimulatedBus& bus)
-        : InsightLender(bus, bus), gui_(std::this_thread::get_id()) {}
+    SlowChips(SimulatedBus& bus, std::chrono::milliseconds wordTime)
+        : InsightLender(bus, bus), wordTime_(wordTime), gui_(std::this_thread::get_id()) {}
     FT_STATUS FT_ListDevices(void* a, void* b, DWORD f) override {
         Note();
         return InsightLender::FT_ListDevices(a, b, f);
@@ -113,11 +117,14 @@ private:
             ++GuiThreadCalls;
     }
     // One word at a time, as the chip's transfers go.
-    static void Transfer() {
+    void Transfer() const {
+        if (wordTime_.count() == 0)
+            return;
         for (int w = 0; w < ImageWords; ++w)
-            std::this_thread::sleep_for(WordTime);
+            std::this_thread::sleep_for(wordTime_);
     }
 
+    std::chrono::milliseconds wordTime_;
     std::thread::id gui_;
 };
 
@@ -269,7 +276,8 @@ int JournalLines(const TfrmMain& window) {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    const BenchRun run = BenchRun::Parse(argc, argv, 5);
+    const int rounds = run.Rounds;
     // The offscreen platform's warnings would break up the figures.
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
     QApplication application(argc, argv);
@@ -277,7 +285,7 @@ int main(int argc, char* argv[]) {
     SimulatedBus bus;
     for (int n = 0; n < FamilyDevices; ++n)
         bus.Add(Production(AttachedSerial(n)));
-    SlowChips slow(bus);
+    SlowChips slow(bus, run.Short ? std::chrono::milliseconds(0) : SlowWordTime);
     Case single{"F9, one device", {}};
     Case batch{"batch of 4: Ctrl+A, F9, confirmed, report closed", {}};
     Case station{"station mode, one device plugged in, to its journal line", {}};
@@ -288,6 +296,8 @@ int main(int argc, char* argv[]) {
         bus.SetChangeSink(&window);
         User user;
         StallWatch watch;
+        if (run.Short)
+            window.tmrRefresh->setInterval(0);
         window.show();
         QTreeWidget& list = *window.lvDevices;
         const QString inOrder = QString::fromUtf8(StateTexts::InOrder);
@@ -384,10 +394,10 @@ int main(int argc, char* argv[]) {
     if (status != 0)
         return status;
 
-    std::printf("\nThe window's longest stall while devices whose EEPROM takes 5 ms a word are "
+    std::printf("\nThe window's longest stall while devices whose EEPROM takes %d ms a word are "
                 "rewritten, awaited after their port cycle and the list refreshed, the window on "
                 "the simulated bus with %d family devices (%d runs each):\n",
-                FamilyDevices, rounds);
+                run.Short ? 0 : static_cast<int>(SlowWordTime.count()), FamilyDevices, rounds);
     std::printf("  %-58s %13s %13s %13s %13s %15s\n", "", "median stall", "longest stall",
                 "its GUI CPU", "most GUI CPU", "command to idle");
     for (const Case* c : {&single, &batch, &station}) {
@@ -408,5 +418,7 @@ int main(int argc, char* argv[]) {
     std::printf("  (its GUI CPU: the GUI thread's own CPU time within the longest stall; most GUI "
                 "CPU: the most it used between two ticks in any run)\n");
     std::printf("  device calls made on the GUI thread: %d\n", guiThreadCalls);
+    if (run.Short)
+        std::fputs(BenchRun::ShortNote, stdout);
     return 0;
 }

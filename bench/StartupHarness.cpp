@@ -1,22 +1,38 @@
 // The program's start-up on a simulated bus of N family devices: the same
 // three windows created in the same order, the same version read and the
 // same first scan, ending as soon as the main window is on screen with its
-// list filled.  Writes "ready" to stdout at that moment.
+// list filled from that scan.  Writes "ready" to stdout at that moment.
+//
+//   startup_harness <devices> [bound in ms]
+//
+// The scan runs on the window's worker, so the list fills some event-loop
+// turns after the show.  If it has not by the bound, the harness says what
+// it saw on stderr and exits with 2.
 
 #include "device/backends/DemoBus.h"
 #include "ui/TfrmAbout.h"
 #include "ui/TfrmHowTo.h"
 #include "ui/TfrmMain.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+namespace {
+
+constexpr int DefaultBoundMs = 10000;
+
+} // namespace
+
 int main(int argc, char* argv[]) {
     const int devices = argc > 1 ? std::atoi(argv[1]) : 0;
+    const int boundMs = argc > 2 ? std::atoi(argv[2]) : DefaultBoundMs;
     QApplication application(argc, argv);
 
     SimulatedBus bus;
@@ -29,16 +45,43 @@ int main(int argc, char* argv[]) {
     TfrmMain window(bus);
     frmMain = &window;
     TfrmAbout aboutWindow;
+    frmAbout = &aboutWindow;
     TfrmHowTo howToWindow(&window);
+    frmHowTo = &howToWindow;
     window.SetAboutWindow(&aboutWindow);
     window.SetHowToWindow(&howToWindow);
-    window.show();
-    QApplication::processEvents();
+
+    // The window brings its controls up to date once it has filled the list
+    // from a scan: with no devices that is the only sign the scan is done.
+    QEventLoop waiting;
+    int scansShown = 0;
+    QObject::connect(window.actUpdateControls, &QAction::triggered, &waiting, [&] {
+        ++scansShown;
+        waiting.quit();
+    });
+    QTimer::singleShot(boundMs, &waiting, &QEventLoop::quit);
     auto* list = window.findChild<QTreeWidget*>(QStringLiteral("lvDevices"));
-    if (list == nullptr || list->topLevelItemCount() != devices)
-        return 2;
-    std::printf("ready\n");
-    std::fflush(stdout);
+
+    window.show();
+    waiting.exec();
+    const int rows = list != nullptr ? list->topLevelItemCount() : -1;
+    int status = 0;
+    if (scansShown == 0) {
+        std::fprintf(stderr, "startup_harness: the first scan's list was not shown within %d ms\n",
+                     boundMs);
+        status = 2;
+    } else if (rows != devices) {
+        std::fprintf(stderr, "startup_harness: the list shows %d rows for %d devices\n", rows,
+                     devices);
+        status = 2;
+    } else {
+        // The rows are in; this turn paints them.
+        QApplication::processEvents();
+        std::printf("ready\n");
+        std::fflush(stdout);
+    }
+    frmHowTo = nullptr;
+    frmAbout = nullptr;
     frmMain = nullptr;
-    return 0;
+    return status;
 }

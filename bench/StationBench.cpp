@@ -13,9 +13,13 @@
 // in the figures.  The bus is touched only on the window's worker, as the
 // window's own device calls are: the devices are plugged in there.
 //
-//   station_bench [rounds]
+//   station_bench [--short] [rounds]   (bench/BenchRun.h)
+//
+// A short run plugs in 2 devices where the full one plugs in 16, and only
+// with no quiet time.
 
 #include "bench/BenchClock.h"
+#include "bench/BenchRun.h"
 #include "device/CoreTexts.h"
 #include "device/backends/DemoBus.h"
 #include "device/backends/SimulatedBus.h"
@@ -141,7 +145,7 @@ struct Figures {
 };
 
 // One window, one bus, the mode on; every case of one quiet time.
-bool Measure(int quietMs, int rounds, Figures& figures) {
+bool Measure(int quietMs, int rounds, std::size_t arriving, Figures& figures) {
     SimulatedBus bus;
     for (int n = 0; n < Attached; ++n)
         bus.Add(Production("ATTACH0" + std::to_string(n)));
@@ -181,7 +185,7 @@ bool Measure(int quietMs, int rounds, Figures& figures) {
     arrivals.Told.clear();
     journal.Rewritten.clear();
     std::vector<double> each;
-    for (std::size_t k = 0; k < Arriving && ok; ++k) {
+    for (std::size_t k = 0; k < arriving && ok; ++k) {
         arrivals.Plug(bus, {next()});
         ok = RunUntil([&] { return journal.Rewritten.size() == k + 1; });
         if (ok)
@@ -194,11 +198,11 @@ bool Measure(int quietMs, int rounds, Figures& figures) {
     arrivals.Told.clear();
     journal.Rewritten.clear();
     std::vector<SimulatedDevice> hub;
-    for (int k = 0; k < Arriving; ++k)
+    for (std::size_t k = 0; k < arriving; ++k)
         hub.push_back(next());
     if (ok)
         arrivals.Plug(bus, std::move(hub));
-    ok = ok && RunUntil([&] { return journal.Rewritten.size() == Arriving; });
+    ok = ok && RunUntil([&] { return journal.Rewritten.size() == arriving; });
     if (ok)
         figures.QueuedTotal = MsBetween(arrivals.Told.front(), journal.Rewritten.back());
     // The refresh after the last rewrite, before the bus goes.
@@ -212,13 +216,17 @@ bool Measure(int quietMs, int rounds, Figures& figures) {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    const BenchRun run = BenchRun::Parse(argc, argv, 5);
+    const int rounds = run.Rounds;
     // The offscreen platform's warnings would break up the figures.
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
     QApplication application(argc, argv);
 
+    // A short run plugs in a few devices, with no quiet time to wait.
+    const std::size_t arriving = run.Short ? 2 : Arriving;
     Figures shipped, none;
-    if (!Measure(-1, rounds, shipped) || !Measure(0, rounds, none)) {
+    if ((!run.Short && !Measure(-1, rounds, arriving, shipped)) ||
+        !Measure(0, rounds, arriving, none)) {
         std::fprintf(stderr, "a device plugged in did not get its line \"%s\"\n",
                      StationTexts::RewrittenInOrder);
         return 2;
@@ -227,13 +235,17 @@ int main(int argc, char* argv[]) {
                 "from the bus's word of a device to its line \"%s\" (single: median of %d):\n",
                 Attached, StationTexts::RewrittenInOrder, rounds);
     const std::string quiet = "quiet time " + std::to_string(shipped.QuietMs) + " ms";
-    std::printf("  %-58s %14s %14s\n", "", quiet.c_str(), "no quiet time");
-    std::printf("  %-58s %11.1f ms %11.1f ms\n", "one device", shipped.Single, none.Single);
-    std::printf("  %-58s %11.1f ms %11.1f ms\n", "16 one after another, each device (median)",
-                shipped.OneByOne, none.OneByOne);
-    std::printf("  %-58s %11.1f ms %11.1f ms\n", "16 one after another, first word to 16th line",
-                shipped.OneByOneTotal, none.OneByOneTotal);
-    std::printf("  %-58s %11.1f ms %11.1f ms\n", "16 at once, first word to 16th line",
-                shipped.QueuedTotal, none.QueuedTotal);
+    std::printf("  %-58s %14s %14s\n", "", run.Short ? "(not run)" : quiet.c_str(),
+                "no quiet time");
+    const auto line = [&](const std::string& what, double Figures::*figure) {
+        std::printf("  %-58s %11.1f ms %11.1f ms\n", what.c_str(), shipped.*figure, none.*figure);
+    };
+    const std::string n = std::to_string(arriving);
+    line("one device", &Figures::Single);
+    line(n + " one after another, each device (median)", &Figures::OneByOne);
+    line(n + " one after another, first word to the last line", &Figures::OneByOneTotal);
+    line(n + " at once, first word to the last line", &Figures::QueuedTotal);
+    if (run.Short)
+        std::fputs(BenchRun::ShortNote, stdout);
     return 0;
 }
