@@ -60,6 +60,7 @@ constexpr const char* Indistinct =
     "серийным номером, и их нельзя отличить друг от друга. Подключите устройство отдельно, "
     "чтобы проверить его.";
 constexpr const char* InOrderLine = "Перепрошито успешно";
+constexpr const char* FailedLine = "ОШИБКА перепрошивки";
 constexpr const char* NotBackLine =
     "Перепрошито, но не подключилось заново: отключите и подключите снова";
 constexpr const char* NotAppliedLine =

@@ -1,7 +1,8 @@
 #include "ui/TfrmBatchReport.h"
 
-#include "device/rewrite/BatchSummary.h"
 #include "device/CoreTexts.h"
+#include "device/rewrite/BatchSummary.h"
+#include "device/rewrite/OutcomeTexts.h"
 #include "ui/DeviceText.h"
 #include "ui/WindowTexts.h"
 
@@ -52,37 +53,7 @@ QString TfrmBatchReport::SummaryText(const BatchReport& report) {
 }
 
 QString TfrmBatchReport::OutcomeText(const BatchOutcome& outcome) {
-    QStringList messages;
-    for (const std::string& message : outcome.Messages)
-        messages << QString::fromStdString(message);
-    switch (outcome.Outcome) {
-    case BatchOutcome::Result::Rewritten:
-        // What came of the port cycle says whether the fix took effect; a
-        // rewrite that succeeded can still ask for the device to be replugged.
-        switch (outcome.Verdict) {
-        case ReturnVerdict::NotBack:
-            messages.prepend(QString::fromUtf8(ReturnTexts::NotBackLine));
-            break;
-        case ReturnVerdict::NotApplied:
-            messages.prepend(QString::fromUtf8(ReturnTexts::NotAppliedLine));
-            break;
-        case ReturnVerdict::Replaced:
-            messages.prepend(QString::fromUtf8(ReturnTexts::ReplacedLine));
-            break;
-        case ReturnVerdict::Indistinct:
-            messages.prepend(QString::fromUtf8(ReturnTexts::IndistinctLine));
-            break;
-        case ReturnVerdict::InOrder:
-        case ReturnVerdict::OldSettings:
-            messages.prepend(WindowText(MainTexts::Rewritten));
-            break;
-        }
-        messages.removeDuplicates();
-        return messages.join(QStringLiteral(". "));
-    case BatchOutcome::Result::Failed:
-        return messages.isEmpty() ? WindowText(MainTexts::RewriteFailed) : messages.join(' ');
-    case BatchOutcome::Result::NotRun:
-        break;
-    }
-    return WindowText(BatchTexts::NotRun);
+    if (outcome.Outcome == BatchOutcome::Result::NotRun)
+        return WindowText(BatchTexts::NotRun);
+    return QString::fromStdString(OutcomeTexts::Of(outcome.Flow).ReportLine);
 }

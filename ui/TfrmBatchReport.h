@@ -1,5 +1,5 @@
 #pragma once
-#include "device/BatchRewrite.h"
+#include "device/rewrite/BatchRewrite.h"
 
 #include <QDialog>
 

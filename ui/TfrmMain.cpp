@@ -1,11 +1,13 @@
 #include "ui/TfrmMain.h"
 
-#include "device/BatchRewrite.h"
-#include "device/BatchSummary.h"
 #include "device/CoreTexts.h"
-#include "device/DeviceReturn.h"
+#include "device/CountReasons.h"
 #include "device/DeviceScan.h"
 #include "device/RefreshSelection.h"
+#include "device/rewrite/BatchRewrite.h"
+#include "device/rewrite/BatchSummary.h"
+#include "device/rewrite/DeviceReturn.h"
+#include "device/rewrite/OutcomeTexts.h"
 #include "ui/DeviceText.h"
 #include "ui/THotToolButton.h"
 #include "ui/TfrmBatchConfirm.h"
@@ -57,9 +59,10 @@ TfrmMain* frmMain = nullptr;
 
 namespace {
 
-// The role under which a list row keeps its D2XX device index.  The rest
-// of what the scan read of the row's device is in FListed.
-constexpr int DeviceIndexRole = Qt::UserRole;
+// The role under which a list row keeps its device's id, as the
+// controller's account gave it: what the device is, now and under way, is
+// the account's to say.
+constexpr int DeviceIdRole = Qt::UserRole;
 
 // The list's columns after the description and the serial number: whether
 // the device needs the rewrite, and its serial port.
@@ -397,7 +400,7 @@ void TfrmMain::CreateList() {
         if (!FFilling)
             FSelectionDropped = false;
     });
-    // While the list is filled, its rows and FListed differ: the details
+    // While the list is filled, its rows are not all there: the details
     // follow once it is done.
     connect(lvDevices, &QTreeWidget::currentItemChanged, this, [this] {
         if (!FFilling)
@@ -567,24 +570,30 @@ void TfrmMain::ShowModal(QDialog* dialog) {
     dialog->show();
 }
 
-void TfrmMain::ListScanned(const ScanResult& result, ListChange change,
-                           std::uint32_t withoutAccess) {
-    // The devices of the selected rows, the current row's first, so that
-    // it stays the current one.
+void TfrmMain::ListScanned(const ScanResult& result, const std::vector<DeviceEntry>& before,
+                           ListChange change, std::uint32_t withoutAccess) {
+    // The devices of the selected rows as they were listed, the current
+    // row's first, so that it stays the current one.
     std::vector<DeviceEntry> chosen;
+    const auto listedBefore = [&](const QTreeWidgetItem* row) {
+        const auto it = std::find_if(before.begin(), before.end(),
+                                     [&](const DeviceEntry& e) { return e.Id == IdOf(*row); });
+        if (it != before.end())
+            chosen.push_back(*it);
+    };
     QTreeWidgetItem* current = lvDevices->currentItem();
     if (current != nullptr && current->isSelected())
-        chosen.push_back(ListedDevice(*current));
+        listedBefore(current);
     for (QTreeWidgetItem* row : SelectedRows())
         if (row != current)
-            chosen.push_back(ListedDevice(*row));
+            listedBefore(row);
 
     // The count is kept as the signed value the status bar shows.
     FDeviceCount = static_cast<std::int32_t>(result.DeviceCount);
     // A refresh the bus brought about picks no row the user did not choose.
     const RefreshSelection selection =
         change == ListChange::Bus
-            ? RefreshSelection::AfterBusChange(chosen, FListed, result.Entries)
+            ? RefreshSelection::AfterBusChange(chosen, before, result.Entries)
             : RefreshSelection::After(chosen, result.Entries, FSelectionDropped);
     FFilling = true;
     lvDevices->clear();
@@ -593,10 +602,9 @@ void TfrmMain::ListScanned(const ScanResult& result, ListChange change,
         row->setText(0, FromDeviceText(entry.Description));
         row->setText(1, QString::fromLatin1(entry.SerialText.data(),
                                             static_cast<qsizetype>(entry.SerialText.size())));
-        row->setData(0, DeviceIndexRole, entry.DeviceIndex);
+        row->setData(0, DeviceIdRole, QVariant::fromValue<qulonglong>(entry.Id));
         ShowStateAndPort(*row, entry);
     }
-    FListed = result.Entries;
     QList<QTreeWidgetItem*> keep;
     for (const std::size_t row : selection.Rows)
         keep << lvDevices->topLevelItem(static_cast<int>(row));
@@ -606,8 +614,6 @@ void TfrmMain::ListScanned(const ScanResult& result, ListChange change,
     for (QTreeWidgetItem* row : keep)
         row->setSelected(true);
     FFilling = false;
-    // The list after a rewrite: a message about it is no more to come.
-    ForgetSingleDone();
     UpdateDetails();
 
     lvDevices->setFocus();
@@ -617,20 +623,16 @@ void TfrmMain::ListScanned(const ScanResult& result, ListChange change,
 }
 
 void TfrmMain::ShowCountReasons(const ScanResult& result, std::uint32_t withoutAccess) {
-    QStringList lines{WindowText(MainTexts::CountListed)
-                          .arg(result.DeviceCount)
-                          .arg(static_cast<qulonglong>(result.Entries.size()))};
-    // The backend's word on rights covers devices it could not open; what
-    // it does not cover was held by another program, or would not open.
-    const std::uint32_t noAccess = std::min(withoutAccess, result.NotOpened);
+    const CountReasons counts = CountReasons::Of(result, withoutAccess);
+    QStringList lines{WindowText(MainTexts::CountListed).arg(counts.Counted).arg(counts.Listed)};
     const struct {
         std::uint32_t Count;
         const char* Text;
     } reasons[] = {
-        {result.Foreign, MainTexts::CountForeign},
-        {result.NotOpened - noAccess, MainTexts::CountHeld},
-        {noAccess, MainTexts::CountNoAccess},
-        {result.NotRead, MainTexts::CountNotRead},
+        {counts.Foreign, MainTexts::CountForeign},
+        {counts.Held, MainTexts::CountHeld},
+        {counts.NoAccess, MainTexts::CountNoAccess},
+        {counts.NotRead, MainTexts::CountNotRead},
     };
     QStringList why;
     for (const auto& r : reasons)
@@ -639,18 +641,12 @@ void TfrmMain::ShowCountReasons(const ScanResult& result, std::uint32_t withoutA
     if (!why.isEmpty())
         lines << WindowText(MainTexts::CountNotListed) << why;
     // How to grant the rights, for as long as some are missing.
-    if (withoutAccess > 0)
-        lines << QString::fromStdString(AccessNoticeText(withoutAccess));
+    if (counts.WithoutAccess > 0)
+        lines << QString::fromStdString(AccessNoticeText(counts.WithoutAccess));
     pnlStatus0->setToolTip(lines.join(QLatin1Char('\n')));
 }
 
-void TfrmMain::ForgetSingleDone() {
-    FSingleDone.reset();
-    FSingleMessages.clear();
-}
-
 void TfrmMain::CountFailed(std::function<void()> answered) {
-    ForgetSingleDone();
     auto* box = new QMessageBox(QMessageBox::Warning, WindowText(MainTexts::CountWarningTitle),
                                 WindowText(MainTexts::CountWarning), QMessageBox::Ok, this);
     box->setObjectName(QStringLiteral("CountWarning"));
@@ -663,21 +659,27 @@ void TfrmMain::actUpdateControlsExecute() {
     pnlStatus0->setText(WindowText(MainTexts::DeviceCount).arg(FDeviceCount));
 }
 
-const DeviceEntry& TfrmMain::ListedDevice(QTreeWidgetItem& row) const {
-    return FListed.at(static_cast<std::size_t>(lvDevices->indexOfTopLevelItem(&row)));
+DeviceId TfrmMain::IdOf(const QTreeWidgetItem& row) {
+    return row.data(0, DeviceIdRole).toULongLong();
+}
+
+const DeviceEntry* TfrmMain::DeviceOf(const QTreeWidgetItem& row) const {
+    return FController.Account().Find(IdOf(row));
 }
 
 std::optional<DeviceEntry> TfrmMain::FocusedDevice() const {
     QTreeWidgetItem* row = lvDevices->currentItem();
-    const int at = row != nullptr ? lvDevices->indexOfTopLevelItem(row) : -1;
-    if (at < 0 || static_cast<std::size_t>(at) >= FListed.size())
+    const DeviceEntry* device = row != nullptr ? DeviceOf(*row) : nullptr;
+    if (device == nullptr)
         return std::nullopt;
-    return FListed[static_cast<std::size_t>(at)];
+    return *device;
 }
 
-QTreeWidgetItem* TfrmMain::RowOf(const DeviceEntry& device) const {
-    const std::optional<std::size_t> at = FindEntry(FListed, device, true);
-    return at ? lvDevices->topLevelItem(static_cast<int>(*at)) : nullptr;
+QTreeWidgetItem* TfrmMain::RowOf(DeviceId id) const {
+    for (int i = 0; i < lvDevices->topLevelItemCount(); ++i)
+        if (QTreeWidgetItem* row = lvDevices->topLevelItem(i); IdOf(*row) == id)
+            return row;
+    return nullptr;
 }
 
 QList<QTreeWidgetItem*> TfrmMain::SelectedRows() const {
@@ -688,38 +690,35 @@ QList<QTreeWidgetItem*> TfrmMain::SelectedRows() const {
     return rows;
 }
 
-void TfrmMain::DeviceActive(const DeviceEntry& device, DeviceActivity activity) {
-    QTreeWidgetItem* row = RowOf(device);
-    if (row == nullptr)
+void TfrmMain::ShowRow(QTreeWidgetItem& row) {
+    const DeviceEntry* device = DeviceOf(row);
+    if (device == nullptr)
         return;
-    const QString text = activity == DeviceActivity::Rewriting
-                             ? WindowText(MainTexts::Rewriting)
-                             : QString::fromUtf8(StateTexts::Reconnecting);
-    row->setText(StateColumn, text);
-    if (row == lvDevices->currentItem())
+    ShowStateAndPort(row, *device);
+    const DeviceRecord* record = FController.Account().Record(device->Id);
+    const DeviceActivity activity = record != nullptr ? record->Activity : DeviceActivity::None;
+    if (activity == DeviceActivity::Rewriting)
+        row.setText(StateColumn, WindowText(MainTexts::Rewriting));
+    else if (activity == DeviceActivity::Reconnecting)
+        row.setText(StateColumn, QString::fromUtf8(StateTexts::Reconnecting));
+    if (&row == lvDevices->currentItem())
         UpdateDetails();
 }
 
+void TfrmMain::DeviceActive(const DeviceEntry& device, DeviceActivity) {
+    if (QTreeWidgetItem* row = RowOf(device.Id))
+        ShowRow(*row);
+}
+
 // Its row stays chosen across the address it came back at.
-void TfrmMain::DeviceBack(const DeviceEntry& listed, const DeviceEntry& now) {
-    const std::optional<std::size_t> at = FindEntry(FListed, listed, true);
-    if (!at)
-        return;
-    FListed[*at] = now;
-    QTreeWidgetItem* row = lvDevices->topLevelItem(static_cast<int>(*at));
-    row->setData(0, DeviceIndexRole, now.DeviceIndex);
-    ShowStateAndPort(*row, now);
-    if (row == lvDevices->currentItem())
-        UpdateDetails();
+void TfrmMain::DeviceBack(const DeviceEntry&, const DeviceEntry& now) {
+    if (QTreeWidgetItem* row = RowOf(now.Id))
+        ShowRow(*row);
 }
 
 // Only F9's single rewrite shows messages: its failing step's before its
 // outcome, the one about its return after.
 void TfrmMain::ShowMessage(const std::string& text, std::function<void()> answered) {
-    if (FSingleDone || !FSingleRewrites.empty())
-        FSingleMessages << QString::fromStdString(text);
-    if (FSingleDone)
-        NoteSingleOutcome();
     auto* box = new QMessageBox(QMessageBox::NoIcon, QApplication::applicationName(),
                                 QString::fromStdString(text), QMessageBox::Ok, this);
     connect(box, &QDialog::finished, this, [answered = std::move(answered)] { answered(); });
@@ -727,23 +726,8 @@ void TfrmMain::ShowMessage(const std::string& text, std::function<void()> answer
 }
 
 void TfrmMain::RewriteDone(bool succeeded) {
-    const QString outcome =
-        succeeded ? WindowText(MainTexts::Rewritten) : WindowText(MainTexts::RewriteFailed);
-    pnlStatus1->setText(outcome);
-    if (FSingleRewrites.empty())
-        return;
-    FSingleDone = FSingleRewrites.front();
-    FSingleRewrites.pop_front();
-    FSingleOutcome = outcome;
-    NoteSingleOutcome();
-}
-
-// In the status bar's words, then what its messages said.
-void TfrmMain::NoteSingleOutcome() {
-    NoteOutcome(*FSingleDone, FSingleMessages.isEmpty()
-                                  ? FSingleOutcome
-                                  : FSingleOutcome + QStringLiteral(": ") +
-                                        FSingleMessages.join(QLatin1Char(' ')));
+    pnlStatus1->setText(succeeded ? WindowText(MainTexts::Rewritten)
+                                  : WindowText(MainTexts::RewriteFailed));
 }
 
 void TfrmMain::actReburnDeviceExecute() {
@@ -754,18 +738,20 @@ void TfrmMain::actReburnDeviceExecute() {
         return;
     FController.SetReturnWaitMs(tmrReturnWait->interval());
     if (selected.size() == 1) {
-        FSingleRewrites.push_back(ListedDevice(*selected.front()));
-        FController.Rewrite(FSingleRewrites.back());
+        FController.Rewrite(IdOf(*selected.front()));
         return;
     }
     // Several devices: asked once, rewritten one after another with no
     // message in between, summed up in a report and in the status bar.
     std::vector<DeviceEntry> devices;
+    std::vector<DeviceId> ids;
     for (QTreeWidgetItem* row : selected)
-        devices.push_back(ListedDevice(*row));
+        if (const DeviceEntry* device = DeviceOf(*row)) {
+            devices.push_back(*device);
+            ids.push_back(device->Id);
+        }
     auto* confirm = new TfrmBatchConfirm(devices, this);
-    connect(confirm, &QDialog::accepted, this,
-            [this, devices] { FController.RewriteBatch(devices); });
+    connect(confirm, &QDialog::accepted, this, [this, ids] { FController.RewriteBatch(ids); });
     OpenModal(confirm);
 }
 
@@ -787,8 +773,6 @@ void TfrmMain::BatchDeviceDone(std::size_t position, std::size_t count,
                                const BatchOutcome& outcome) {
     if (FProgress != nullptr)
         FProgress->DeviceDone(position, count, outcome);
-    if (outcome.Outcome != BatchOutcome::Result::NotRun)
-        NoteOutcome(outcome.Device, TfrmBatchReport::OutcomeText(outcome));
 }
 
 void TfrmMain::BatchFinished(const BatchReport& report, std::function<void()> closed) {
@@ -810,7 +794,8 @@ void TfrmMain::actSelectNeedingRewriteExecute() {
     QTreeWidgetItem* first = nullptr;
     for (int i = 0; i < lvDevices->topLevelItemCount(); ++i) {
         QTreeWidgetItem* row = lvDevices->topLevelItem(i);
-        if (!ListedDevice(*row).State.NeedsRewrite())
+        const DeviceEntry* device = DeviceOf(*row);
+        if (device == nullptr || !device->State.NeedsRewrite())
             continue;
         row->setSelected(true);
         if (first == nullptr)
@@ -833,7 +818,7 @@ void TfrmMain::actStopExecute() {
 // meanwhile is asked about in its turn.
 void TfrmMain::closeEvent(QCloseEvent* event) {
     const bool writing = !FMayClose && FController.Writing();
-    if (!writing && (!JournalUnkept() || FJournalDismissed)) {
+    if (!writing && (!FController.StationJournal().Unkept() || FJournalDismissed)) {
         FController.Close();
         QMainWindow::closeEvent(event);
         return;
@@ -846,9 +831,14 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
         AskAboutJournal();
         return;
     }
-    auto* box =
-        new QMessageBox(QMessageBox::Question, QApplication::applicationName(),
-                        WindowText(MainTexts::CloseWhileWriting), QMessageBox::NoButton, this);
+    // It says what closing leaves unwritten, and nothing more.
+    QString question = WindowText(MainTexts::CloseWhileWriting);
+    if (FController.SelectedLeft() > 0)
+        question += QLatin1Char(' ') + WindowText(MainTexts::CloseLeavesSelected);
+    if (FController.StationQueued() > 0)
+        question += QLatin1Char(' ') + WindowText(MainTexts::CloseLeavesQueued);
+    auto* box = new QMessageBox(QMessageBox::Question, QApplication::applicationName(), question,
+                                QMessageBox::NoButton, this);
     box->setObjectName(QStringLiteral("CloseQuestion"));
     QPushButton* quit =
         box->addButton(WindowText(MainTexts::CloseAfterDevice), QMessageBox::AcceptRole);
@@ -991,18 +981,14 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
         const QTextCursor selection = memJournal->textCursor();
         if (selection.selectionStart() == 0 &&
             selection.selectionEnd() >= memJournal->document()->characterCount() - 1)
-            FJournalKept = FJournal.Lines().size();
+            FController.StationJournal().MarkAllKept();
     }
     return QMainWindow::eventFilter(watched, event);
 }
 
-bool TfrmMain::JournalUnkept() const {
-    return FJournal.Lines().size() > FJournalKept;
-}
-
 void TfrmMain::actCopyJournalExecute() {
     QGuiApplication::clipboard()->setText(memJournal->toPlainText());
-    FJournalKept = FJournal.Lines().size();
+    FController.StationJournal().MarkAllKept();
 }
 
 void TfrmMain::actSaveJournalExecute() {
@@ -1021,7 +1007,7 @@ void TfrmMain::SaveJournal(std::function<void(bool saved)> done) {
                            .arg(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))));
     // The lines as they stand when the user chose to save.
     const QString text = memJournal->toPlainText() + QLatin1Char('\n');
-    const std::size_t lines = FJournal.Lines().size();
+    const std::size_t lines = FController.StationJournal().Lines().size();
     auto chosen = std::make_shared<bool>(false);
     connect(dialog, &QFileDialog::fileSelected, this,
             [this, text, lines, done, chosen](const QString& path) {
@@ -1034,7 +1020,7 @@ void TfrmMain::SaveJournal(std::function<void(bool saved)> done) {
                     file.write("\xEF\xBB\xBF");
                     file.write(text.toUtf8());
                     if (file.commit()) {
-                        FJournalKept = std::max(FJournalKept, lines);
+                        FController.StationJournal().MarkKept(lines);
                         if (done)
                             done(true);
                         return;
@@ -1095,9 +1081,9 @@ void TfrmMain::AddJournalLine(const DeviceEntry& device, const std::string& what
                                          static_cast<qsizetype>(device.SerialText.size()))};
     if (!device.Port.empty())
         name << QString::fromStdString(device.Port);
-    const std::string& line =
-        FJournal.Add(QDateTime::currentDateTime().toString(JournalTimeFormat).toStdString(),
-                     name.join(QStringLiteral(", ")).toStdString(), what);
+    const std::string& line = FController.StationJournal().Add(
+        QDateTime::currentDateTime().toString(JournalTimeFormat).toStdString(),
+        name.join(QStringLiteral(", ")).toStdString(), what);
     // A failure stands out by its mark and its colour, besides its words.
     const QString text = (failure ? WindowText(MainTexts::JournalFailureMark) : QString()) +
                          QString::fromStdString(line);
@@ -1123,16 +1109,13 @@ void TfrmMain::AddJournalLine(const DeviceEntry& device, const std::string& what
 }
 
 // Station mode's own lines, and the lines of F9 and the batch while it is
-// on; those also come as the command's own outcome, which the details keep.
+// on.
 void TfrmMain::StationEvents(const std::vector<StationMode::Event>& events,
                              const std::string& counts) {
     bool failure = false;
     for (const StationMode::Event& event : events) {
         AddJournalLine(event.Device, event.What, event.Failure);
         failure = failure || event.Failure;
-        // A command's own outcome comes by its own road.
-        if (event.Rewrite)
-            NoteOutcome(event.Device, QString::fromStdString(event.What));
     }
     if (failure) {
         QApplication::alert(this);
@@ -1142,36 +1125,28 @@ void TfrmMain::StationEvents(const std::vector<StationMode::Event>& events,
     pnlStatus2->show();
 }
 
-TfrmMain::DeviceKey TfrmMain::KeyOf(const DeviceEntry& device) {
-    return {device.VendorId, device.ProductId, device.SerialNumber,
-            DeviceReturn::SocketOf(device.Place)};
-}
-
-void TfrmMain::NoteOutcome(const DeviceEntry& device, const QString& outcome) {
-    FOutcomes[KeyOf(device)] = outcome;
-    UpdateDetails();
-}
-
 void TfrmMain::UpdateDetails() {
     QStringList lines;
     QTreeWidgetItem* row = lvDevices->currentItem();
-    const int at = row != nullptr ? lvDevices->indexOfTopLevelItem(row) : -1;
-    if (at < 0 || static_cast<std::size_t>(at) >= FListed.size()) {
+    const DeviceEntry* device = row != nullptr ? DeviceOf(*row) : nullptr;
+    const DeviceRecord* record =
+        device != nullptr ? FController.Account().Record(device->Id) : nullptr;
+    if (device == nullptr || record == nullptr) {
         lines << WindowText(MainTexts::NoDeviceChosen);
     } else {
-        const DeviceEntry& device = FListed[static_cast<std::size_t>(at)];
         // A rewrite under way says so before what the last scan read.
-        const QString state = row->text(StateColumn);
-        if (state == WindowText(MainTexts::Rewriting) ||
-            state == QString::fromUtf8(StateTexts::Reconnecting))
-            lines << state;
-        lines << RowDetails(device);
-        if (!device.Port.empty())
-            lines << WindowText(MainTexts::SerialPortLine).arg(QString::fromStdString(device.Port));
-        const auto outcome = FOutcomes.find(KeyOf(device));
-        lines << (outcome != FOutcomes.end()
-                      ? WindowText(MainTexts::LastRewriteLine).arg(outcome->second)
-                      : WindowText(MainTexts::NoRewriteThisRun));
+        if (record->Activity == DeviceActivity::Rewriting)
+            lines << WindowText(MainTexts::Rewriting);
+        else if (record->Activity == DeviceActivity::Reconnecting)
+            lines << QString::fromUtf8(StateTexts::Reconnecting);
+        lines << RowDetails(*device);
+        if (!device->Port.empty())
+            lines
+                << WindowText(MainTexts::SerialPortLine).arg(QString::fromStdString(device->Port));
+        lines << (record->LastRewrite ? WindowText(MainTexts::LastRewriteLine)
+                                            .arg(QString::fromStdString(
+                                                OutcomeTexts::Of(*record->LastRewrite).DetailsLine))
+                                      : WindowText(MainTexts::NoRewriteThisRun));
     }
     const QString text = lines.join(QLatin1Char('\n'));
     if (text == memDetails->toPlainText())

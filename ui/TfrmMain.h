@@ -2,7 +2,6 @@
 #include "device/D2xxApi.h"
 #include "device/DeviceChangeSink.h"
 #include "device/DeviceScan.h"
-#include "device/Journal.h"
 #include "device/backends/AccessAudit.h"
 #include "device/controller/ControllerView.h"
 #include "device/controller/DeviceController.h"
@@ -14,13 +13,10 @@
 #endif
 
 #include <cstdint>
-#include <deque>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
-#include <tuple>
 #include <vector>
 
 class QAction;
@@ -144,8 +140,8 @@ protected:
 private:
     // ControllerView: on the GUI thread, each returns at once.
     void StateChanged(ControllerState state) override;
-    void ListScanned(const ScanResult& result, ListChange change,
-                     std::uint32_t withoutAccess) override;
+    void ListScanned(const ScanResult& result, const std::vector<DeviceEntry>& before,
+                     ListChange change, std::uint32_t withoutAccess) override;
     void CountFailed(std::function<void()> answered) override;
     void DeviceActive(const DeviceEntry& device, DeviceActivity activity) override;
     void DeviceBack(const DeviceEntry& listed, const DeviceEntry& now) override;
@@ -167,13 +163,16 @@ private:
     void NoteDeviceChange();
     // The selected rows, in list order.
     QList<QTreeWidgetItem*> SelectedRows() const;
-    // The device a row was listed from, as a rewrite checks it.
-    const DeviceEntry& ListedDevice(QTreeWidgetItem& row) const;
-    // The row of a listed device, by place and identity; null when none.
-    QTreeWidgetItem* RowOf(const DeviceEntry& device) const;
+    // The id of a row's device, as the controller's account gave it, and
+    // the device as the account knows it now (null once it has left).
+    static DeviceId IdOf(const QTreeWidgetItem& row);
+    const DeviceEntry* DeviceOf(const QTreeWidgetItem& row) const;
+    // The row of a listed device; null when none.
+    QTreeWidgetItem* RowOf(DeviceId id) const;
+    // A row's state column, from what the account says is under way for
+    // its device, else from what the scan read.
+    void ShowRow(QTreeWidgetItem& row);
     void AddJournalLine(const DeviceEntry& device, const std::string& what, bool failure);
-    // Whether the journal has lines that were neither saved nor copied.
-    bool JournalUnkept() const;
     // Asks for a file and writes the journal to it; `done` hears whether it
     // was written, once the user has answered every box on the way.
     void SaveJournal(std::function<void(bool saved)> done);
@@ -193,15 +192,8 @@ private:
     // The count's tooltip: how many are listed, and why the others are not.
     void ShowCountReasons(const ScanResult& result, std::uint32_t withoutAccess);
 
-    // A device as the details know it across its port cycles and the
-    // scans: its ids, its serial number and its socket.
-    using DeviceKey = std::tuple<std::uint16_t, std::uint16_t, std::string, std::string>;
-    static DeviceKey KeyOf(const DeviceEntry& device);
     // The focused row's details, told to a screen reader when they change.
     void UpdateDetails();
-    void NoteOutcome(const DeviceEntry& device, const QString& outcome);
-    void NoteSingleOutcome();
-    void ForgetSingleDone();
     // Opens `dialog` modal over the application, without waiting for it;
     // while it waits for the user, the arrow shows over the hourglass.
     // OpenModal's window goes when it is closed; ShowModal's is kept.
@@ -216,27 +208,11 @@ private:
     QDialog* FAboutWindow = nullptr;
     QDialog* FHowToWindow = nullptr;
     bool FAccessNoticeShown = false;
-    // What the scan read of each row's device, row for row.
-    std::vector<DeviceEntry> FListed;
     // The selected device left the list and the user has not chosen since:
     // no row is selected for them.
     bool FSelectionDropped = false;
     bool FFilling = false;
-    // The last rewrite in this run of each device, as the details say it.
-    std::map<DeviceKey, QString> FOutcomes;
-    // F9's single rewrites given and not yet done, in order: the controller
-    // runs them so, and tells their outcome without the device.
-    std::deque<DeviceEntry> FSingleRewrites;
-    // The single rewrite just done, whose message about its return comes
-    // after its outcome, until the list is read again; its outcome in the
-    // status bar's words; the messages it has shown so far.
-    std::optional<DeviceEntry> FSingleDone;
-    QString FSingleOutcome;
-    QStringList FSingleMessages;
-    Journal FJournal;
-    // How many of the journal's lines were saved or copied, and whether
-    // the user chose to exit without them.
-    std::size_t FJournalKept = 0;
+    // Whether the user chose to exit without the journal's unkept lines.
     bool FJournalDismissed = false;
     QDialog* FJournalQuestion = nullptr;
     TfrmBatchProgress* FProgress = nullptr;

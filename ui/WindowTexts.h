@@ -1,4 +1,6 @@
 #pragma once
+#include "device/CoreTexts.h"
+
 #include <QString>
 
 // Every short text the Russian windows show of their own (captions, hints,
@@ -28,8 +30,8 @@ constexpr const char* PortColumn = "Порт";
 constexpr const char* DevicesPanel = "Устройств:";
 constexpr const char* DeviceCount = "Устройств: %1";
 constexpr const char* NoRewriteYet = "Прошивок не производилось";
-constexpr const char* RewriteFailed = "ОШИБКА перепрошивки";
-constexpr const char* Rewritten = "Перепрошито успешно";
+constexpr const char* RewriteFailed = ReturnTexts::FailedLine;
+constexpr const char* Rewritten = ReturnTexts::InOrderLine;
 constexpr const char* AutoReburn = "Автоматическая перепрошивка";
 constexpr const char* AutoReburnHint =
     "Перепрошивать каждое подключаемое устройство, которому нужна перепрошивка";
@@ -76,7 +78,11 @@ constexpr const char* Rewriting = "Перепрошивается…";
 // Asked when the window is closed while a device may be written.
 constexpr const char* CloseWhileWriting =
     "Идёт перепрошивка. Закрыть программу, как только будет готово устройство, которое "
-    "перепрошивается сейчас? Остальные выбранные устройства перепрошиты не будут.";
+    "перепрошивается сейчас?";
+// After the question, where closing leaves devices unwritten.
+constexpr const char* CloseLeavesSelected = "Остальные выбранные устройства перепрошиты не будут.";
+constexpr const char* CloseLeavesQueued =
+    "Устройства, ожидающие автоматической перепрошивки, перепрошиты не будут.";
 constexpr const char* CloseAfterDevice = "Закрыть после устройства";
 constexpr const char* CountWarningTitle = "Ошибка";
 constexpr const char* CountWarning =

@@ -78,14 +78,24 @@ FT_STATUS SimulatedBus::FT_CyclePort(FT_HANDLE ftHandle) {
         return Log("FT_CyclePort", index, FT_IO_ERROR);
     if (open->Device->CycleStatus != FT_OK)
         return Log("FT_CyclePort", index, open->Device->CycleStatus);
-    const auto at = static_cast<std::size_t>(it - devices_.begin());
-    away_.push_back(
-        AwayDevice{open->Device, at, places_.at(open->Device.get()), open->Device->AwayForCounts});
-    places_.erase(open->Device.get());
-    devices_.erase(it);
+    if (open->Device->LeavesAfterCounts > 0) {
+        leaving_.emplace_back(open->Device, open->Device->LeavesAfterCounts);
+        return Log("FT_CyclePort", index, FT_OK);
+    }
+    TakeAway(open->Device);
     BringBackDue(false);
     Tell();
     return Log("FT_CyclePort", index, FT_OK);
+}
+
+void SimulatedBus::TakeAway(const std::shared_ptr<SimulatedDevice>& device) {
+    const auto it = std::find(devices_.begin(), devices_.end(), device);
+    if (it == devices_.end())
+        return;
+    const auto at = static_cast<std::size_t>(it - devices_.begin());
+    away_.push_back(AwayDevice{device, at, places_.at(device.get()), device->AwayForCounts});
+    places_.erase(device.get());
+    devices_.erase(it);
 }
 
 void SimulatedBus::Remove(std::size_t index) {
@@ -140,7 +150,17 @@ FT_STATUS SimulatedBus::FT_ListDevices(void* pArg1, void* pArg2, DWORD Flags) {
         return Log("FT_ListDevices", -1, FT_INVALID_PARAMETER);
     if (listStatus_ != FT_OK)
         return Log("FT_ListDevices", -1, listStatus_);
-    if (BringBackDue(true))
+    bool changed = BringBackDue(true);
+    for (auto it = leaving_.begin(); it != leaving_.end();) {
+        if (--it->second > 0) {
+            ++it;
+            continue;
+        }
+        TakeAway(it->first);
+        it = leaving_.erase(it);
+        changed = true;
+    }
+    if (changed)
         Tell();
     attachedPlaces_.clear();
     for (const auto& device : devices_)

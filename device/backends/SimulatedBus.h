@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 // A D2XX bus in memory, for the demo and the tests.  Each device is an
@@ -131,6 +132,8 @@ private:
     // Those back from a cycle by now (`counted`: a device count passed);
     // true when any came back.
     bool BringBackDue(bool counted);
+    // Takes a cycled device off the bus, to come back as its cycle says.
+    void TakeAway(const std::shared_ptr<SimulatedDevice>& device);
     void Tell();
     bool Attached(const std::shared_ptr<SimulatedDevice>& device) const;
 
@@ -140,6 +143,8 @@ private:
     std::map<const SimulatedDevice*, Place> places_;         // of the attached devices
     std::uint64_t nextSocket_ = 1;
     std::vector<AwayDevice> away_;
+    // Cycled, but still on the bus: the counts before each one leaves.
+    std::vector<std::pair<std::shared_ptr<SimulatedDevice>, int>> leaving_;
     DeviceChangeSink* changeSink_ = nullptr;
     HandleTable<OpenDevice> handles_;
     FT_STATUS listStatus_ = FT_OK;

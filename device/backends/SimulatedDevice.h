@@ -27,6 +27,9 @@ struct SimulatedDevice {
     FT_STATUS CycleStatus = FT_OK;
     bool ReturnsAfterCycle = true;
     int AwayForCounts = 0;
+    // A cycle that takes effect a moment after FT_CyclePort returned: the
+    // device stays listed, unchanged, for this many device counts first.
+    int LeavesAfterCounts = 0;
     // A counterfeit that keeps what was written only until it is enumerated
     // again, and then holds its old image once more.
     bool KeepsWritesAcrossReset = true;

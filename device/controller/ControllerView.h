@@ -1,7 +1,8 @@
 #pragma once
+#include "device/DeviceScan.h"
+#include "device/account/DeviceAccount.h"
 #include "device/controller/ControllerState.h"
 #include "device/rewrite/BatchRewrite.h"
-#include "device/DeviceScan.h"
 #include "device/station/StationMode.h"
 
 #include <cstddef>
@@ -14,9 +15,6 @@
 // first row, a change on the bus never picks a row the user did not choose.
 enum class ListChange { Command, Bus };
 
-// What a device of the list is going through, for its row.
-enum class DeviceActivity { Rewriting, Reconnecting };
-
 // How the controller tells a window what happens, without knowing about
 // windows.  Every call comes on the thread that owns the controller, never
 // on the worker, and none of them may wait: a window shows and returns.
@@ -25,13 +23,18 @@ public:
     virtual ~ControllerView() = default;
 
     virtual void StateChanged(ControllerState state) = 0;
-    // A scan succeeded: the list is `result`.  `withoutAccess`: the devices
-    // the backend counted but may not open (AccessAudit), 0 when unknown.
-    virtual void ListScanned(const ScanResult& result, ListChange change,
-                             std::uint32_t withoutAccess) = 0;
+    // A scan succeeded: the list is `result`, each entry with the id the
+    // account gave it; `before`: the list as it stood until now.
+    // `withoutAccess`: the devices the backend counted but may not open
+    // (AccessAudit), 0 when unknown.
+    virtual void ListScanned(const ScanResult& result, const std::vector<DeviceEntry>& before,
+                             ListChange change, std::uint32_t withoutAccess) = 0;
     // The device count could not be had: the list stays as it was.  The
     // controller goes on once `answered` is called, after the warning's OK.
     virtual void CountFailed(std::function<void()> answered) = 0;
+    // What is under way for a listed device changed (its record in the
+    // account has it too): None once its rewrite has ended, whatever came
+    // of it, so that no row is left saying it is under way.
     virtual void DeviceActive(const DeviceEntry& device, DeviceActivity activity) = 0;
     // A rewritten device is back from its port cycle at another address:
     // `listed` names the row, `now` is what it is now.

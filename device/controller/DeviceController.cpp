@@ -1,32 +1,14 @@
 #include "device/controller/DeviceController.h"
 
 #include "device/CoreTexts.h"
-#include "device/rewrite/DeviceReturn.h"
 #include "device/backends/AccessAudit.h"
+#include "device/rewrite/DeviceReturn.h"
+#include "device/rewrite/OutcomeTexts.h"
 
 #include <algorithm>
 #include <utility>
 
 namespace {
-
-// The message after a single rewrite's wait for its device, if any.
-const char* ReturnMessage(ReturnVerdict verdict) {
-    switch (verdict) {
-    case ReturnVerdict::InOrder:
-        return nullptr;
-    case ReturnVerdict::OldSettings:
-        return ReturnTexts::OldSettings;
-    case ReturnVerdict::NotBack:
-        return ReturnTexts::NotBack;
-    case ReturnVerdict::NotApplied:
-        return ReturnTexts::NotApplied;
-    case ReturnVerdict::Replaced:
-        return ReturnTexts::Replaced;
-    case ReturnVerdict::Indistinct:
-        return ReturnTexts::Indistinct;
-    }
-    return nullptr;
-}
 
 class NoMessages : public MessageSink {
 public:
@@ -47,19 +29,26 @@ private:
 
 // A single rewrite's messages: each shown on the owner's thread while the
 // worker waits for its OK, so that it keeps its moment in the rewrite.
+// This object lives on the worker's stack: what it posts names only the
+// controller and what it shares with the worker by pointer.
 class DeviceController::WorkerMessages : public MessageSink {
 public:
     explicit WorkerMessages(DeviceController& controller) : controller_(controller) {}
     void ShowMessage(const std::string& text) override {
         auto answered = std::make_shared<std::atomic<bool>>(false);
-        DeviceWorker& worker = *controller_.worker_;
-        controller_.ToOwner([this, text, answered, &worker] {
-            controller_.view_.ShowMessage(text, [answered, &worker] {
+        controller_.ToOwner([c = &controller_, text, answered] {
+            c->Hold(true);
+            c->view_.ShowMessage(text, [c, answered, alive = std::weak_ptr<bool>(c->alive_)] {
+                if (alive.expired())
+                    return;
+                c->Hold(false);
                 *answered = true;
-                worker.Notify();
+                c->worker_->Notify();
             });
         });
-        worker.WaitUntil([&] { return answered->load(); });
+        // Closing lets the rewrite end without the user's OK: the box holds
+        // nothing back.
+        controller_.worker_->WaitUntil([&] { return *answered || controller_.closing_; });
     }
 
 private:
@@ -71,15 +60,14 @@ class DeviceController::WorkerSteps : public FlowSteps {
 public:
     explicit WorkerSteps(DeviceController& controller) : controller_(controller) {}
     void Rewriting(const DeviceEntry& device) override {
-        controller_.ToOwner([c = &controller_, device] {
-            c->view_.DeviceActive(device, DeviceActivity::Rewriting);
-        });
+        controller_.ToOwner(
+            [c = &controller_, id = device.Id] { c->Active(id, DeviceActivity::Rewriting); });
     }
     void Reconnecting(const DeviceEntry& device) override {
-        controller_.ToOwner([c = &controller_, device] {
+        controller_.ToOwner([c = &controller_, id = device.Id] {
             if (c->state_ == ControllerState::Rewriting)
                 c->SetState(ControllerState::AwaitingReturn);
-            c->view_.DeviceActive(device, DeviceActivity::Reconnecting);
+            c->Active(id, DeviceActivity::Reconnecting);
         });
     }
 
@@ -96,27 +84,19 @@ public:
     void DeviceStarting(std::size_t position, std::size_t count,
                         const DeviceEntry& device) override {
         controller_.ToOwner([c = &controller_, position, count, device] {
+            c->batchLeft_ = count - position - 1;
             c->view_.BatchDeviceStarting(position, count, device);
-            c->view_.DeviceActive(device, DeviceActivity::Rewriting);
+            c->Active(device.Id, DeviceActivity::Rewriting);
         });
     }
     void DeviceReconnecting(std::size_t, std::size_t, const DeviceEntry& device) override {
-        controller_.ToOwner([c = &controller_, device] {
-            c->view_.DeviceActive(device, DeviceActivity::Reconnecting);
-        });
+        controller_.ToOwner(
+            [c = &controller_, id = device.Id] { c->Active(id, DeviceActivity::Reconnecting); });
     }
     void DeviceDone(std::size_t position, std::size_t count, const BatchOutcome& outcome) override {
         controller_.ToOwner([c = &controller_, position, count, outcome] {
-            if (outcome.Outcome != BatchOutcome::Result::NotRun) {
-                c->NoteReturn(outcome.Device, outcome.Verdict, outcome.Back, true);
-                RewriteOutcome rewrite;
-                rewrite.Status = outcome.Status;
-                rewrite.Messages = outcome.Messages;
-                rewrite.Cycle = outcome.Cycle;
-                if (const auto line =
-                        c->station_.CommandDone(outcome.Device, rewrite, outcome.Back))
-                    c->view_.StationEvents({*line}, c->station_.CountsText());
-            }
+            if (outcome.Outcome != BatchOutcome::Result::NotRun)
+                c->Conclude(outcome.Flow, RewriteRoad::Batch);
             c->view_.BatchDeviceDone(position, count, outcome);
         });
     }
@@ -130,10 +110,16 @@ DeviceController::DeviceController(D2xxApi& d2xx, ControllerView& view, Poster t
       worker_(std::make_unique<DeviceWorker>()), wait_(std::make_unique<WorkerWait>(*worker_)) {}
 
 DeviceController::~DeviceController() {
+    Shutdown();
+}
+
+void DeviceController::Shutdown() {
     cancel_ = true;
+    closing_ = true;
     // The job under way ends here, its waits cut short; what it posts to
-    // the owner is dropped with `alive_`.
-    worker_.reset();
+    // the owner is dropped with `alive_`.  The worker itself stays, so that
+    // a watcher's word from another thread meanwhile finds it.
+    worker_->Join();
     alive_.reset();
 }
 
@@ -144,9 +130,23 @@ void DeviceController::ToOwner(Job job) {
     });
 }
 
+void DeviceController::Hold(bool holding) {
+    holds_ += holding ? 1 : -1;
+}
+
 bool DeviceController::Writing() const {
-    return state_ == ControllerState::Rewriting || state_ == ControllerState::AwaitingReturn ||
-           state_ == ControllerState::Batch;
+    return deviceWork_ && holds_ == 0;
+}
+
+std::size_t DeviceController::SelectedLeft() const {
+    std::size_t left = state_ == ControllerState::Batch ? batchLeft_ : 0;
+    for (const Command& command : queue_) {
+        if (std::holds_alternative<RewriteCommand>(command))
+            ++left;
+        else if (const auto* batch = std::get_if<BatchCommand>(&command))
+            left += batch->Devices.size();
+    }
+    return left;
 }
 
 void DeviceController::SetState(ControllerState state) {
@@ -154,6 +154,12 @@ void DeviceController::SetState(ControllerState state) {
         return;
     state_ = state;
     view_.StateChanged(state);
+}
+
+void DeviceController::Active(DeviceId id, DeviceActivity activity) {
+    account_.SetActivity(id, activity);
+    if (const DeviceEntry* device = account_.Find(id))
+        view_.DeviceActive(*device, activity);
 }
 
 void DeviceController::Refresh() {
@@ -165,15 +171,14 @@ void DeviceController::BusChanged() {
 }
 
 void DeviceController::DevicesMayHaveChanged() {
-    if (worker_)
-        worker_->Nudge();
+    worker_->Nudge();
 }
 
-void DeviceController::Rewrite(const DeviceEntry& device) {
+void DeviceController::Rewrite(DeviceId device) {
     Submit(RewriteCommand{device});
 }
 
-void DeviceController::RewriteBatch(std::vector<DeviceEntry> devices) {
+void DeviceController::RewriteBatch(std::vector<DeviceId> devices) {
     if (!devices.empty())
         Submit(BatchCommand{std::move(devices)});
 }
@@ -183,12 +188,16 @@ void DeviceController::RunOnWorker(Job job) {
 }
 
 void DeviceController::TurnStationOn() {
-    station_.TurnOn(listed_.Entries, listed_.DeviceCount,
-                    listed_.PlacesTold ? &listed_.AttachedPlaces : nullptr);
-    view_.StationEvents({}, station_.CountsText());
+    Submit(StationOnCommand{});
 }
 
 void DeviceController::TurnStationOff() {
+    for (std::size_t i = 0; i < account_.Scan().Entries.size(); ++i) {
+        const DeviceEntry& e = account_.Scan().Entries[i];
+        if (const DeviceRecord* r = account_.Record(e.Id);
+            r != nullptr && r->Activity == DeviceActivity::Queued)
+            Active(e.Id, DeviceActivity::None);
+    }
     station_.TurnOff();
 }
 
@@ -196,7 +205,9 @@ void DeviceController::Close() {
     if (stopping_)
         return;
     stopping_ = true;
+    closing_ = true;
     queue_.clear();
+    worker_->Notify();
     if (state_ == ControllerState::Idle) {
         SetState(ControllerState::Stopped);
         view_.Stopped();
@@ -204,7 +215,6 @@ void DeviceController::Close() {
     }
     cancel_ = true;
     SetState(ControllerState::Stopping);
-    worker_->Stop();
 }
 
 void DeviceController::Submit(Command command) {
@@ -225,22 +235,31 @@ void DeviceController::Submit(Command command) {
     Start(std::move(command));
 }
 
-DeviceEntry DeviceController::AsListedNow(const DeviceEntry& device) const {
-    // A command that waited its turn names the device as the list showed it
-    // then: the work before it may have moved it to another index.
-    const auto at = FindEntry(listed_.Entries, device, true);
-    return at ? listed_.Entries[*at] : device;
-}
-
 void DeviceController::Start(Command command) {
+    // A command that waited its turn takes its devices where the account
+    // knows them now: a device back from its cycle at a new address is
+    // where it came back.  One that left since is taken as it was last
+    // listed, and its rewrite fails as a stale list's does.
     if (auto* refresh = std::get_if<RefreshCommand>(&command)) {
         StartScan(refresh->Full, refresh->Full ? ListChange::Command : ListChange::Bus);
     } else if (auto* rewrite = std::get_if<RewriteCommand>(&command)) {
-        StartRewrite(AsListedNow(rewrite->Device));
+        StartRewrite(account_.LastKnown(rewrite->Device).value_or(DeviceEntry{}));
     } else if (auto* batch = std::get_if<BatchCommand>(&command)) {
-        for (DeviceEntry& device : batch->Devices)
-            device = AsListedNow(device);
-        StartBatch(std::move(batch->Devices));
+        std::vector<DeviceEntry> devices;
+        for (const DeviceId id : batch->Devices)
+            if (const auto device = account_.LastKnown(id))
+                devices.push_back(*device);
+        if (devices.empty()) {
+            Next();
+            return;
+        }
+        StartBatch(std::move(devices));
+    } else if (std::holds_alternative<StationOnCommand>(command)) {
+        const ScanResult& listed = account_.Scan();
+        station_.TurnOn(listed.Entries, listed.DeviceCount,
+                        listed.PlacesTold ? &listed.AttachedPlaces : nullptr);
+        view_.StationEvents({}, station_.CountsText());
+        Next();
     } else if (auto* job = std::get_if<JobCommand>(&command)) {
         SetState(ControllerState::Scanning);
         worker_->Post([this, run = std::move(job->Run)] {
@@ -263,7 +282,7 @@ void DeviceController::Next() {
         return;
     }
     if (const std::optional<DeviceEntry> arrival = station_.Next()) {
-        StartStationRewrite(*arrival);
+        StartStationRewrite(account_.LastKnown(arrival->Id).value_or(*arrival));
         return;
     }
     SetState(ControllerState::Idle);
@@ -278,7 +297,7 @@ void DeviceController::StartScan(bool full, ListChange change) {
         return refresh != nullptr && (full || !refresh->Full);
     });
     const bool keep = !full && haveList_;
-    worker_->Post([this, previous = listed_, keep, change] {
+    worker_->Post([this, previous = account_.Scan(), keep, change] {
         ScanResult result = keep ? ScanDevices(d2xx_, previous) : ScanDevices(d2xx_);
         const std::uint32_t withoutAccess = audit_ != nullptr ? audit_->DevicesWithoutAccess() : 0;
         ToOwner([this, result = std::move(result), withoutAccess, change]() mutable {
@@ -289,9 +308,12 @@ void DeviceController::StartScan(bool full, ListChange change) {
 
 void DeviceController::ScanDone(ScanResult result, std::uint32_t withoutAccess, ListChange change) {
     if (!result.Success) {
+        Hold(true);
         view_.CountFailed([this, alive = std::weak_ptr<bool>(alive_)] {
-            if (!alive.expired())
-                Next();
+            if (alive.expired())
+                return;
+            Hold(false);
+            Next();
         });
         return;
     }
@@ -301,12 +323,16 @@ void DeviceController::ScanDone(ScanResult result, std::uint32_t withoutAccess, 
     shiftRescan_ = result.IndexesShifted && !shiftRescan_;
     if (shiftRescan_)
         queue_.push_back(RefreshCommand{false});
-    listed_ = std::move(result);
+    const std::vector<DeviceEntry> before = account_.Listed(std::move(result));
     haveList_ = true;
-    const std::vector<StationMode::Event> events =
-        station_.BusChanged(listed_.Entries, listed_.DeviceCount,
-                            listed_.PlacesTold ? &listed_.AttachedPlaces : nullptr);
-    view_.ListScanned(listed_, change, withoutAccess);
+    const ScanResult& listed = account_.Scan();
+    const std::vector<StationMode::Event> events = station_.BusChanged(
+        listed.Entries, listed.DeviceCount, listed.PlacesTold ? &listed.AttachedPlaces : nullptr);
+    view_.ListScanned(listed, before, change, withoutAccess);
+    // What station mode queued says so in its row.
+    for (std::size_t i = 0; i < listed.Entries.size(); ++i)
+        if (station_.IsQueued(listed.Entries[i]))
+            Active(listed.Entries[i].Id, DeviceActivity::Queued);
     if (station_.On() && !events.empty())
         view_.StationEvents(events, station_.CountsText());
     Next();
@@ -314,30 +340,57 @@ void DeviceController::ScanDone(ScanResult result, std::uint32_t withoutAccess, 
 
 void DeviceController::StartRewrite(const DeviceEntry& device) {
     SetState(ControllerState::Rewriting);
-    worker_->Post([this, device, known = listed_, waitMs = returnWaitMs_] {
-        WorkerMessages messages(*this);
-        WorkerSteps steps(*this);
-        RewriteFlow flow(d2xx_, wait_.get(), waitMs);
-        const FlowResult result = flow.Run(device, known, messages, steps, {});
-        ToOwner([this, result] { RewriteDone(result); });
-    });
+    deviceWork_ = true;
+    worker_->Post(
+        [this, device, known = account_.Scan(), waitMs = returnWaitMs_, settleMs = settleMs_] {
+            WorkerMessages messages(*this);
+            WorkerSteps steps(*this);
+            RewriteFlow flow(d2xx_, wait_.get(), waitMs);
+            flow.SetSettleMs(settleMs);
+            const FlowResult result = flow.Run(device, known, messages, steps, {});
+            ToOwner([this, result] { RewriteDone(result); });
+        });
+}
+
+void DeviceController::Conclude(const FlowResult& result, RewriteRoad road) {
+    const DeviceId id = result.Device.Id;
+    // Back from its cycle at another address: its record, and its row,
+    // follow it.
+    if (result.Outcome.Rewritten() && result.Back) {
+        DeviceEntry back = *result.Back;
+        back.Id = id;
+        account_.Moved(id, back);
+        view_.DeviceBack(result.Device, back);
+    }
+    account_.Rewrote(id, result, road);
+    FlowResult told = result;
+    if (told.Back)
+        told.Back->Id = id;
+    std::optional<StationMode::Event> line;
+    if (road == RewriteRoad::Station)
+        line = station_.Finished(told);
+    else
+        line = station_.CommandDone(told);
+    Active(id, DeviceActivity::None);
+    if (line)
+        view_.StationEvents({*line}, station_.CountsText());
 }
 
 void DeviceController::RewriteDone(const FlowResult& result) {
-    if (result.Outcome.Rewritten())
-        NoteReturn(result.Device, result.Verdict, result.Back, true);
-    if (const auto line =
-            station_.CommandDone(result.Device, result.Outcome, result.Back, result.Verdict))
-        view_.StationEvents({*line}, station_.CountsText());
+    deviceWork_ = false;
+    Conclude(result, RewriteRoad::Single);
     view_.RewriteDone(!result.Failed());
-    const char* message = result.Outcome.Rewritten() ? ReturnMessage(result.Verdict) : nullptr;
-    if (message == nullptr || stopping_) {
+    const OutcomeTexts texts = OutcomeTexts::Of(result);
+    if (texts.Message.empty() || stopping_) {
         StartScanAfterRewrite();
         return;
     }
-    view_.ShowMessage(message, [this, alive = std::weak_ptr<bool>(alive_)] {
-        if (!alive.expired())
-            StartScanAfterRewrite();
+    Hold(true);
+    view_.ShowMessage(texts.Message, [this, alive = std::weak_ptr<bool>(alive_)] {
+        if (alive.expired())
+            return;
+        Hold(false);
+        StartScanAfterRewrite();
     });
 }
 
@@ -354,22 +407,25 @@ void DeviceController::StartScanAfterRewrite() {
 // box opens: what a box would say goes to the journal.
 void DeviceController::StartStationRewrite(const DeviceEntry& device) {
     SetState(ControllerState::Rewriting);
-    worker_->Post([this, device, known = listed_, waitMs = returnWaitMs_] {
-        NoMessages messages;
-        WorkerSteps steps(*this);
-        RewriteFlow flow(d2xx_, wait_.get(), waitMs);
-        RewriteFlow::Options options;
-        options.RetryWhereItIs = true;
-        const FlowResult result = flow.Run(device, known, messages, steps, options);
-        ToOwner([this, result] { StationRewriteDone(result); });
-    });
+    deviceWork_ = true;
+    worker_->Post(
+        [this, device, known = account_.Scan(), waitMs = returnWaitMs_, settleMs = settleMs_] {
+            NoMessages messages;
+            WorkerSteps steps(*this);
+            RewriteFlow flow(d2xx_, wait_.get(), waitMs);
+            flow.SetSettleMs(settleMs);
+            RewriteFlow::Options options;
+            options.RetryWhereItIs = true;
+            FlowResult result = flow.Run(device, known, messages, steps, options);
+            // Found again at another index, it is still the device queued.
+            result.Device.Id = device.Id;
+            ToOwner([this, result] { StationRewriteDone(result); });
+        });
 }
 
 void DeviceController::StationRewriteDone(const FlowResult& result) {
-    const StationMode::Event event = station_.Finished(result.Outcome, result.Back, result.Verdict);
-    if (result.Outcome.Rewritten())
-        NoteReturn(result.Device, result.Verdict, result.Back, false);
-    view_.StationEvents({event}, station_.CountsText());
+    deviceWork_ = false;
+    Conclude(result, RewriteRoad::Station);
     if (stopping_) {
         Next();
         return;
@@ -377,7 +433,7 @@ void DeviceController::StationRewriteDone(const FlowResult& result) {
     // Only this device changed: the others are not read again, and it is
     // read only if the look did not just read it back.
     SetState(ControllerState::Scanning);
-    ScanResult known = listed_;
+    ScanResult known = account_.Scan();
     if (!result.Device.Place.empty() && !result.Back)
         std::erase_if(known.Entries,
                       [&](const DeviceEntry& e) { return e.Place == result.Device.Place; });
@@ -392,37 +448,32 @@ void DeviceController::StationRewriteDone(const FlowResult& result) {
 
 void DeviceController::StartBatch(std::vector<DeviceEntry> devices) {
     SetState(ControllerState::Batch);
+    deviceWork_ = true;
     cancel_ = false;
+    batchLeft_ = devices.size();
     view_.BatchStarted(devices.size());
-    worker_->Post([this, devices = std::move(devices), known = listed_, waitMs = returnWaitMs_] {
+    worker_->Post([this, devices = std::move(devices), known = account_.Scan(),
+                   waitMs = returnWaitMs_, settleMs = settleMs_] {
         WorkerBatchSink sink(*this);
         BatchRewrite batch(d2xx_, devices, wait_.get(), waitMs, &known);
+        batch.SetSettleMs(settleMs);
         const BatchReport report = batch.Run(sink);
         ToOwner([this, report] { BatchDone(report); });
     });
 }
 
 void DeviceController::BatchDone(const BatchReport& report) {
+    deviceWork_ = false;
+    batchLeft_ = 0;
     if (stopping_) {
         Next();
         return;
     }
+    Hold(true);
     view_.BatchFinished(report, [this, alive = std::weak_ptr<bool>(alive_)] {
-        if (!alive.expired())
-            StartScanAfterRewrite();
+        if (alive.expired())
+            return;
+        Hold(false);
+        StartScanAfterRewrite();
     });
-}
-
-void DeviceController::NoteReturn(const DeviceEntry& listed, ReturnVerdict verdict,
-                                  const std::optional<DeviceEntry>& back, bool command) {
-    if (!back) {
-        if (command && verdict == ReturnVerdict::NotBack)
-            station_.NotBack(listed);
-        return;
-    }
-    if (const auto at = FindEntry(listed_.Entries, listed, true))
-        listed_.Entries[*at] = *back;
-    if (command)
-        station_.Returned(*back);
-    view_.DeviceBack(listed, *back);
 }

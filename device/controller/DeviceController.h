@@ -1,11 +1,13 @@
 #pragma once
 #include "device/D2xxApi.h"
 #include "device/DeviceScan.h"
-#include "device/rewrite/ReturnWait.h"
-#include "device/rewrite/RewriteFlow.h"
-#include "device/station/StationMode.h"
+#include "device/account/DeviceAccount.h"
 #include "device/controller/ControllerView.h"
 #include "device/controller/DeviceWorker.h"
+#include "device/rewrite/ReturnWait.h"
+#include "device/rewrite/RewriteFlow.h"
+#include "device/station/Journal.h"
+#include "device/station/StationMode.h"
 
 #include <atomic>
 #include <cstdint>
@@ -31,6 +33,12 @@ class AccessAudit;
 // order given; a refresh that is already waiting takes in another one.
 // Devices that station mode queued come after the commands.
 //
+// Every device is named through its account (DeviceAccount), by the id the
+// account gave it: a command that waited its turn takes its devices where
+// they are when it starts, and every rewrite, whoever asked for it, ends on
+// one road (Conclude) that records it in the account, tells station mode
+// and the window, and gives its texts from one place (OutcomeTexts).
+//
 // Every public member is for the owner's thread, but DevicesMayHaveChanged
 // and CancelBatch, which any thread may call.
 class DeviceController {
@@ -39,8 +47,7 @@ public:
     using Poster = std::function<void(Job)>;
 
     DeviceController(D2xxApi& d2xx, ControllerView& view, Poster toOwner);
-    // Stops as Close does, but without waiting for the owner: the job under
-    // way runs to its end here and now, its waits cut short.
+    // Stops as Shutdown does.
     ~DeviceController();
     DeviceController(const DeviceController&) = delete;
     DeviceController& operator=(const DeviceController&) = delete;
@@ -48,8 +55,10 @@ public:
     // What the backend knows of devices the user may not open; may stay null.
     // Before the first command.
     void SetAccessAudit(const AccessAudit* audit) { audit_ = audit; }
-    // How long a device cycled after its rewrite is waited for.
+    // How long a device cycled after its rewrite is waited for, and how
+    // long one still listed as before its cycle is taken for not yet gone.
     void SetReturnWaitMs(std::int64_t ms) { returnWaitMs_ = ms; }
+    void SetReturnSettleMs(std::int64_t ms) { settleMs_ = ms; }
 
     // Reads every device again (F5, the window's first show).
     void Refresh();
@@ -60,12 +69,14 @@ public:
     // cycle is looked for at once.
     void DevicesMayHaveChanged();
     // F9: one device, its messages shown as they come, or several after the
-    // window asked (a batch, messages kept for its report).
-    void Rewrite(const DeviceEntry& device);
-    void RewriteBatch(std::vector<DeviceEntry> devices);
+    // window asked (a batch, messages kept for its report).  Devices by the
+    // ids the account gave them.
+    void Rewrite(DeviceId device);
+    void RewriteBatch(std::vector<DeviceId> devices);
     // Any thread: the batch stops before its next device.
     void CancelBatch() { cancel_ = true; }
-    // Station mode: the devices listed now are left alone.
+    // Station mode, in its turn: the devices listed when it is turned on
+    // are left alone.
     void TurnStationOn();
     void TurnStationOff();
     // Runs `job` on the worker in its turn, as a command (the demo plugs its
@@ -73,35 +84,52 @@ public:
     // touches the bus).
     void RunOnWorker(Job job);
     // The program is to close: no command starts any more, a batch stops
-    // before its next device, a wait ends; once the device under way is
-    // done, the view hears Stopped (at once when nothing is under way).
+    // before its next device, and the device under way is finished, its
+    // return awaited as always (at most the wait), so that what is said of
+    // it is true.  A box that waits for the user holds nothing back.  Then
+    // the view hears Stopped (at once when nothing is under way).
     void Close();
+    // Stops the worker and waits for it: the job under way ends here and
+    // now, its waits cut short, and nothing it posts reaches the owner any
+    // more.  Before whatever the worker's jobs read is cleared.
+    void Shutdown();
 
     ControllerState State() const { return state_; }
     bool Busy() const {
         return state_ != ControllerState::Idle && state_ != ControllerState::Stopped;
     }
-    // Whether a device's EEPROM may be written by the work under way.
+    // Whether a device is being written or its return awaited now: not
+    // while a box waits for the user.
     bool Writing() const;
+    // What closing would leave unwritten: the devices of the batch and of
+    // the commands still to come, and station mode's queue.
+    std::size_t SelectedLeft() const;
+    std::size_t StationQueued() const { return station_.Queued(); }
     // The list as the last scan found it, with devices back from their
     // cycles at their new addresses.
-    const ScanResult& Listed() const { return listed_; }
+    const ScanResult& Listed() const { return account_.Scan(); }
+    const DeviceAccount& Account() const { return account_; }
     const StationMode& Station() const { return station_; }
+    // Station mode's journal, which the window writes its lines to.
+    Journal& StationJournal() { return journal_; }
+    const Journal& StationJournal() const { return journal_; }
 
 private:
     struct RefreshCommand {
         bool Full = false;
     };
     struct RewriteCommand {
-        DeviceEntry Device;
+        DeviceId Device = 0;
     };
     struct BatchCommand {
-        std::vector<DeviceEntry> Devices;
+        std::vector<DeviceId> Devices;
     };
+    struct StationOnCommand {};
     struct JobCommand {
         Job Run;
     };
-    using Command = std::variant<RefreshCommand, RewriteCommand, BatchCommand, JobCommand>;
+    using Command =
+        std::variant<RefreshCommand, RewriteCommand, BatchCommand, StationOnCommand, JobCommand>;
 
     class WorkerWait;
     class WorkerMessages;
@@ -109,9 +137,6 @@ private:
     class WorkerBatchSink;
 
     void Submit(Command command);
-    // The device as the list shows it now, found by place and identity;
-    // as given where the list does not show it.
-    DeviceEntry AsListedNow(const DeviceEntry& device) const;
     void Start(Command command);
     void SetState(ControllerState state);
     // The work under way is done: the next command, else the next device
@@ -119,6 +144,8 @@ private:
     void Next();
     // Posts `job` to the owner, to run only while this controller lives.
     void ToOwner(Job job);
+    // A box waits for the user (or no more); on the owner's thread.
+    void Hold(bool holding);
 
     void StartScan(bool full, ListChange change);
     void ScanDone(ScanResult result, std::uint32_t withoutAccess, ListChange change);
@@ -129,30 +156,40 @@ private:
     void StationRewriteDone(const FlowResult& result);
     void StartBatch(std::vector<DeviceEntry> devices);
     void BatchDone(const BatchReport& report);
-    // A rewritten device back from its cycle, or not: its entry follows it,
-    // its row too, and station mode hears of it.  `command`: a command's
-    // rewrite rather than station mode's own.
-    void NoteReturn(const DeviceEntry& listed, ReturnVerdict verdict,
-                    const std::optional<DeviceEntry>& back, bool command);
+    // The one end of every rewrite that ran, whatever road it came by: the
+    // account's record, the device's row, station mode's line and counts.
+    void Conclude(const FlowResult& result, RewriteRoad road);
+    // A device's row, from the account.
+    void Active(DeviceId id, DeviceActivity activity);
 
     D2xxApi& d2xx_;
     ControllerView& view_;
     Poster toOwner_;
     const AccessAudit* audit_ = nullptr;
     std::int64_t returnWaitMs_ = RewriteFlow::DefaultReturnWaitMs;
+    std::int64_t settleMs_ = DeviceReturn::DefaultSettleMs;
 
     ControllerState state_ = ControllerState::Idle;
     bool stopping_ = false;
+    // Read on the worker: a message's wait ends when the program closes.
+    std::atomic<bool> closing_ = false;
     std::deque<Command> queue_;
-    ScanResult listed_;
+    DeviceAccount account_;
     bool haveList_ = false;
     // Whether the last scan asked for one more, as it met indexes shifting.
     bool shiftRescan_ = false;
     StationMode station_;
+    Journal journal_;
     std::atomic<bool> cancel_ = false;
+    // Boxes open for the controller that wait for the user, and whether a
+    // rewrite's job (F9's, a batch's, station mode's) is under way.
+    int holds_ = 0;
+    bool deviceWork_ = false;
+    // The batch's devices not yet started, as far as the owner has heard.
+    std::size_t batchLeft_ = 0;
     // Whatever the owner runs for this controller checks it first.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
-    // Joined first, in the destructor: its jobs use the members above.
+    // Stopped and joined first (Shutdown): its jobs use the members above.
     std::unique_ptr<DeviceWorker> worker_;
     std::unique_ptr<WorkerWait> wait_;
 };

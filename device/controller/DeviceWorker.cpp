@@ -6,8 +6,14 @@
 DeviceWorker::DeviceWorker() : thread_([this] { Run(); }) {}
 
 DeviceWorker::~DeviceWorker() {
+    Join();
+}
+
+void DeviceWorker::Join() {
     Stop();
-    thread_.join();
+    const std::lock_guard lock(joinMutex_);
+    if (thread_.joinable() && !OnWorker())
+        thread_.join();
 }
 
 void DeviceWorker::Post(Job job) {

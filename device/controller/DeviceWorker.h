@@ -32,6 +32,11 @@ public:
     // one hears that it ended.  Any thread.
     void Stop();
     bool Stopping() const;
+    // Stops, and returns once the jobs posted so far have run to their end
+    // (their waits returning at once) and the thread has ended.  The worker
+    // still takes words (Nudge, Notify) afterwards, and drops them.  Not on
+    // the worker.
+    void Join();
 
     // On the worker only: sleeps up to `ms`, or less when nudged or
     // stopped.  False once stopping.
@@ -53,5 +58,6 @@ private:
     std::deque<Job> jobs_;
     bool stopping_ = false;
     bool nudged_ = false;
+    std::mutex joinMutex_;
     std::thread thread_;
 };

@@ -1,9 +1,8 @@
 #include "device/rewrite/BatchRewrite.h"
 
-#include "device/CoreTexts.h"
 #include "device/DeviceAccess.h"
-#include "device/rewrite/DoProgDevice.h"
 #include "device/MessageSink.h"
+#include "device/rewrite/DoProgDevice.h"
 
 #include <algorithm>
 #include <utility>
@@ -48,6 +47,7 @@ BatchReport BatchRewrite::Run(BatchSink& sink) {
         if (report.Cancelled) {
             BatchOutcome skipped;
             skipped.Device = devices_[position];
+            skipped.Flow.Device = devices_[position];
             report.Outcomes.push_back(std::move(skipped));
             continue;
         }
@@ -108,14 +108,13 @@ BatchOutcome BatchRewrite::RewriteOne(std::size_t position, BatchSink& sink) {
 
     BatchOutcome outcome;
     outcome.Device = devices_[position];
-    outcome.Status = flow.Outcome.Status;
     outcome.Outcome =
         flow.Outcome.Rewritten() ? BatchOutcome::Result::Rewritten : BatchOutcome::Result::Failed;
-    outcome.Messages = flow.Outcome.Messages;
-    outcome.Cycle = flow.Outcome.Cycle;
-    outcome.Back = flow.Back;
-    if (awaits_ || flow.Outcome.Cycle != Reenumeration::Started)
-        ApplyVerdict(outcome, flow.Verdict);
+    outcome.Flow = flow;
+    // Not awaited here, the cycle's verdict is the caller's to give.
+    if (!awaits_ && flow.Outcome.Cycle == Reenumeration::Started)
+        outcome.Flow.Verdict = ReturnVerdict::InOrder;
+    ApplyVerdict(outcome, outcome.Flow.Verdict);
     // The list the next device is looked for in: this one where it is now.
     if (flow.Back && !flow.Device.Place.empty()) {
         std::erase_if(known_.Entries,
@@ -148,9 +147,7 @@ void BatchReport::SetVerdict(std::size_t position, ReturnVerdict verdict) {
 }
 
 void ApplyVerdict(BatchOutcome& outcome, ReturnVerdict verdict) {
-    outcome.Verdict = verdict;
-    if (DeviceReturn::Failed(verdict) && outcome.Outcome == BatchOutcome::Result::Rewritten) {
+    outcome.Flow.Verdict = verdict;
+    if (DeviceReturn::Failed(verdict) && outcome.Outcome == BatchOutcome::Result::Rewritten)
         outcome.Outcome = BatchOutcome::Result::Failed;
-        outcome.Messages.push_back(ReturnTexts::OldSettings);
-    }
 }

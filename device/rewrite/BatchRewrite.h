@@ -1,8 +1,8 @@
 #pragma once
-#include "device/rewrite/BatchSink.h"
 #include "device/D2xxApi.h"
-#include "device/rewrite/DeviceReturn.h"
 #include "device/DeviceScan.h"
+#include "device/rewrite/BatchSink.h"
+#include "device/rewrite/DeviceReturn.h"
 #include "device/rewrite/ReturnWait.h"
 #include "device/rewrite/RewriteFlow.h"
 
@@ -18,16 +18,10 @@ struct BatchOutcome {
 
     DeviceEntry Device; // as the caller listed it
     Result Outcome = Result::NotRun;
-    FT_STATUS Status = FT_OK; // the rewrite's; FT_OK for a device not run
-    // What the rewrite would have shown, in order (UTF-8): a failure's one
-    // message, or a successful rewrite's request to replug the device.
-    std::vector<std::string> Messages;
-    // A rewritten device's port cycle, and what came of it once the caller
-    // waited for the device (DeviceReturn).
-    Reenumeration Cycle = Reenumeration::NotNeeded;
-    ReturnVerdict Verdict = ReturnVerdict::InOrder;
-    // As it came back from its port cycle, where the batch awaited it.
-    std::optional<DeviceEntry> Back;
+    // The rewrite's flow, whole: what was shown, the failed step, whether
+    // anything reached the chip, the port cycle and what came of it once
+    // the device was awaited; as it is by default for a device not run.
+    FlowResult Flow;
 };
 
 struct BatchReport {
@@ -36,12 +30,12 @@ struct BatchReport {
 
     std::size_t Count(BatchOutcome::Result result) const;
     // What came of a rewritten device's cycle: one back with its old
-    // settings counts as failed, with the message that says so.
+    // settings counts as failed.
     void SetVerdict(std::size_t position, ReturnVerdict verdict);
 };
 
 // What a rewritten device's cycle came to: one back with its old settings
-// counts as failed, with the message that says so.
+// counts as failed.
 void ApplyVerdict(BatchOutcome& outcome, ReturnVerdict verdict);
 
 // Rewrites several listed devices one after another, each through the same
@@ -65,6 +59,9 @@ public:
                  const ScanResult* known = nullptr);
 
     BatchReport Run(BatchSink& sink);
+    // How long a device still listed as before its cycle is taken for not
+    // yet gone (DeviceReturn).
+    void SetSettleMs(std::int64_t ms) { flow_.SetSettleMs(ms); }
 
 private:
     BatchOutcome RewriteOne(std::size_t position, BatchSink& sink);

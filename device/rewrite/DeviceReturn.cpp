@@ -5,17 +5,12 @@
 #include <algorithm>
 #include <utility>
 
-namespace {
-
-// Looks at the bus before a device is taken for back on a backend that
-// cannot tell when it left.
-constexpr int LooksWithoutSeeingItAway = 3;
-
-} // namespace
-
 DeviceReturn::DeviceReturn(D2xxApi& d2xx, std::vector<DeviceEntry> devices,
-                           const ScanResult& listed)
-    : d2xx_(d2xx), back_(devices.size()), byPlace_(DeviceAccess(d2xx).TellsPlaces()) {
+                           const ScanResult& listed, std::int64_t settleMs)
+    : d2xx_(d2xx), back_(devices.size()), byPlace_(DeviceAccess(d2xx).TellsPlaces()),
+      // Time, not a count of looks: every word of a change on the bus brings
+      // a look sooner, and a burst of them would make any count in no time.
+      settledAt_(std::chrono::steady_clock::now() + std::chrono::milliseconds(settleMs)) {
     known_.ForeignPlaces = listed.ForeignPlaces;
     for (const DeviceEntry& e : listed.Entries)
         if (std::none_of(devices.begin(), devices.end(),
@@ -69,8 +64,11 @@ ReturnVerdict DeviceReturn::VerdictOf(std::size_t i, Reenumeration cycle) const 
     return Verdict(cycle, back_.at(i));
 }
 
+bool DeviceReturn::Settled() const {
+    return std::chrono::steady_clock::now() >= settledAt_;
+}
+
 const std::vector<std::optional<DeviceEntry>>& DeviceReturn::Look() {
-    ++looks_;
     const ScanResult now = ScanDevices(d2xx_, known_);
     if (!now.Success)
         return back_;
@@ -94,14 +92,13 @@ std::optional<DeviceEntry> DeviceReturn::Find(Awaited& awaited, const ScanResult
                 return std::nullopt;
             }
             // At a new address it was enumerated again, and is back.  At its
-            // old one it may not have left yet at the first look; from the
-            // next on, it reloaded where it was (a reset that changed nothing
-            // the bus sees).  A place with no address (the library's
-            // location id) cannot tell: back once seen away, or after as
-            // many looks as without places.
-            const bool addressed = device.Place.find('@') != std::string::npos;
-            if (addressed ? e.Place != device.Place || looks_ > 1
-                          : awaited.SeenAway || looks_ >= LooksWithoutSeeingItAway) {
+            // old one, or at a place with no address (the library's location
+            // id), it may not have left yet: back once seen away, or once
+            // the cycle has had its time (a reset that changed nothing the
+            // bus sees).
+            const bool moved =
+                device.Place.find('@') != std::string::npos && e.Place != device.Place;
+            if (moved || awaited.SeenAway || Settled()) {
                 awaited.State = Found::Back;
                 return e;
             }
@@ -118,7 +115,7 @@ std::optional<DeviceEntry> DeviceReturn::Find(Awaited& awaited, const ScanResult
         awaited.SeenAway = true;
         return std::nullopt;
     }
-    if (!awaited.SeenAway && looks_ < LooksWithoutSeeingItAway)
+    if (!awaited.SeenAway && !Settled())
         return std::nullopt;
     // A twin, attached before the cycle or plugged in since, may be what is
     // listed: no verdict may come from it.

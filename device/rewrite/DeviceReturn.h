@@ -3,7 +3,9 @@
 #include "device/DeviceScan.h"
 #include "device/rewrite/RewriteOutcome.h"
 
+#include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,19 +34,27 @@ enum class ReturnVerdict {
 //
 // Where the backend tells places, a device is back once a device with its
 // ids and serial number is listed in its socket again at another address,
-// or, from the second look on, at any.  Another device in its socket means
+// or, once `settleMs` have passed, at any.  Another device in its socket means
 // it was unplugged: it is not awaited any more.  Otherwise it is recognised
 // by its ids and serial number, and is back once as many devices with them
-// are listed as before the cycle, and it was seen away or three looks have
-// passed (the cycle may not have taken it off the bus at the first one);
+// are listed as before the cycle, and it was seen away or `settleMs` have
+// passed since the cycle (a cycle may take the device off the bus a while
+// after the call returned: a device still listed as before may not have
+// left yet, however many looks a busy bus brings about);
 // where another device has them too, before the cycle or by then, what is
 // listed may be the other one, and the device is told as back but not
 // told apart.
 class DeviceReturn {
 public:
-    // `devices`: as listed before their rewrites; `listed`: the scan they
-    // were listed by.
-    DeviceReturn(D2xxApi& d2xx, std::vector<DeviceEntry> devices, const ScanResult& listed);
+    // How long a device listed where it was before its cycle, and never
+    // seen away, is taken for not yet gone: a port cycle on the vendor's
+    // library takes a few seconds to take effect.
+    static constexpr std::int64_t DefaultSettleMs = 5000;
+
+    // `devices`: as listed before their rewrites, their ports cycled just
+    // now; `listed`: the scan they were listed by.
+    DeviceReturn(D2xxApi& d2xx, std::vector<DeviceEntry> devices, const ScanResult& listed,
+                 std::int64_t settleMs = DefaultSettleMs);
 
     // One look: each device as it is listed now, read anew, once it is back.
     const std::vector<std::optional<DeviceEntry>>& Look();
@@ -76,11 +86,13 @@ private:
     };
 
     std::optional<DeviceEntry> Find(Awaited& device, const ScanResult& now) const;
+    // Whether a device never seen away may be taken for back where it was.
+    bool Settled() const;
 
     D2xxApi& d2xx_;
     std::vector<Awaited> awaited_;
     std::vector<std::optional<DeviceEntry>> back_;
     ScanResult known_; // the list without the awaited devices
     bool byPlace_;
-    int looks_ = 0;
+    std::chrono::steady_clock::time_point settledAt_;
 };

@@ -84,7 +84,7 @@ std::optional<DeviceEntry> RewriteFlow::AwaitReturn(const DeviceEntry& device,
                                                     ReturnVerdict& verdict) {
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::milliseconds(returnWaitMs_);
-    DeviceReturn awaited(d2xx_, {device}, known);
+    DeviceReturn awaited(d2xx_, {device}, known, settleMs_);
     // The first look at once: a device that came back within its cycle is
     // read without delay.
     for (;;) {

@@ -1,8 +1,8 @@
 #pragma once
 #include "device/D2xxApi.h"
-#include "device/rewrite/DeviceReturn.h"
 #include "device/DeviceScan.h"
 #include "device/MessageSink.h"
+#include "device/rewrite/DeviceReturn.h"
 #include "device/rewrite/ReturnWait.h"
 #include "device/rewrite/RewriteOutcome.h"
 
@@ -47,6 +47,10 @@ public:
     // `wait`: null for no wait at all (a cycled device is not awaited).
     RewriteFlow(D2xxApi& d2xx, ReturnWait* wait, std::int64_t returnWaitMs = DefaultReturnWaitMs);
 
+    // How long a device still listed as before its cycle is taken for not
+    // yet gone (DeviceReturn).
+    void SetSettleMs(std::int64_t ms) { settleMs_ = ms; }
+
     struct Options {
         // A rewrite that stopped before anything reached the chip may only
         // have met a device plugged in or out: once more where it is now.
@@ -69,4 +73,5 @@ private:
     D2xxApi& d2xx_;
     ReturnWait* wait_;
     std::int64_t returnWaitMs_;
+    std::int64_t settleMs_ = DeviceReturn::DefaultSettleMs;
 };

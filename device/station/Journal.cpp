@@ -1,7 +1,13 @@
 #include "device/station/Journal.h"
 
+#include <algorithm>
+
 const std::string& Journal::Add(const std::string& time, const std::string& device,
                                 const std::string& what) {
     lines_.push_back(time + "  " + device + ": " + what);
     return lines_.back();
+}
+
+void Journal::MarkKept(std::size_t count) {
+    kept_ = std::max(kept_, std::min(count, lines_.size()));
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include "device/DeviceScan.h"
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,14 @@ public:
                            const std::string& what);
     const std::vector<std::string>& Lines() const { return lines_; }
 
+    // The first `count` lines were saved or copied (never fewer than
+    // before: a save of older lines keeps a later copy's word).
+    void MarkKept(std::size_t count);
+    void MarkAllKept() { MarkKept(lines_.size()); }
+    // Whether lines were added that were neither saved nor copied.
+    bool Unkept() const { return lines_.size() > kept_; }
+
 private:
     std::vector<std::string> lines_;
+    std::size_t kept_ = 0;
 };

@@ -1,6 +1,7 @@
 #include "device/station/StationMode.h"
 
 #include "device/CoreTexts.h"
+#include "device/rewrite/OutcomeTexts.h"
 
 #include <algorithm>
 #include <utility>
@@ -10,19 +11,14 @@ namespace {
 // The same device, not unplugged in between: at the same place where the
 // backend tells places, else by its ids and serial number alone.
 bool SameDevice(const DeviceEntry& a, const DeviceEntry& b) {
+    if (a.Id != 0 && b.Id != 0)
+        return a.Id == b.Id;
     return SameIdentity(a, b) && a.Place == b.Place;
 }
 
 bool Listed(const std::vector<DeviceEntry>& entries, const DeviceEntry& device) {
     return std::any_of(entries.begin(), entries.end(),
                        [&](const DeviceEntry& e) { return SameDevice(e, device); });
-}
-
-std::string Joined(const std::vector<std::string>& messages) {
-    std::string text;
-    for (const std::string& m : messages)
-        text += (text.empty() ? "" : " ") + m;
-    return text;
 }
 
 } // namespace
@@ -116,14 +112,30 @@ std::vector<StationMode::Event> StationMode::BusChanged(const std::vector<Device
         }
         newcomers.push_back(&e);
     }
-    // By the count: none plugged in, so every newcomer was attached all
-    // along and only listed now; fewer than listed anew, so which ones
-    // cannot be told: left alone, each with a line.
-    if (!byPlace && plugged < static_cast<std::int64_t>(newcomers.size())) {
-        if (plugged > 0)
-            for (const DeviceEntry* newcomer : newcomers)
-                events.push_back({*newcomer, StationTexts::LeftAloneUnjudged, false});
-        return events;
+    if (!byPlace) {
+        // A newcomer with a twin attached: which of the two was plugged in
+        // cannot be told, so neither may be written on a guess.
+        std::int64_t twins = 0;
+        std::erase_if(newcomers, [&](const DeviceEntry* newcomer) {
+            const auto same =
+                std::count_if(entries.begin(), entries.end(),
+                              [&](const DeviceEntry& e) { return SameIdentity(e, *newcomer); });
+            if (same < 2)
+                return false;
+            events.push_back({*newcomer, StationTexts::LeftAloneUnjudged, false});
+            ++twins;
+            return true;
+        });
+        // By the count: none plugged in, so every newcomer was attached all
+        // along and only listed now; fewer than listed anew, so which ones
+        // cannot be told: left alone, each with a line.
+        const std::int64_t others = plugged - twins;
+        if (others < static_cast<std::int64_t>(newcomers.size())) {
+            if (others > 0)
+                for (const DeviceEntry* newcomer : newcomers)
+                    events.push_back({*newcomer, StationTexts::LeftAloneUnjudged, false});
+            return events;
+        }
     }
     for (const DeviceEntry* newcomer : newcomers) {
         const DeviceEntry& e = *newcomer;
@@ -139,22 +151,16 @@ std::vector<StationMode::Event> StationMode::BusChanged(const std::vector<Device
     return events;
 }
 
-void StationMode::Returned(const DeviceEntry& device) {
-    if (!on_ || Known(device))
-        return;
+void StationMode::Returned(const DeviceEntry& before, const DeviceEntry& back) {
     // In place of the entry of its old address.
     std::erase_if(seen_, [&](const DeviceEntry& e) {
-        return SameIdentity(e, device) &&
-               DeviceReturn::SocketOf(e.Place) == DeviceReturn::SocketOf(device.Place);
+        return SameDevice(e, before) ||
+               (SameIdentity(e, back) &&
+                DeviceReturn::SocketOf(e.Place) == DeviceReturn::SocketOf(back.Place));
     });
-    seen_.push_back(device);
+    seen_.push_back(back);
     if (placesTold_)
-        judged_.push_back(device.Place);
-}
-
-void StationMode::NotBack(const DeviceEntry& device) {
-    if (on_)
-        late_.push_back({device, false});
+        judged_.push_back(back.Place);
 }
 
 StationMode::Event StationMode::BackLate(const Late& late, const DeviceEntry& now) {
@@ -173,6 +179,11 @@ StationMode::Event StationMode::BackLate(const Late& late, const DeviceEntry& no
     return event;
 }
 
+bool StationMode::IsQueued(const DeviceEntry& device) const {
+    return std::any_of(queue_.begin(), queue_.end(),
+                       [&](const DeviceEntry& q) { return SameDevice(q, device); });
+}
+
 std::optional<DeviceEntry> StationMode::Next() {
     if (!on_ || underWay_ || queue_.empty())
         return std::nullopt;
@@ -181,74 +192,45 @@ std::optional<DeviceEntry> StationMode::Next() {
     return underWay_;
 }
 
-namespace {
-
-// What became of a rewrite, as the journal words it.
-struct Told {
-    std::string What;
-    bool Failure = false;
-    bool Rewritten = false;
-};
-
-Told Describe(const RewriteOutcome& outcome, const std::optional<DeviceEntry>& back,
-              std::optional<ReturnVerdict> verdict) {
-    if (!outcome.Rewritten())
-        return {std::string(StationTexts::Error) + Joined(outcome.Messages), true, false};
-    switch (verdict.value_or(DeviceReturn::Verdict(outcome.Cycle, back))) {
-    case ReturnVerdict::InOrder:
-        return {StationTexts::RewrittenInOrder, false, true};
-    case ReturnVerdict::OldSettings:
-        return {std::string(StationTexts::Error) + ReturnTexts::OldSettings, true, false};
-    case ReturnVerdict::NotBack:
-        return {ReturnTexts::NotBackLine, false, true};
-    case ReturnVerdict::NotApplied:
-        return {ReturnTexts::NotAppliedLine, false, true};
-    case ReturnVerdict::Replaced:
-        return {ReturnTexts::ReplacedLine, false, true};
-    case ReturnVerdict::Indistinct:
-        return {ReturnTexts::IndistinctLine, false, true};
-    }
-    return {};
-}
-
-} // namespace
-
-StationMode::Event StationMode::Finished(const RewriteOutcome& outcome,
-                                         const std::optional<DeviceEntry>& back,
-                                         std::optional<ReturnVerdict> verdict) {
+StationMode::Event StationMode::Finished(const FlowResult& result) {
     Event event;
     event.Rewrite = true;
-    event.Device = underWay_.value_or(DeviceEntry{});
+    event.Device = underWay_.value_or(result.Device);
     underWay_.reset();
     // Back from its port cycle at another address: the same arrival still.
-    if (back) {
-        std::erase_if(seen_, [&](const DeviceEntry& e) { return SameDevice(e, event.Device); });
-        seen_.push_back(*back);
-        if (placesTold_)
-            judged_.push_back(back->Place);
-    } else if (outcome.Cycle == Reenumeration::Started && verdict != ReturnVerdict::Replaced) {
-        // Another device took its socket: it was unplugged, and is an
-        // arrival when it is plugged in again.
+    if (result.Back) {
+        Returned(event.Device, *result.Back);
+    } else if (result.Outcome.Cycle == Reenumeration::Started &&
+               result.Verdict != ReturnVerdict::Replaced) {
+        // Not back within the wait: when it comes back later, at its
+        // socket, it is the same arrival.  Another device in its socket
+        // means it was unplugged, and is an arrival when plugged in again.
         late_.push_back({event.Device, true});
     }
-    const Told told = Describe(outcome, back, verdict);
-    event.What = told.What;
-    event.Failure = told.Failure;
-    if (told.Rewritten)
-        ++rewritten_;
-    else
+    const OutcomeTexts told = OutcomeTexts::Of(result);
+    event.What = told.JournalLine;
+    event.Failure = told.Failed;
+    if (told.Failed)
         ++failed_;
+    else
+        ++rewritten_;
     return event;
 }
 
-std::optional<StationMode::Event>
-StationMode::CommandDone(const DeviceEntry& device, const RewriteOutcome& outcome,
-                         const std::optional<DeviceEntry>& back,
-                         std::optional<ReturnVerdict> verdict) const {
+std::optional<StationMode::Event> StationMode::CommandDone(const FlowResult& result) {
     if (!on_)
         return std::nullopt;
-    const Told told = Describe(outcome, back, verdict);
-    return Event{device, StationTexts::ByCommand + told.What, told.Failure, false, true};
+    // Written by the user's command: not again in the queue's turn.
+    std::erase_if(queue_, [&](const DeviceEntry& q) { return SameDevice(q, result.Device); });
+    if (!Known(result.Device))
+        seen_.push_back(result.Device);
+    if (result.Back)
+        Returned(result.Device, *result.Back);
+    else if (result.Outcome.Rewritten() && result.Verdict == ReturnVerdict::NotBack)
+        late_.push_back({result.Device, false});
+    const OutcomeTexts told = OutcomeTexts::Of(result);
+    return Event{result.Device, StationTexts::ByCommand + told.JournalLine, told.Failed, false,
+                 true};
 }
 
 std::string StationMode::CountsText() const {

@@ -1,7 +1,7 @@
 #pragma once
-#include "device/rewrite/DeviceReturn.h"
 #include "device/DeviceScan.h"
-#include "device/rewrite/RewriteOutcome.h"
+#include "device/rewrite/DeviceReturn.h"
+#include "device/rewrite/RewriteFlow.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -26,8 +26,11 @@
 // listed (another program held it, the user had no rights to it) and
 // listed now, once freed, is left alone.  Where it does not, a device
 // listed for the first time is an arrival only where the device count
-// says that many were plugged in; a newcomer the count cannot tell about
-// is left alone with a line that says so (F9 still rewrites it).
+// says that many were plugged in; a newcomer the count cannot tell about,
+// and one with the ids and serial number of another device attached (which
+// of the two is new cannot be told), is left alone with a line that says
+// so (F9 still rewrites it).  Devices are known by the account's ids where
+// their entries carry them, so a device back at a new address is the same.
 class StationMode {
 public:
     // What happened to a device, for the journal.
@@ -63,25 +66,19 @@ public:
     // queue is empty.  It stays the device under way until Finished.
     std::optional<DeviceEntry> Next();
     const std::optional<DeviceEntry>& UnderWay() const { return underWay_; }
-    // The rewrite of the device under way ended: `outcome` as the rewrite
-    // left it, `back` the device as it came back from its port cycle.
-    // `verdict`: what the wait for it found, where it tells more than `back`
-    // (a device replaced in its socket, a twin).
-    Event Finished(const RewriteOutcome& outcome, const std::optional<DeviceEntry>& back,
-                   std::optional<ReturnVerdict> verdict = std::nullopt);
+    // Devices waiting for their turn.
+    std::size_t Queued() const { return queue_.size(); }
+    bool IsQueued(const DeviceEntry& device) const;
+    // The rewrite of the device under way ended, with its flow's result:
+    // its journal line, counted.
+    Event Finished(const FlowResult& result);
 
-    // A device a command rewrote, back from its port cycle at another
-    // address: not an arrival.
-    void Returned(const DeviceEntry& device);
-    // The journal's line for a rewrite the user gave (F9, a batch) while the
-    // mode is on; the counts are station mode's own and stay.  None while
+    // A rewrite the user gave (F9, a batch) while the mode is on: the device
+    // leaves the queue, if it waited there (it is written once), and is
+    // not an arrival when it comes back from its cycle, however late.  Its
+    // journal line; the counts are station mode's own and stay.  None while
     // the mode is off.
-    std::optional<Event> CommandDone(const DeviceEntry& device, const RewriteOutcome& outcome,
-                                     const std::optional<DeviceEntry>& back,
-                                     std::optional<ReturnVerdict> verdict = std::nullopt) const;
-    // A device a command rewrote and cycled, not back within the wait: when
-    // it comes back later, at its socket, it is not an arrival either.
-    void NotBack(const DeviceEntry& device);
+    std::optional<Event> CommandDone(const FlowResult& result);
 
     std::size_t Rewritten() const { return rewritten_; }
     std::size_t Failed() const { return failed_; }
@@ -91,6 +88,8 @@ public:
 
 private:
     bool Known(const DeviceEntry& e) const;
+    // A device rewritten and back from its port cycle: the same arrival.
+    void Returned(const DeviceEntry& before, const DeviceEntry& back);
 
     bool on_ = false;
     std::vector<DeviceEntry> seen_; // handled or left alone, while attached

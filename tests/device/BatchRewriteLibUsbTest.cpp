@@ -107,7 +107,7 @@ TEST_F(BatchRewriteLibUsbTest, ACounterfeitThatKeepsNothingFailsAloneAndTheBatch
 
     EXPECT_EQ(Results(report), (std::vector{Result::Rewritten, Result::Failed, Result::Rewritten,
                                             Result::Rewritten}));
-    EXPECT_EQ(report.Outcomes[1].Messages, Names{ProgramMessages::VerifyMismatch});
+    EXPECT_EQ(report.Outcomes[1].Flow.Outcome.Messages, Names{ProgramMessages::VerifyMismatch});
     for (const char name : {'A', 'C', 'D'})
         EXPECT_TRUE(Rewritten(name)) << name;
     EXPECT_FALSE(Rewritten('B'));
@@ -136,7 +136,7 @@ TEST_F(BatchRewriteLibUsbTest, AnUnplugInTheMiddleFailsThatDeviceAlone) {
     EXPECT_EQ(Results(report), (std::vector{Result::Rewritten, Result::Failed, Result::Rewritten,
                                             Result::Rewritten}));
     EXPECT_EQ(report.Outcomes[1].Device.Description, "B");
-    EXPECT_EQ(report.Outcomes[1].Messages, Names{ProgramMessages::StaleList});
+    EXPECT_EQ(report.Outcomes[1].Flow.Outcome.Messages, Names{ProgramMessages::StaleList});
     for (const char name : {'A', 'C', 'D'})
         EXPECT_TRUE(Rewritten(name)) << name;
 }

@@ -105,9 +105,9 @@ TEST_F(BatchRewriteTest, ACounterfeitThatKeepsNothingFailsAloneAndTheBatchGoesOn
     EXPECT_FALSE(report.Cancelled);
     EXPECT_EQ(report.Count(Result::Rewritten), 2u);
     EXPECT_EQ(report.Count(Result::Failed), 1u);
-    EXPECT_EQ(report.Outcomes[1].Status, UnverifiedWriteStatus);
-    EXPECT_EQ(report.Outcomes[1].Messages, Names{ProgramMessages::VerifyMismatch});
-    EXPECT_TRUE(report.Outcomes[0].Messages.empty());
+    EXPECT_EQ(report.Outcomes[1].Flow.Outcome.Status, UnverifiedWriteStatus);
+    EXPECT_EQ(report.Outcomes[1].Flow.Outcome.Messages, Names{ProgramMessages::VerifyMismatch});
+    EXPECT_TRUE(report.Outcomes[0].Flow.Outcome.Messages.empty());
     EXPECT_EQ(report.Outcomes[1].Device.Description, "B");
     EXPECT_TRUE(Rewritten("A"));
     EXPECT_TRUE(Rewritten("C"));
@@ -147,7 +147,7 @@ TEST_F(BatchRewriteTest, ACancelTakesEffectOnlyBetweenDevices) {
     EXPECT_EQ(bus.Device(2).Eeprom, thirdBefore);
     EXPECT_EQ(bus.Device(3).Eeprom, fourthBefore);
     EXPECT_EQ(report.Outcomes[3].Device.Description, "D");
-    EXPECT_TRUE(report.Outcomes[3].Messages.empty());
+    EXPECT_TRUE(report.Outcomes[3].Flow.Outcome.Messages.empty());
 }
 
 // Devices plugged in or out during the batch move the later devices'
@@ -207,7 +207,7 @@ TEST_F(BatchRewriteTest, DevicesPluggedInOrOutMidwayLeaveTheOthersToBeFound) {
             for (const BatchOutcome& o : report.Outcomes) {
                 const Names expected =
                     o.Outcome == Result::Failed ? Names{ProgramMessages::StaleList} : Names{};
-                EXPECT_EQ(o.Messages, expected) << o.Device.Description;
+                EXPECT_EQ(o.Flow.Outcome.Messages, expected) << o.Device.Description;
             }
             // One scan finds every later device; with places it reads none
             // of the listed devices again, only a newcomer.

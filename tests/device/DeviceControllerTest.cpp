@@ -1,7 +1,7 @@
 #include "device/controller/DeviceController.h"
 #include "device/CoreTexts.h"
-#include "device/rewrite/DoProgDevice.h"
 #include "device/backends/DemoBus.h"
+#include "device/rewrite/DoProgDevice.h"
 #include "tests/device/LibraryView.h"
 
 #include <gtest/gtest.h>
@@ -62,7 +62,8 @@ private:
 class RecordingView : public ControllerView {
 public:
     void StateChanged(ControllerState state) override { State = state; }
-    void ListScanned(const ScanResult& result, ListChange change, std::uint32_t) override {
+    void ListScanned(const ScanResult& result, const std::vector<DeviceEntry>&, ListChange change,
+                     std::uint32_t) override {
         Note(std::string(change == ListChange::Bus ? "bus list " : "list ") +
              std::to_string(result.Entries.size()));
     }
@@ -71,6 +72,8 @@ public:
         answered();
     }
     void DeviceActive(const DeviceEntry& device, DeviceActivity activity) override {
+        if (activity != DeviceActivity::Rewriting && activity != DeviceActivity::Reconnecting)
+            return;
         Note((activity == DeviceActivity::Rewriting ? "rewriting " : "reconnecting ") +
              device.SerialNumber);
     }
@@ -125,6 +128,13 @@ private:
     std::string trigger_;
     std::function<void()> act_;
 };
+
+std::vector<DeviceId> Ids(const std::vector<DeviceEntry>& entries) {
+    std::vector<DeviceId> ids;
+    for (const DeviceEntry& e : entries)
+        ids.push_back(e.Id);
+    return ids;
+}
 
 SimulatedDevice Family(const std::string& serial) {
     return MakeSimulatedDevice(0x0403, 0xE378, "Korvel", "Korvel K-Link USB", serial);
@@ -211,7 +221,7 @@ TEST_F(DeviceControllerTest, ACommandDuringTheWaitRunsAfterIt) {
         Names after; // the events after the rewrite's own refresh
     } cases[] = {
         {"F9 on another device",
-         [](DeviceController& c, const DeviceEntry& other) { c.Rewrite(other); },
+         [](DeviceController& c, const DeviceEntry& other) { c.Rewrite(other.Id); },
          {"rewriting KV0000BB", "reconnecting KV0000BB", "back KV0000BB moved", "done ok",
           "list 2"}},
         // Taken in by the rewrite's own refresh, which sees all it would.
@@ -228,7 +238,7 @@ TEST_F(DeviceControllerTest, ACommandDuringTheWaitRunsAfterIt) {
         Start();
         view.Events.clear();
         view.On("reconnecting KV0000AA", [&] { c.command(*controller, Listed("KV0000BB")); });
-        controller->Rewrite(Listed("KV0000AA"));
+        controller->Rewrite(Listed("KV0000AA").Id);
         ASSERT_TRUE(Idle());
 
         Names expected = {"rewriting KV0000AA", "reconnecting KV0000AA", "back KV0000AA moved",
@@ -257,7 +267,7 @@ TEST_F(DeviceControllerTest, ABatchWhoseDevicesCycleWritesEveryDevice) {
         }
         bus.Device(1).KeepsWrites = false;
         Start(withPlaces);
-        controller->RewriteBatch(controller->Listed().Entries);
+        controller->RewriteBatch(Ids(controller->Listed().Entries));
         ASSERT_TRUE(Idle());
 
         using Result = BatchOutcome::Result;
@@ -266,7 +276,8 @@ TEST_F(DeviceControllerTest, ABatchWhoseDevicesCycleWritesEveryDevice) {
             results.push_back(o.Outcome);
         EXPECT_EQ(results, (std::vector{Result::Rewritten, Result::Failed, Result::Rewritten,
                                         Result::Rewritten}));
-        EXPECT_EQ(view.Report.Outcomes[1].Messages, Names{ProgramMessages::VerifyMismatch});
+        EXPECT_EQ(view.Report.Outcomes[1].Flow.Outcome.Messages,
+                  Names{ProgramMessages::VerifyMismatch});
         EXPECT_EQ(Programmed(), (Names{"KV0000AA", "KV0000BB", "KV0000CC", "KV0000DD"}));
         EXPECT_EQ(view.Events.back(), "list 4");
         controller.reset();
@@ -299,7 +310,7 @@ TEST_F(DeviceControllerTest, ClosingStopsAfterTheDeviceUnderWay) {
         closed = true;
         closedSignal.notify_all();
     });
-    controller->RewriteBatch(controller->Listed().Entries);
+    controller->RewriteBatch(Ids(controller->Listed().Entries));
     ASSERT_TRUE(Until("stopped"));
     bus.SetOpenHook(nullptr);
 
@@ -313,19 +324,25 @@ TEST_F(DeviceControllerTest, ClosingStopsAfterTheDeviceUnderWay) {
     EXPECT_EQ(controller->State(), ControllerState::Stopped);
 }
 
-TEST_F(DeviceControllerTest, ClosingDuringTheWaitEndsIt) {
-    bus.Add(Family("KV0000AA"));
-    bus.Device(0).ReturnsAfterCycle = false;
+// "Закрыть после устройства" during the wait lets the device under way
+// finish, its return included: the journal gives its true verdict, not a
+// "not back" that only the close would have made.
+TEST_F(DeviceControllerTest, ClosingDuringTheWaitAwaitsTheDevicesReturn) {
     Start();
-    // Far beyond the loop's patience: only the close ends this wait.
-    controller->SetReturnWaitMs(60000);
+    controller->SetReturnWaitMs(5000);
+    controller->TurnStationOn();
     view.Events.clear();
-    view.On("reconnecting KV0000AA", [&] { controller->Close(); });
-    controller->Rewrite(Listed("KV0000AA"));
+    SimulatedDevice slow = Family("KV0000SL");
+    // Back after a few looks, half a second apart.
+    slow.AwayForCounts = 3;
+    view.On("reconnecting KV0000SL", [&] { controller->Close(); });
+    Plug(slow);
     ASSERT_TRUE(Until("stopped"));
-    // Whether it came back is not told: the user is leaving.
-    EXPECT_EQ(view.Events,
-              (Names{"rewriting KV0000AA", "reconnecting KV0000AA", "done ok", "stopped"}));
+    const std::string line = "journal KV0000SL: " + std::string(StationTexts::RewrittenInOrder);
+    EXPECT_TRUE(view.Saw(line));
+    EXPECT_LT(view.Position(line), view.Position("stopped"));
+    EXPECT_FALSE(view.Saw("journal KV0000SL: " + std::string(ReturnTexts::NotBackLine)));
+    EXPECT_EQ(controller->Station().Rewritten(), 1u);
 }
 
 // A device rewritten by any road that comes back only after the wait is
@@ -347,9 +364,9 @@ TEST_F(DeviceControllerTest, ADeviceBackLateGetsItsVerdictNotAnArrivalsLine) {
         controller->TurnStationOn();
         view.Events.clear();
         if (road == Road::F9)
-            controller->Rewrite(Listed("KV0000LL"));
+            controller->Rewrite(Listed("KV0000LL").Id);
         else if (road == Road::Batch)
-            controller->RewriteBatch({Listed("KV0000LL")});
+            controller->RewriteBatch({Listed("KV0000LL").Id});
         else
             Plug(late);
         ASSERT_TRUE(Idle());
@@ -387,7 +404,7 @@ TEST_F(DeviceControllerTest, F9DuringAnAutomaticRewriteRunsAfterIt) {
     controller->TurnStationOn();
     view.Events.clear();
     const DeviceEntry present = Listed("KV0000PP");
-    view.On("rewriting KV0000AR", [&] { controller->Rewrite(present); });
+    view.On("rewriting KV0000AR", [&] { controller->Rewrite(present.Id); });
     Plug(Family("KV0000AR"), true);
     ASSERT_TRUE(Idle());
 
@@ -434,7 +451,7 @@ TEST_F(DeviceControllerTest, AnotherDeviceInThePortIsNotTheRewrittenOne) {
         if (station)
             Plug(pulled);
         else
-            controller->Rewrite(Listed("KV0000XX"));
+            controller->Rewrite(Listed("KV0000XX").Id);
         ASSERT_TRUE(Idle());
 
         ASSERT_TRUE(swapped);
@@ -474,7 +491,7 @@ TEST_F(DeviceControllerTest, TwinsInABatchEachGetTheirOwnVerdict) {
         bus.Device(1).KeepsWritesAcrossReset = false;
         Start(false, infoList);
         ASSERT_EQ(controller->Listed().Entries.size(), 2u);
-        controller->RewriteBatch(controller->Listed().Entries);
+        controller->RewriteBatch(Ids(controller->Listed().Entries));
         ASSERT_TRUE(Idle());
 
         using Result = BatchOutcome::Result;
@@ -482,12 +499,12 @@ TEST_F(DeviceControllerTest, TwinsInABatchEachGetTheirOwnVerdict) {
         ASSERT_EQ(outcomes.size(), 2u);
         if (infoList) {
             EXPECT_EQ(outcomes[0].Outcome, Result::Rewritten);
-            EXPECT_EQ(outcomes[0].Verdict, ReturnVerdict::InOrder);
+            EXPECT_EQ(outcomes[0].Flow.Verdict, ReturnVerdict::InOrder);
             EXPECT_EQ(outcomes[1].Outcome, Result::Failed);
-            EXPECT_EQ(outcomes[1].Verdict, ReturnVerdict::OldSettings);
+            EXPECT_EQ(outcomes[1].Flow.Verdict, ReturnVerdict::OldSettings);
         } else {
             for (const BatchOutcome& o : outcomes)
-                EXPECT_EQ(o.Verdict, ReturnVerdict::Indistinct);
+                EXPECT_EQ(o.Flow.Verdict, ReturnVerdict::Indistinct);
         }
         controller.reset();
         EXPECT_EQ(bus.OpenHandles(), 0);

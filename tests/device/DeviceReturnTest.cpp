@@ -1,6 +1,6 @@
 #include "device/rewrite/DeviceReturn.h"
-#include "device/rewrite/DoProgDevice.h"
 #include "device/backends/DemoBus.h"
+#include "device/rewrite/DoProgDevice.h"
 #include "tests/device/LibraryView.h"
 #include "tests/device/RecordingSink.h"
 
@@ -221,6 +221,51 @@ TEST(DeviceReturnTest, WithTheInfoListATwinPluggedInElsewhereIsNotTheDevice) {
         awaited.Look();
     EXPECT_FALSE(awaited.AllBack());
     EXPECT_EQ(awaited.VerdictOf(0, Reenumeration::Started), ReturnVerdict::NotBack);
+}
+
+} // namespace
+
+namespace {
+
+// On the vendor's library a device listed as before its cycle may not have
+// left yet: a burst of looks (every word of a change on a busy bus brings
+// one) must not take it for back.  Here the cycle takes effect a few counts
+// after the call, and the counterfeit loses its write at the reset: it is
+// back only once seen away, and then with its old settings.
+TEST(DeviceReturnTest, ABurstOfLooksDoesNotTakeADeviceNotYetGoneForBack) {
+    for (const bool infoList : {false, true}) {
+        SCOPED_TRACE(infoList ? "with the info list" : "without");
+        SimulatedBus bus;
+        LibraryView library(bus, infoList);
+        RecordingSink sink;
+        bus.Add(NeedsRewrite("Korvel K-Link USB"));
+        bus.Device(0).LeavesAfterCounts = 4;
+        bus.Device(0).KeepsWritesAcrossReset = false;
+        const ScanResult listed = ScanDevices(library);
+        ASSERT_EQ(RewriteDevice(library, sink, listed.Entries[0]).Cycle, Reenumeration::Started);
+
+        DeviceReturn awaited(library, {listed.Entries[0]}, listed, 60000);
+        for (int look = 0; look < 3; ++look) {
+            awaited.Look();
+            EXPECT_FALSE(awaited.AllBack()) << "still listed as before, look " << look + 1;
+        }
+        for (int look = 0; look < 4 && !awaited.AllBack(); ++look)
+            awaited.Look();
+        ASSERT_TRUE(awaited.AllBack());
+        EXPECT_EQ(awaited.VerdictOf(0, Reenumeration::Started), ReturnVerdict::OldSettings);
+    }
+    // Once the cycle has had its time, a device that never left is back
+    // where it was (a reset the bus did not see).
+    SimulatedBus bus;
+    LibraryView library(bus);
+    RecordingSink sink;
+    bus.Add(NeedsRewrite("Korvel K-Link USB"));
+    bus.Device(0).LeavesAfterCounts = 1000;
+    const ScanResult listed = ScanDevices(library);
+    ASSERT_EQ(RewriteDevice(library, sink, listed.Entries[0]).Cycle, Reenumeration::Started);
+    DeviceReturn awaited(library, {listed.Entries[0]}, listed, 0);
+    awaited.Look();
+    EXPECT_TRUE(awaited.AllBack());
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "device/station/StationMode.h"
 
 #include "device/CoreTexts.h"
+#include "device/rewrite/DeviceReturn.h"
 
 #include <gtest/gtest.h>
 
@@ -33,6 +34,18 @@ RewriteOutcome Rewritten() {
     return o;
 }
 
+// A rewrite's flow as it ended: `back` as it came back from its cycle.
+FlowResult Flow(const RewriteOutcome& outcome, std::optional<DeviceEntry> back,
+                const DeviceEntry& device = {}) {
+    FlowResult result;
+    result.Device = device;
+    result.Outcome = outcome;
+    result.Back = std::move(back);
+    if (outcome.Rewritten())
+        result.Verdict = DeviceReturn::Verdict(outcome.Cycle, result.Back);
+    return result;
+}
+
 // Only devices that arrive while the mode is on are handled, once per
 // arrival, in the order they came; the ones present at switch-on are left
 // alone, and one that left before its turn is dropped.
@@ -55,14 +68,14 @@ TEST(StationModeTest, ArrivalsAreHandledOnceInTheirOrder) {
     EXPECT_EQ(Whats(station.BusChanged({present, a, b, ok}, 4)),
               (std::vector<std::string>{"G отключено до перепрошивки"}));
     DeviceEntry aBack = Device("A", "2@2", false);
-    EXPECT_EQ(station.Finished(Rewritten(), aBack).What, "перепрошито, в норме");
+    EXPECT_EQ(station.Finished(Flow(Rewritten(), aBack)).What, "перепрошито, в норме");
     // Back from its port cycle at another address: not an arrival.
     EXPECT_TRUE(station.BusChanged({present, aBack, b, ok}, 4).empty());
     ASSERT_EQ(station.Next()->SerialNumber, "B");
     RewriteOutcome failed;
     failed.Status = FT_EEPROM_WRITE_FAILED;
     failed.Messages = {"Ошибка записи новых данных в устройство!"};
-    const StationMode::Event f = station.Finished(failed, std::nullopt);
+    const StationMode::Event f = station.Finished(Flow(failed, std::nullopt));
     EXPECT_TRUE(f.Failure);
     EXPECT_EQ(f.What, "ОШИБКА: Ошибка записи новых данных в устройство!");
     EXPECT_FALSE(station.Next());
@@ -107,7 +120,7 @@ TEST(StationModeTest, OnlyDevicesPluggedInWhileOnAreArrivals) {
     ASSERT_EQ(station.Next()->SerialNumber, "S");
     // Not back within the wait; back later at its socket, at a new address:
     // not an arrival, but its verdict is told.
-    EXPECT_EQ(station.Finished(Rewritten(), std::nullopt).What, ReturnTexts::NotBackLine);
+    EXPECT_EQ(station.Finished(Flow(Rewritten(), std::nullopt)).What, ReturnTexts::NotBackLine);
     station.BusChanged({Device("H", "2@1", true)}, 1);
     const auto back = station.BusChanged({Device("H", "2@1", true), Device("S", "3@2", false)}, 2);
     ASSERT_EQ(back.size(), 1u);
@@ -124,9 +137,9 @@ TEST(StationModeTest, ALateDeviceGetsItsVerdictOrGivesUpItsSocket) {
     station.TurnOn({}, 0);
     station.BusChanged({Device("A", "1@1", true), Device("B", "2@1", true)}, 2);
     ASSERT_EQ(station.Next()->SerialNumber, "A");
-    station.Finished(Rewritten(), std::nullopt);
+    station.Finished(Flow(Rewritten(), std::nullopt));
     ASSERT_EQ(station.Next()->SerialNumber, "B");
-    station.Finished(Rewritten(), std::nullopt);
+    station.Finished(Flow(Rewritten(), std::nullopt));
     station.BusChanged({}, 0);
     EXPECT_EQ(station.CountsText(), "Авто: перепрошито 2, ошибок 0, в норме 0");
 
@@ -138,7 +151,7 @@ TEST(StationModeTest, ALateDeviceGetsItsVerdictOrGivesUpItsSocket) {
     EXPECT_EQ(station.CountsText(), "Авто: перепрошито 1, ошибок 1, в норме 0");
     // C took B's socket: an arrival; B, back later elsewhere, is one too.
     ASSERT_EQ(station.Next()->SerialNumber, "C");
-    station.Finished(Rewritten(), std::nullopt);
+    station.Finished(Flow(Rewritten(), std::nullopt));
     EXPECT_TRUE(
         station.BusChanged({Device("A", "1@2", true), Device("B", "3@1", true)}, 2).empty());
     ASSERT_TRUE(station.Next());
@@ -171,7 +184,7 @@ TEST(StationModeTest, WithPlacesAnArrivalIsAPlaceNewToTheBus) {
     std::vector<std::string> queued;
     while (const auto next = station.Next()) {
         queued.push_back(next->SerialNumber);
-        station.Finished(Rewritten(), std::nullopt);
+        station.Finished(Flow(Rewritten(), std::nullopt));
     }
     EXPECT_EQ(queued, (std::vector<std::string>{"A", "C", "B"}));
 }
@@ -186,6 +199,48 @@ TEST(StationModeTest, WithoutPlacesANewcomerTheCountCannotJudgeGetsALine) {
               (std::vector<std::string>{std::string("H ") + StationTexts::LeftAloneUnjudged,
                                         std::string("N ") + StationTexts::LeftAloneUnjudged}));
     EXPECT_FALSE(station.Next());
+}
+
+// Without places, a device with the ids and serial number of one attached
+// (a twin) cannot be told from it: which of the two was plugged in is not
+// known, so it is left alone with a line, whatever the count says.
+TEST(StationModeTest, WithoutPlacesATwinPluggedInIsLeftAloneWithALine) {
+    StationMode station;
+    DeviceEntry first = Device("T", "", true);
+    first.Id = 1;
+    station.TurnOn({first}, 1);
+    DeviceEntry twin = Device("T", "", true);
+    twin.Id = 2;
+    EXPECT_EQ(Whats(station.BusChanged({first, twin}, 2)),
+              (std::vector<std::string>{std::string("T ") + StationTexts::LeftAloneUnjudged}));
+    EXPECT_FALSE(station.Next());
+}
+
+// A queued device that the user rewrote meanwhile (F9) leaves the queue,
+// however it came back from its cycle: written once, journalled once as the
+// user's, counted in none of station mode's counts.
+TEST(StationModeTest, AQueuedDeviceRewrittenByACommandLeavesTheQueue) {
+    StationMode station;
+    station.TurnOn({}, 0);
+    DeviceEntry a = Device("A", "1@1", true), b = Device("B", "2@1", true);
+    a.Id = 1;
+    b.Id = 2;
+    station.BusChanged({a, b}, 2);
+    ASSERT_EQ(station.Next()->SerialNumber, "A");
+    DeviceEntry bBack = Device("B", "2@2", false);
+    bBack.Id = 2;
+    const auto line = station.CommandDone(Flow(Rewritten(), bBack, b));
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->What, std::string(StationTexts::ByCommand) + StationTexts::RewrittenInOrder);
+    station.Finished(Flow(Rewritten(), std::nullopt));
+    EXPECT_FALSE(station.Next()) << "B was written by the user's command";
+    // A back late, listed anew.
+    DeviceEntry aBack = Device("A", "1@2", false);
+    aBack.Id = 3;
+    // B back at its new address is neither an arrival nor gone before its turn.
+    EXPECT_EQ(Whats(station.BusChanged({aBack, bBack}, 2)),
+              (std::vector<std::string>{"A " + std::string(StationTexts::BackLateInOrder)}));
+    EXPECT_EQ(station.CountsText(), "Авто: перепрошито 1, ошибок 0, в норме 0");
 }
 
 } // namespace

@@ -200,9 +200,15 @@ QStringList MainWindowFixture::Rows() const {
     QStringList rows;
     for (int i = 0; i < list->topLevelItemCount(); ++i) {
         const QTreeWidgetItem* row = list->topLevelItem(i);
-        rows << row->text(0) + " | " + row->text(1) + " | " + row->data(0, Qt::UserRole).toString();
+        rows << row->text(0) + " | " + row->text(1) + " | " + QString::number(IndexOf(*row));
     }
     return rows;
+}
+
+int MainWindowFixture::IndexOf(const QTreeWidgetItem& row) const {
+    const DeviceEntry* device =
+        window->Controller().Account().Find(row.data(0, Qt::UserRole).toULongLong());
+    return device != nullptr ? device->DeviceIndex : -1;
 }
 
 int MainWindowFixture::CurrentRow() const {

@@ -1,6 +1,6 @@
 #pragma once
-#include "device/rewrite/DoProgDevice.h"
 #include "device/backends/DemoBus.h"
+#include "device/rewrite/DoProgDevice.h"
 #include "ui/TfrmMain.h"
 
 #include <QAction>
@@ -154,6 +154,8 @@ protected:
     // F9 with nothing to rewrite: no device call, no message, no outcome.
     void F9DoesNothing();
     QAction* Action(const char* name);
+    // The device index of a row's device, as the controller lists it now.
+    int IndexOf(const QTreeWidgetItem& row) const;
     QStringList Rows() const;
     int CurrentRow() const;
     QStringList Descriptions() const;

@@ -19,8 +19,8 @@ BatchOutcome Outcome(const char* description, const char* serial, Result result,
     o.Device.Description = description;
     o.Device.SerialText = serial;
     o.Outcome = result;
-    o.Status = result == Result::Failed ? UnverifiedWriteStatus : FT_OK;
-    o.Messages = std::move(messages);
+    o.Flow.Outcome.Status = result == Result::Failed ? UnverifiedWriteStatus : FT_OK;
+    o.Flow.Outcome.Messages = std::move(messages);
     return o;
 }
 

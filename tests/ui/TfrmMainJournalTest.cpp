@@ -119,7 +119,7 @@ private slots:
             list->setCurrentItem(list->topLevelItem(row));
             const bool rewritten = listed[static_cast<std::size_t>(row)].SerialNumber == "ARRIVED1";
             QVERIFY2(window->memDetails->toPlainText().endsWith(
-                         rewritten ? QStringLiteral("Последняя перепрошивка: перепрошито, в норме")
+                         rewritten ? QStringLiteral("Последняя перепрошивка: Перепрошито успешно")
                                    : QStringLiteral(
                                          "Последняя перепрошивка: в этот раз не производилась")),
                      qPrintable(window->memDetails->toPlainText()));

@@ -24,7 +24,7 @@ private slots:
         Create();
         Show();
         QTest::keyClick(list, Qt::Key_Down);
-        QCOMPARE(list->currentItem()->data(0, Qt::UserRole).toInt(), 2);
+        QCOMPARE(IndexOf(*list->currentItem()), 2);
 
         // Which cursor each device open of the rewrite and of the refresh
         // after it runs under.

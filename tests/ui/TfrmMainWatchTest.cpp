@@ -32,7 +32,7 @@ private slots:
         QCOMPARE(CallsSince(before).count("FT_EE_Read"), 1);
         QCOMPARE(Descriptions(), (QStringList{"Korvel K-Adapter", "Korvel K-Link USB"}));
         QCOMPARE(SelectedDescription(), QStringLiteral("Korvel K-Link USB"));
-        QCOMPARE(list->currentItem()->data(0, Qt::UserRole).toInt(), 1);
+        QCOMPARE(IndexOf(*list->currentItem()), 1);
         QCOMPARE(window->focusWidget(), list);
         QCOMPARE(panel0->text(), QStringLiteral("Устройств: 3"));
 

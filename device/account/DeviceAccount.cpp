@@ -1,0 +1,77 @@
+#include "device/account/DeviceAccount.h"
+
+#include <utility>
+
+std::vector<DeviceEntry> DeviceAccount::Listed(ScanResult scan) {
+    std::vector<bool> taken(scan_.Entries.size(), false);
+    std::vector<DeviceRecord> records;
+    for (DeviceEntry& e : scan.Entries) {
+        std::optional<std::size_t> known;
+        for (std::size_t i = 0; i < scan_.Entries.size() && !known; ++i) {
+            const DeviceEntry& old = scan_.Entries[i];
+            // By place where it is told; twins without places in their
+            // order on the bus, which a scan keeps.
+            if (!taken[i] && SameIdentity(old, e) && old.Place == e.Place)
+                known = i;
+        }
+        if (known) {
+            taken[*known] = true;
+            e.Id = scan_.Entries[*known].Id;
+            records.push_back(records_[*known]);
+        } else {
+            e.Id = next_++;
+            records.emplace_back();
+        }
+    }
+    for (std::size_t i = 0; i < scan_.Entries.size(); ++i)
+        if (!taken[i])
+            departed_[scan_.Entries[i].Id] = scan_.Entries[i];
+    std::vector<DeviceEntry> before = std::move(scan_.Entries);
+    scan_ = std::move(scan);
+    records_ = std::move(records);
+    return before;
+}
+
+std::optional<std::size_t> DeviceAccount::At(DeviceId id) const {
+    for (std::size_t i = 0; i < scan_.Entries.size(); ++i)
+        if (scan_.Entries[i].Id == id)
+            return i;
+    return std::nullopt;
+}
+
+const DeviceEntry* DeviceAccount::Find(DeviceId id) const {
+    const auto at = At(id);
+    return at ? &scan_.Entries[*at] : nullptr;
+}
+
+const DeviceRecord* DeviceAccount::Record(DeviceId id) const {
+    const auto at = At(id);
+    return at ? &records_[*at] : nullptr;
+}
+
+std::optional<DeviceEntry> DeviceAccount::LastKnown(DeviceId id) const {
+    if (const DeviceEntry* now = Find(id))
+        return *now;
+    if (const auto gone = departed_.find(id); gone != departed_.end())
+        return gone->second;
+    return std::nullopt;
+}
+
+void DeviceAccount::SetActivity(DeviceId id, DeviceActivity activity) {
+    if (const auto at = At(id))
+        records_[*at].Activity = activity;
+}
+
+void DeviceAccount::Moved(DeviceId id, DeviceEntry now) {
+    if (const auto at = At(id)) {
+        now.Id = id;
+        scan_.Entries[*at] = std::move(now);
+    }
+}
+
+void DeviceAccount::Rewrote(DeviceId id, const FlowResult& result, RewriteRoad road) {
+    if (const auto at = At(id)) {
+        records_[*at].LastRewrite = result;
+        records_[*at].LastRoad = road;
+    }
+}

@@ -1,0 +1,74 @@
+#pragma once
+#include "device/DeviceEntry.h"
+#include "device/DeviceScan.h"
+#include "device/rewrite/RewriteFlow.h"
+
+#include <cstddef>
+#include <map>
+#include <optional>
+#include <vector>
+
+// What is under way for a listed device.
+enum class DeviceActivity {
+    None,
+    Queued,       // waits for station mode's turn
+    Rewriting,    // written and read back
+    Reconnecting, // its port cycled, it is awaited
+};
+
+// Which road a rewrite came by.
+enum class RewriteRoad { Single, Batch, Station };
+
+// What the account knows of a device beyond what the scan read.
+struct DeviceRecord {
+    DeviceActivity Activity = DeviceActivity::None;
+    // Its last rewrite in this run, whatever road it came by, for as long
+    // as the device stays attached: rewritten and in order, failed and how,
+    // not back, replaced in its port, not told apart from a twin.
+    std::optional<FlowResult> LastRewrite;
+    RewriteRoad LastRoad = RewriteRoad::Single;
+};
+
+// One account of every device the scans found, kept by the core and asked
+// by every command, station mode and the window, so that none of them
+// keeps a place or an index of its own that could go stale.
+//
+// Each device gets an id (DeviceEntry::Id) when it is first listed and
+// keeps it for as long as it stays attached: from scan to scan it is known
+// by its place and identity where the backend tells places, else by its
+// identity (twins in their order on the bus), and a device back from its
+// port cycle at a new address is moved to it (Moved).  A device no longer
+// listed leaves the account, and what was known of it with it; only its
+// last entry is kept, so that a command that waited for its turn still
+// names it, and fails as a stale list does.
+class DeviceAccount {
+public:
+    // A scan's list, which becomes the account's: each entry gets its id.
+    // Returns the list as it stood before, with its ids.
+    std::vector<DeviceEntry> Listed(ScanResult scan);
+    // The list as the last scan found it, with devices back from their
+    // cycles at their new addresses.
+    const ScanResult& Scan() const { return scan_; }
+
+    // The device now, as listed; none once it has left.
+    const DeviceEntry* Find(DeviceId id) const;
+    const DeviceRecord* Record(DeviceId id) const;
+    // The device as the account knows it now, or as it was last listed
+    // before it left; none for an id it never gave.
+    std::optional<DeviceEntry> LastKnown(DeviceId id) const;
+
+    void SetActivity(DeviceId id, DeviceActivity activity);
+    // A rewritten device back from its port cycle, at a new address.
+    void Moved(DeviceId id, DeviceEntry now);
+    // A rewrite that ran on the device ended.
+    void Rewrote(DeviceId id, const FlowResult& result, RewriteRoad road);
+
+private:
+    // Where `id` stands in the list; none when it is not listed.
+    std::optional<std::size_t> At(DeviceId id) const;
+
+    ScanResult scan_;
+    std::vector<DeviceRecord> records_; // row for row with scan_.Entries
+    std::map<DeviceId, DeviceEntry> departed_;
+    DeviceId next_ = 1;
+};
