@@ -70,6 +70,9 @@ int main(int argc, char* argv[]) {
 
     mainWindow.show();
     const int exitCode = application.exec();
+    // The worker may still run a demo job that reads the bus's change sink:
+    // it is stopped and joined before the sink goes.
+    mainWindow.Controller().Shutdown();
     if (backend.Simulated != nullptr)
         backend.Simulated->SetChangeSink(nullptr);
     frmHowTo = nullptr;

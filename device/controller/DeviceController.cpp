@@ -37,6 +37,9 @@ public:
     void ShowMessage(const std::string& text) override {
         auto answered = std::make_shared<std::atomic<bool>>(false);
         controller_.ToOwner([c = &controller_, text, answered] {
+            // Closing went on without the OK: no box to wait for any more.
+            if (c->closing_)
+                return;
             c->Hold(true);
             c->view_.ShowMessage(text, [c, answered, alive = std::weak_ptr<bool>(c->alive_)] {
                 if (alive.expired())

@@ -81,6 +81,11 @@ public:
         Note("back " + listed.SerialNumber + (listed.Place != now.Place ? " moved" : ""));
     }
     void ShowMessage(const std::string& text, std::function<void()> answered) override {
+        if (HoldMessages) {
+            Held = std::move(answered);
+            Note("message " + text);
+            return;
+        }
         Note("message " + text);
         answered();
     }
@@ -117,6 +122,9 @@ public:
     ControllerState State = ControllerState::Idle;
     Names Events;
     BatchReport Report;
+    // A message box the user has not answered yet.
+    bool HoldMessages = false;
+    std::function<void()> Held;
 
 private:
     void Note(std::string event) {
@@ -187,6 +195,14 @@ protected:
                 return e;
         ADD_FAILURE() << serial << " is not listed";
         return {};
+    }
+    // Station mode's journal, as the events told it.
+    Names Journal() const {
+        Names lines;
+        for (const std::string& e : view.Events)
+            if (e.rfind("journal ", 0) == 0)
+                lines.push_back(e);
+        return lines;
     }
     Names Programmed() const {
         Names serials;
@@ -509,6 +525,221 @@ TEST_F(DeviceControllerTest, TwinsInABatchEachGetTheirOwnVerdict) {
         controller.reset();
         EXPECT_EQ(bus.OpenHandles(), 0);
     }
+}
+
+// The program closes while a failing step's message is on its way to the
+// window: the rewrite ends without the OK, and the message's call, run
+// afterwards, names nothing that lived on the worker's stack (ASan tells).
+TEST_F(DeviceControllerTest, ClosingWhileAFailuresMessageIsOnItsWay) {
+    bus.Add(Family("KV0000CF"));
+    bus.Device(0).KeepsWrites = false;
+    Start();
+    view.Events.clear();
+    view.HoldMessages = true;
+    view.On("rewriting KV0000CF", [&] { controller->Close(); });
+    controller->Rewrite(Listed("KV0000CF").Id);
+    ASSERT_TRUE(Until("stopped"));
+    EXPECT_FALSE(view.Saw("message " + std::string(ProgramMessages::VerifyMismatch)))
+        << "no box opens that nobody waits for";
+    EXPECT_TRUE(view.Saw("done failed"));
+    controller.reset();
+    EXPECT_EQ(bus.OpenHandles(), 0);
+}
+
+// While a box waits for the user's OK nothing is being written: closing
+// then asks nothing.  While the device is written, it is, and the question
+// knows what closing would leave: the batch's devices still to come.
+TEST_F(DeviceControllerTest, WritingOnlyWhileADeviceIsWrittenOrAwaited) {
+    for (const char* serial : {"KV0000W1", "KV0000W2", "KV0000W3"})
+        bus.Add(Family(serial));
+    bus.Device(0).KeepsWrites = false;
+    Start();
+    view.HoldMessages = true;
+    bool writingAtRewrite = false;
+    view.On("rewriting KV0000W1", [&] { writingAtRewrite = controller->Writing(); });
+    controller->Rewrite(Listed("KV0000W1").Id);
+    ASSERT_TRUE(Until("message " + std::string(ProgramMessages::VerifyMismatch)));
+    EXPECT_TRUE(writingAtRewrite);
+    EXPECT_FALSE(controller->Writing()) << "only a box waits";
+    std::exchange(view.Held, nullptr)();
+    ASSERT_TRUE(Idle());
+
+    std::size_t leftAtFirst = 0;
+    view.On("batch device 1", [&] { leftAtFirst = controller->SelectedLeft(); });
+    controller->RewriteBatch(Ids(controller->Listed().Entries));
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(leftAtFirst, 2u);
+}
+
+// F9 on a device while it is away after its port cycle, or a batch that
+// takes it in, runs after the wait on the device where it came back: no
+// stale list for a device that is there.
+TEST_F(DeviceControllerTest, ACommandOnADeviceAwaitedFindsItWhereItCameBack) {
+    for (const bool batch : {false, true}) {
+        SCOPED_TRACE(batch ? "batch" : "F9");
+        bus = SimulatedBus();
+        view = RecordingView();
+        bus.Add(Family("KV0000RC"));
+        bus.Add(Family("KV0000OT"));
+        bus.Device(0).AwayForCounts = 2;
+        Start();
+        const DeviceEntry awaited = Listed("KV0000RC");
+        view.On("reconnecting KV0000RC", [&] {
+            if (batch)
+                controller->RewriteBatch({awaited.Id, Listed("KV0000OT").Id});
+            else
+                controller->Rewrite(awaited.Id);
+        });
+        controller->Rewrite(awaited.Id);
+        ASSERT_TRUE(Idle());
+        for (const std::string& e : view.Events)
+            EXPECT_EQ(e.find(ProgramMessages::StaleList), std::string::npos) << e;
+        if (batch) {
+            ASSERT_EQ(view.Report.Outcomes.size(), 2u);
+            for (const BatchOutcome& o : view.Report.Outcomes)
+                EXPECT_EQ(o.Outcome, BatchOutcome::Result::Rewritten) << o.Device.SerialNumber;
+        }
+        EXPECT_EQ(Listed("KV0000RC").Id, awaited.Id) << "the same device, known across its cycle";
+        controller.reset();
+        EXPECT_EQ(bus.OpenHandles(), 0);
+    }
+}
+
+// Station mode's queue holds a device the user rewrites meanwhile (F9):
+// written once, journalled once as the user's, never "unplugged before its
+// turn", on the bus and through the library's view.
+TEST_F(DeviceControllerTest, AQueuedDeviceRewrittenByF9IsWrittenOnce) {
+    struct Case {
+        const char* name;
+        bool withPlaces;
+        bool infoList;
+    };
+    for (const Case& c : {Case{"places", true, false}, Case{"library", false, false},
+                          Case{"library with the info list", false, true}}) {
+        SCOPED_TRACE(c.name);
+        bus = SimulatedBus();
+        view = RecordingView();
+        view_.reset();
+        Start(c.withPlaces, c.infoList);
+        controller->SetReturnSettleMs(0);
+        controller->TurnStationOn();
+        ASSERT_TRUE(Idle());
+        view.Events.clear();
+        SimulatedDevice slow = Family("KV0000Q1");
+        slow.AwayForCounts = 2;
+        view.On("reconnecting KV0000Q1", [&] { controller->Rewrite(Listed("KV0000Q2").Id); });
+        controller->RunOnWorker([&, slow] {
+            bus.Plug(bus.Size(), slow);
+            bus.Plug(bus.Size(), Family("KV0000Q2"));
+        });
+        controller->BusChanged();
+        ASSERT_TRUE(Idle());
+
+        EXPECT_EQ(Programmed(), (Names{"KV0000Q1", "KV0000Q2"}));
+        EXPECT_EQ(Journal(),
+                  (Names{"journal KV0000Q1: " + std::string(StationTexts::RewrittenInOrder),
+                         "journal KV0000Q2: " + std::string(StationTexts::ByCommand) +
+                             StationTexts::RewrittenInOrder}));
+        EXPECT_EQ(controller->Station().CountsText(), "Авто: перепрошито 1, ошибок 0, в норме 0");
+        controller.reset();
+        EXPECT_EQ(bus.OpenHandles(), 0);
+    }
+}
+
+// Station mode turned on while the scan that finds a device just plugged
+// in runs: the mode comes on in its turn, on that scan's list, so the
+// device is left alone, as the question promised.
+TEST_F(DeviceControllerTest, StationModeTurnedOnDuringARefreshLeavesItsDevicesAlone) {
+    Start();
+    view.Events.clear();
+    view.On("bus list", [] {});
+    controller->RunOnWorker([this] { bus.Plug(0, Family("KV0000NW")); });
+    controller->BusChanged();
+    ASSERT_TRUE(controller->Busy());
+    controller->TurnStationOn();
+    ASSERT_TRUE(Idle());
+    EXPECT_TRUE(controller->Station().On());
+    EXPECT_TRUE(Programmed().empty());
+    EXPECT_TRUE(Journal().empty());
+}
+
+// On the vendor's library without the info list, a twin of a device
+// attached, plugged in while station mode is on, gets a line, never
+// silence, and is not written.
+TEST_F(DeviceControllerTest, ATwinPluggedInWithoutPlacesGetsALine) {
+    bus.Add(Family("KV0000TW"));
+    Start(false, false);
+    controller->TurnStationOn();
+    ASSERT_TRUE(Idle());
+    view.Events.clear();
+    Plug(Family("KV0000TW"));
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(Journal(),
+              Names{"journal KV0000TW: " + std::string(StationTexts::LeftAloneUnjudged)});
+    EXPECT_TRUE(Programmed().empty());
+}
+
+// A batch's journal lines in station mode carry the return's verdict, as
+// F9's do: a device pulled during its wait, another plugged into its port.
+TEST_F(DeviceControllerTest, ABatchsJournalLinesCarryTheReturnsVerdict) {
+    SimulatedDevice pulled = Family("KV0000BX");
+    pulled.ReturnsAfterCycle = false;
+    // Another device stays attached all along: the looks open it.
+    bus.Add(MakeSimulatedDevice(
+        MakeRewrittenConfig(0x0403, 0xE378, "Korvel", "Korvel K-Link USB", "KV0000ZZ")));
+    bus.Add(pulled);
+    Start();
+    controller->SetReturnWaitMs(60000);
+    controller->TurnStationOn();
+    ASSERT_TRUE(Idle());
+    bool swapped = false;
+    bus.SetOpenHook([&](SimulatedBus& b, int) {
+        if (!swapped && b.Away() == 1) {
+            swapped = true;
+            b.ReplaceAway(MakeSimulatedDevice(
+                MakeRewrittenConfig(0x0403, 0xE378, "Korvel", "Korvel K-Link USB", "KV0000BY")));
+        }
+    });
+    view.Events.clear();
+    controller->RewriteBatch({Listed("KV0000BX").Id});
+    ASSERT_TRUE(Idle());
+    bus.SetOpenHook(nullptr);
+    ASSERT_TRUE(swapped);
+    EXPECT_TRUE(view.Saw("journal KV0000BX: " + std::string(StationTexts::ByCommand) +
+                         ReturnTexts::ReplacedLine));
+}
+
+// A failed rewrite followed by a failed count: the list stays as it was,
+// but no row is left under way.
+TEST_F(DeviceControllerTest, AFailedRewriteLeavesNothingUnderWay) {
+    bus.Add(Family("KV0000FF"));
+    bus.Device(0).KeepsWrites = false;
+    Start();
+    const DeviceId id = Listed("KV0000FF").Id;
+    view.On("done failed", [this] { bus.SetListStatus(FT_IO_ERROR); });
+    controller->Rewrite(id);
+    ASSERT_TRUE(Idle());
+    EXPECT_TRUE(view.Saw("count failed"));
+    ASSERT_NE(controller->Account().Record(id), nullptr);
+    EXPECT_EQ(controller->Account().Record(id)->Activity, DeviceActivity::None);
+    ASSERT_TRUE(controller->Account().Record(id)->LastRewrite);
+    EXPECT_TRUE(controller->Account().Record(id)->LastRewrite->Failed());
+}
+
+// A queued command holds no place: the account follows the device, and
+// one that left meanwhile is taken as it was last listed, failing as a
+// stale list does rather than naming another device.
+TEST_F(DeviceControllerTest, ACommandForADeviceThatLeftFailsAsAStaleList) {
+    bus.Add(Family("KV0000LF"));
+    bus.Add(Family("KV0000ST"));
+    Start();
+    const DeviceId gone = Listed("KV0000LF").Id;
+    controller->RunOnWorker([this] { bus.Unplug(0); });
+    controller->Refresh();
+    controller->Rewrite(gone);
+    ASSERT_TRUE(Idle());
+    EXPECT_TRUE(Programmed().empty());
+    EXPECT_TRUE(view.Saw("done failed"));
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "device/CoreTexts.h"
 #include "tests/ui/GuiThread.h"
 #include "tests/ui/MainWindowFixture.h"
 
@@ -237,6 +238,26 @@ private slots:
         QCOMPARE(JournalLines().size(), 2);
         Click(question, QStringLiteral("Выйти"));
         QTRY_VERIFY(!window->isVisible());
+    }
+
+    // While only a failure's message waits for its OK nothing is written:
+    // closing asks nothing about writing, and the box holds nothing back.
+    void ClosingWhileOnlyAMessageWaitsAsksNothing() {
+        SimulatedDevice fake = Family(0xE378, "Korvel K-Link USB", "FAKEFAKE");
+        fake.KeepsWrites = false;
+        bus.Add(fake);
+        Create();
+        Show();
+        PressOnly(Qt::Key_F9);
+        QTRY_VERIFY_WITH_TIMEOUT(Modal<QMessageBox>() != nullptr &&
+                                     Modal<QMessageBox>()->text() ==
+                                         QString::fromUtf8(ProgramMessages::VerifyMismatch),
+                                 10000);
+        QVERIFY(!window->Controller().Writing());
+        window->close();
+        QVERIFY(Modal<QMessageBox>("CloseQuestion") == nullptr);
+        QTRY_VERIFY(!window->isVisible());
+        QTRY_COMPARE(window->Controller().State(), ControllerState::Stopped);
     }
 };
 
