@@ -59,7 +59,10 @@ private slots:
         device.SerialText = "KV-0012-3456";
         window.DeviceStarting(2, 7, device);
 
+        // Once the window has laid out what it shows now, as by the time a
+        // user drags its corner.
         auto shrink = [&window] {
+            QCoreApplication::processEvents();
             window.resize(1, 1);
             QCoreApplication::processEvents();
         };
