@@ -1,12 +1,15 @@
 // Preloaded into the packaged program by the package check: once the main
-// window is up, reports what its list shows and the version the About window
-// read from the executable (which the package strips), and closes the main
-// window the way the Exit command does, so the program's own shutdown path is
-// what ends it.
+// window is up, reports what its list shows, the version the About window
+// read from the executable (which the package strips) and how Qt's own Save
+// button reads in the program (Russian once it has loaded Qt's catalogue),
+// and closes the main window the way the Exit command does, so the
+// program's own shutdown path is what ends it.
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QMainWindow>
+#include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -29,6 +32,9 @@ void CloseMainWindowWhenShown() {
                 if (auto* version = other->findChild<QLabel*>(QStringLiteral("lblFileVersion")))
                     std::printf("version: %s\n", version->text().toUtf8().constData());
             }
+            const QDialogButtonBox buttons(QDialogButtonBox::Save);
+            std::printf("save button: %s\n",
+                        buttons.button(QDialogButtonBox::Save)->text().toUtf8().constData());
             std::fflush(stdout);
             poll->stop();
             window->close();
