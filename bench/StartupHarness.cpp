@@ -1,7 +1,8 @@
-// The program's start-up on a simulated bus of N family devices: the same
-// three windows created in the same order, the same version read and the
-// same first scan, ending as soon as the main window is on screen with its
-// list filled from that scan.  Writes "ready" to stdout at that moment.
+// The program's start-up on a simulated bus of N family devices: Qt's
+// Russian catalogue loaded, the same three windows created in the same
+// order, the same version read and the same first scan, ending as soon as
+// the main window is on screen with its list filled from that scan.  Writes
+// "ready" to stdout at that moment.
 //
 //   startup_harness <devices> [bound in ms]
 //
@@ -9,6 +10,7 @@
 // turns after the show.  If it has not by the bound, the harness says what
 // it saw on stderr and exits with 2.
 
+#include "app/QtTranslations.h"
 #include "device/backends/DemoBus.h"
 #include "ui/TfrmAbout.h"
 #include "ui/TfrmHowTo.h"
@@ -34,6 +36,7 @@ int main(int argc, char* argv[]) {
     const int devices = argc > 1 ? std::atoi(argv[1]) : 0;
     const int boundMs = argc > 2 ? std::atoi(argv[2]) : DefaultBoundMs;
     QApplication application(argc, argv);
+    QtTranslations::Install(application);
 
     SimulatedBus bus;
     for (int i = 0; i < devices; ++i)

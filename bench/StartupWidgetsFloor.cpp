@@ -3,8 +3,10 @@
 // show, and nothing else: no device work, no worker, no other windows.  A
 // menu bar with two menus, four image buttons with their actions, a
 // four-column list with a state icon per row, a caption over a read-only
-// text box, a hidden journal panel and three status panels.  Writes
-// "ready" to stdout once it is on screen with its list filled.
+// text box, a hidden journal panel and three status panels.  The rows and
+// the details say as much as the program's do for the simulated devices
+// the start-up harness lists, which all need the rewrite.  Writes "ready"
+// to stdout once it is on screen with its list filled.
 //
 //   startup_widgets_floor <rows>
 
@@ -130,14 +132,13 @@ int main(int argc, char* argv[]) {
     list->setRootIsDecorated(false);
     list->setUniformRowHeights(true);
     list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    const QIcon state(QStringLiteral(":/images/state/ok.png"));
+    const QIcon state(QStringLiteral(":/images/state/warning.png"));
     for (int i = 0; i < rows; ++i) {
         auto* row = new QTreeWidgetItem(list);
         row->setText(0, QStringLiteral("Korvel K-Link USB"));
-        row->setText(1, QStringLiteral("%1-%2").arg(1234).arg(0x234567 + i));
-        row->setText(2, QStringLiteral("В норме"));
+        row->setText(1, QStringLiteral("946-52-%1").arg(123456 + i));
+        row->setText(2, QStringLiteral("Требует перепрошивки"));
         row->setIcon(2, state);
-        row->setText(3, QStringLiteral("ttyUSB%1").arg(i));
     }
     layout->addWidget(list, 1);
 
@@ -150,8 +151,18 @@ int main(int argc, char* argv[]) {
     window.setCentralWidget(central);
     if (rows > 0) {
         list->setCurrentItem(list->topLevelItem(0));
-        details->setPlainText(QStringLiteral("Настройки устройства уже те, что записывает "
-                                             "перепрошивка.\nUSB: 1-1"));
+        details->setPlainText(
+            QStringLiteral("Требует перепрошивки:\n"
+                           "Потребляемый ток: сейчас 90 мА, нужно 100 мА\n"
+                           "Пробуждение по USB: сейчас нет, нужно да\n"
+                           "CBUS0: сейчас TXRXLED, нужно TXLED\n"
+                           "CBUS1: сейчас PWRON, нужно RXLED\n"
+                           "CBUS3: сейчас IOMODE, нужно PWRON\n"
+                           "CBUS4: сейчас CLK12, нужно SLEEP\n"
+                           "Драйвер: сейчас D2XX, нужно VCP\n"
+                           "Последняя перепрошивка: в этот раз не производилась"));
+    } else {
+        details->setPlainText(QStringLiteral("Устройство не выбрано."));
     }
 
     QStatusBar* status = window.statusBar();
