@@ -8,7 +8,9 @@
 #include <QFile>
 #include <QFrame>
 #include <QLabel>
+#include <QPalette>
 #include <QPushButton>
+#include <QShowEvent>
 
 #include <algorithm>
 
@@ -23,13 +25,12 @@ QFont FontOfHeight(const QFont& base, int pixels, bool bold) {
     return font;
 }
 
-// A label that sizes itself to its text, as the window's labels do unless
-// they wrap inside a fixed box.
+// A label that sizes itself to its text (at the window's first show), as
+// the window's labels do unless they wrap inside a fixed box.
 QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, int left, int top) {
     auto* label = new QLabel(text, parent);
     label->setObjectName(QLatin1String(name));
     label->move(left, top);
-    label->adjustSize();
     return label;
 }
 
@@ -42,10 +43,16 @@ QLabel* MakeBoxLabel(QWidget* parent, const char* name, const QString& text, QRe
     return label;
 }
 
+// Through the palette rather than a style sheet, which would have the
+// window polished, and its fonts loaded, when it is made.
+void SetTextColour(QLabel* label, const QColor& colour) {
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+}
+
 void SetText(QLabel* label, const std::string& cp1251) {
     label->setText(QString::fromStdString(Cp1251ToUtf8(cp1251)));
-    if (!label->wordWrap())
-        label->adjustSize();
 }
 
 } // namespace
@@ -74,10 +81,10 @@ TfrmAbout::TfrmAbout(QWidget* parent, const QString& executablePath) : QDialog(p
     lblProductName = MakeBoxLabel(Panel1, "lblProductName", QStringLiteral("lblProductName"),
                                   QRect(156, 20, 229, 33));
     lblProductName->setFont(valueFont);
-    lblProductName->setStyleSheet(QStringLiteral("color: navy"));
+    SetTextColour(lblProductName, QColor(0, 0, 128)); // navy
     lblFileVersion = new QLabel(Panel1);
     lblFileVersion->setFont(valueFont);
-    lblFileVersion->setStyleSheet(QStringLiteral("color: green"));
+    SetTextColour(lblFileVersion, QColor(0, 128, 0)); // green
     lblFileVersion->setObjectName(QStringLiteral("lblFileVersion"));
     lblFileVersion->move(156, 48);
     SetText(lblFileVersion, "lblFileVersion");
@@ -97,9 +104,7 @@ TfrmAbout::TfrmAbout(QWidget* parent, const QString& executablePath) : QDialog(p
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setFont(valueFont);
     Label1->setAlignment(Qt::AlignCenter);
-    // Grows from its designed 108 x 13 box when the address needs more room.
-    const QSize hint = Label1->sizeHint();
-    Label1->setGeometry(156, 179, std::max(108, hint.width()), std::max(13, hint.height()));
+    Label1->move(156, 179);
 
     OKButton = new QPushButton(QStringLiteral("OK"), this);
     OKButton->setObjectName(QStringLiteral("OKButton"));
@@ -120,4 +125,21 @@ void TfrmAbout::FormCreate(const QString& executablePath) {
     SetText(lblCopyRight, info.GetLegalCopyright());
     SetText(lblComments, info.GetComments());
     lblDLLInfo->setText(QStringLiteral("Not DLL used..."));
+}
+
+void TfrmAbout::showEvent(QShowEvent* event) {
+    if (!FLabelsFitted) {
+        FLabelsFitted = true;
+        FitLabels();
+    }
+    QDialog::showEvent(event);
+}
+
+void TfrmAbout::FitLabels() {
+    for (QLabel* label : Panel1->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+        if (label != Label1 && !label->wordWrap())
+            label->adjustSize();
+    // Grows from its designed 108 x 13 box when the address needs more room.
+    const QSize hint = Label1->sizeHint();
+    Label1->resize(std::max(108, hint.width()), std::max(13, hint.height()));
 }
