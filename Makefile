@@ -109,7 +109,7 @@ package-check: package
 bench: deps
 	$(MAKE) build-release RELEASE_OPTIONS=-DKORVEL_BENCH=ON
 	QT_QPA_PLATFORM=offscreen $(RELEASE_BUILD)/bench/startup_bench $(RELEASE_BUILD)/bench/startup_floor \
-		$(RELEASE_BUILD)/bench/startup_widgets_floor $(RELEASE_BUILD)/bench/startup_harness 21
+		$(RELEASE_BUILD)/bench/startup_widgets_floor $(RELEASE_BUILD)/bench/startup_harness 61
 	$(RELEASE_BUILD)/bench/scan_bench --benchmark_repetitions=5 \
 		--benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
 	$(RELEASE_BUILD)/bench/transfer_count

@@ -1,7 +1,11 @@
 // Start-up cost of the program against two floors, measured side by side in
 // one run: the programs take turns, each round starting with another, so a
 // noisy machine slows all of them alike.  Time runs from fork to the
-// "ready" line; peak memory is the child's maximum resident set.
+// "ready" line; peak memory is the child's maximum resident set.  The
+// times are medians over the rounds; a time ratio is the median of the
+// rounds' own ratios, a peak ratio that of the median peaks.  A round takes
+// about a tenth of a second, so tens of them are needed for the ratios to
+// hold to a hundredth.
 //
 // The floors: an empty Qt main window, the least any Qt Widgets program
 // costs, and a window of the program's own kinds of widgets with as many
@@ -166,7 +170,12 @@ int main(int argc, char* argv[]) {
             if (floor < 0)
                 continue;
             const Variant& f = variants[static_cast<std::size_t>(floor)];
-            std::printf("   %6.2f %6.2f", time / Median(f.Times),
+            // Each round's own ratio, its two runs close together in time,
+            // so that a slow spell of the machine's shows in both.
+            std::vector<double> ratios;
+            for (std::size_t r = 0; r < v.Times.size(); ++r)
+                ratios.push_back(v.Times[r] / f.Times[r]);
+            std::printf("   %6.2f %6.2f", Median(ratios),
                         static_cast<double>(peak) / static_cast<double>(Median(f.Peaks)));
         }
         std::printf("\n");
