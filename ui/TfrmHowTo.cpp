@@ -1,9 +1,12 @@
 #include "ui/TfrmHowTo.h"
 
+#include "ui/WindowTexts.h"
+
 #include <QBitmap>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -47,9 +50,17 @@ QIcon HotImage(const QString& name) {
     return QIcon(pixmap);
 }
 
-QToolButton* MakeSpeedButton(QWidget* parent, const char* name, const QString& image) {
+// Each button pictures a toolbar button of the main window, and a screen
+// reader names it as that one: its command, and its hint with its key.
+QToolButton* MakeSpeedButton(QWidget* parent, const char* name, const QString& image,
+                             const char* command, const char* hint, const QKeySequence& key) {
     auto* button = new QToolButton(parent);
     button->setObjectName(QLatin1String(name));
+    button->setAccessibleName(WindowText(command));
+    button->setAccessibleDescription(
+        key.isEmpty() ? WindowText(hint)
+                      : WindowText(MainTexts::HintWithKey)
+                            .arg(WindowText(hint), key.toString(QKeySequence::NativeText)));
     button->resize(23, 22);
     button->setIcon(HotImage(image));
     button->setIconSize(QSize(16, 16));
@@ -105,10 +116,17 @@ TfrmHowTo::TfrmHowTo(QWidget* parent)
     Panel1 = new QFrame(pnlPage);
     Panel1->setObjectName(QStringLiteral("Panel1"));
     Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    SpeedButton1 = MakeSpeedButton(pnlPage, "SpeedButton1", QStringLiteral("refresh"));
-    SpeedButton2 = MakeSpeedButton(pnlPage, "SpeedButton2", QStringLiteral("reburn"));
-    SpeedButton4 = MakeSpeedButton(pnlPage, "SpeedButton4", QStringLiteral("auto"));
-    SpeedButton3 = MakeSpeedButton(pnlPage, "SpeedButton3", QStringLiteral("exit"));
+    SpeedButton1 =
+        MakeSpeedButton(pnlPage, "SpeedButton1", QStringLiteral("refresh"), MainTexts::Refresh,
+                        MainTexts::RefreshHint, QKeySequence(Qt::Key_F5));
+    SpeedButton2 =
+        MakeSpeedButton(pnlPage, "SpeedButton2", QStringLiteral("reburn"), MainTexts::Reburn,
+                        MainTexts::ReburnHint, QKeySequence(Qt::Key_F9));
+    SpeedButton4 =
+        MakeSpeedButton(pnlPage, "SpeedButton4", QStringLiteral("auto"), MainTexts::AutoReburn,
+                        MainTexts::AutoReburnHint, QKeySequence(Qt::Key_F8));
+    SpeedButton3 = MakeSpeedButton(pnlPage, "SpeedButton3", QStringLiteral("exit"), MainTexts::Stop,
+                                   MainTexts::StopHint, QKeySequence());
     for (QToolButton* button : {SpeedButton1, SpeedButton2, SpeedButton4, SpeedButton3})
         button->installEventFilter(this);
 

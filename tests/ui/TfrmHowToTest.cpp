@@ -2,6 +2,7 @@
 #include "device/CoreTexts.h"
 #include "ui/WindowTexts.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -176,6 +177,33 @@ private slots:
         for (const char* name : {"SpeedButton1", "SpeedButton2", "SpeedButton3", "SpeedButton4"})
             QVERIFY2(!window.findChild<QToolButton*>(QLatin1String(name))->icon().isNull(), name);
 #endif
+    }
+
+    // A screen reader names each image button as the main window's toolbar
+    // button it pictures: its command, and its hint with its key.
+    void eachImageButtonIsNamedForScreenReaders() {
+        TfrmHowTo window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const struct {
+            const char* Button;
+            const char* Name;
+            const char* Description;
+        } expected[] = {
+            {"SpeedButton1", "Обновить список", "Обновить список подключенных устройств (F5)"},
+            {"SpeedButton2", "Перепрошить устройство...",
+             "Перепрошить выбранное в списке устройство (F9)"},
+            {"SpeedButton4", "Автоматическая перепрошивка",
+             "Перепрошивать каждое подключаемое устройство, которому нужна перепрошивка (F8)"},
+            {"SpeedButton3", "Выход", "Закончить работу с программой"},
+        };
+        for (const auto& e : expected) {
+            QAccessibleInterface* button = QAccessible::queryAccessibleInterface(
+                window.findChild<QToolButton*>(QLatin1String(e.Button)));
+            QVERIFY2(button != nullptr, e.Button);
+            QCOMPARE(button->text(QAccessible::Name), QString::fromUtf8(e.Name));
+            QCOMPARE(button->text(QAccessible::Description), QString::fromUtf8(e.Description));
+        }
     }
 
     // On a 1366x768 screen, and on a 1024x768 one, the window fits with its
