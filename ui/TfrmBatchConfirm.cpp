@@ -1,5 +1,6 @@
 #include "ui/TfrmBatchConfirm.h"
 
+#include "device/CoreTexts.h"
 #include "ui/DeviceText.h"
 #include "ui/WindowTexts.h"
 
@@ -7,35 +8,81 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QStringList>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+namespace {
+
+enum Column { DeviceColumn, SerialColumn, StateColumn, PortColumn, ColumnCount };
+
+// The state word the main list shows for the device as it was read.
+QString StateText(const DeviceState& state) {
+    if (state.CannotBeRewritten())
+        return QString::fromUtf8(StateTexts::CannotBeRewritten);
+    if (state.NeedsRewrite())
+        return QString::fromUtf8(StateTexts::NeedsRewrite);
+    if (state.NeedsReplug())
+        return QString::fromUtf8(StateTexts::NeedsReplug);
+    return QString::fromUtf8(StateTexts::InOrder);
+}
+
+} // namespace
 
 TfrmBatchConfirm::TfrmBatchConfirm(const std::vector<DeviceEntry>& devices, QWidget* parent)
     : QDialog(parent) {
     setObjectName(QStringLiteral("frmBatchConfirm"));
     setWindowTitle(WindowText(BatchTexts::Caption));
 
-    lblQuestion = new QLabel(WindowText(BatchTexts::Question).arg(devices.size()), this);
+    // A rewrite refuses such a device before writing a byte, so in a batch
+    // it could only count as a failure.
+    QStringList leftOut;
+    for (const DeviceEntry& device : devices) {
+        if (device.State.CannotBeRewritten())
+            leftOut << DeviceCaption(device);
+        else
+            FDevices.push_back(device);
+    }
+
+    lblQuestion =
+        new QLabel(FDevices.empty() ? WindowText(BatchTexts::NothingToRewrite)
+                                    : WindowText(BatchTexts::Question).arg(FDevices.size()),
+                   this);
     lblQuestion->setObjectName(QStringLiteral("lblQuestion"));
+    lblQuestion->setWordWrap(true);
+    lblLeftOut =
+        new QLabel(WindowText(BatchTexts::LeftOut)
+                       .arg(QString::number(leftOut.size()), leftOut.join(QStringLiteral("; "))),
+                   this);
+    lblLeftOut->setObjectName(QStringLiteral("lblLeftOut"));
+    lblLeftOut->setWordWrap(true);
+    lblLeftOut->setVisible(!leftOut.isEmpty());
 
     lvDevices = new QTreeWidget(this);
     lvDevices->setObjectName(QStringLiteral("lvDevices"));
     lvDevices->setAccessibleName(WindowText(BatchTexts::ConfirmList));
-    lvDevices->setColumnCount(2);
+    lvDevices->setColumnCount(ColumnCount);
     lvDevices->setHeaderLabels(
-        {WindowText(MainTexts::DeviceColumn), WindowText(MainTexts::SerialColumn)});
-    lvDevices->setColumnWidth(0, 190);
+        {WindowText(MainTexts::DeviceColumn), WindowText(MainTexts::SerialColumn),
+         WindowText(MainTexts::StateColumn), WindowText(MainTexts::PortColumn)});
+    lvDevices->setColumnWidth(DeviceColumn, 170);
+    lvDevices->setColumnWidth(SerialColumn, 110);
+    lvDevices->setColumnWidth(StateColumn, 160);
     lvDevices->setRootIsDecorated(false);
     // Nothing to choose here, but the list takes the focus, so that a long
     // one can be read through by keyboard and screen reader before the
     // answer.  Enter in it falls to the default button, "Отмена".
     lvDevices->setSelectionMode(QAbstractItemView::NoSelection);
-    for (const DeviceEntry& device : devices) {
+    for (const DeviceEntry& device : FDevices) {
         auto* row = new QTreeWidgetItem(lvDevices);
-        row->setText(0, FromDeviceText(device.Description));
-        row->setText(1, QString::fromLatin1(device.SerialText.data(),
-                                            static_cast<qsizetype>(device.SerialText.size())));
+        row->setText(DeviceColumn, FromDeviceText(device.Description));
+        row->setText(SerialColumn,
+                     QString::fromLatin1(device.SerialText.data(),
+                                         static_cast<qsizetype>(device.SerialText.size())));
+        row->setText(StateColumn, StateText(device.State));
+        row->setText(PortColumn, PortText(device));
     }
+    lvDevices->setVisible(!FDevices.empty());
 
     btnReburn = new QPushButton(WindowText(BatchTexts::Reburn), this);
     btnReburn->setObjectName(QStringLiteral("btnReburn"));
@@ -43,6 +90,7 @@ TfrmBatchConfirm::TfrmBatchConfirm(const std::vector<DeviceEntry>& devices, QWid
     // the default only while it has the focus, and "Отмена" is again once
     // the focus moves on.
     btnReburn->setAutoDefault(true);
+    btnReburn->setEnabled(!FDevices.empty());
     btnCancel = new QPushButton(WindowText(BatchTexts::Cancel), this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     btnCancel->setDefault(true);
@@ -55,8 +103,20 @@ TfrmBatchConfirm::TfrmBatchConfirm(const std::vector<DeviceEntry>& devices, QWid
     buttons->addWidget(btnCancel);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(lblQuestion);
+    layout->addWidget(lblLeftOut);
     layout->addWidget(lvDevices, 1);
+    if (FDevices.empty())
+        layout->addStretch(1);
     layout->addLayout(buttons);
-    resize(420, 300);
+    resize(600, 300);
     btnCancel->setFocus();
+}
+
+QString TfrmBatchConfirm::PortText(const DeviceEntry& device) {
+    QStringList parts;
+    if (!device.Port.empty())
+        parts << QString::fromStdString(device.Port);
+    if (!device.UsbPort.empty())
+        parts << WindowText(BatchTexts::UsbPort).arg(QString::fromStdString(device.UsbPort));
+    return parts.join(QStringLiteral(", "));
 }

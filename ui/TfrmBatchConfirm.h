@@ -2,6 +2,7 @@
 #include "device/DeviceScan.h"
 
 #include <QDialog>
+#include <QString>
 
 #include <vector>
 
@@ -9,19 +10,36 @@ class QLabel;
 class QPushButton;
 class QTreeWidget;
 
-// Asks once before several devices are rewritten, naming each of them.
-// "Отмена" has the focus and is the default button, and Escape cancels, so
-// that only a deliberate choice starts the batch: a click on
-// "Перепрошить", or Enter or Space once the focus is on it.  The dialog is
-// accepted for "Перепрошить".
+// Asks once before several devices are rewritten, naming each of them with
+// its state and port, so that two of one kind can be told apart.  Devices
+// whose identity a rewrite cannot write back are left out and named on a
+// line of their own: their rewrite would write nothing.  "Отмена" has the
+// focus and is the default button, and Escape cancels, so that only a
+// deliberate choice starts the batch: a click on "Перепрошить", or Enter or
+// Space once the focus is on it.  The dialog is accepted for
+// "Перепрошить"; with nothing left to rewrite, that button is disabled.
 class TfrmBatchConfirm : public QDialog {
     Q_OBJECT
 
 public:
     TfrmBatchConfirm(const std::vector<DeviceEntry>& devices, QWidget* parent = nullptr);
 
+    // The devices to rewrite, in the order given: those selected, but for
+    // the ones left out.
+    const std::vector<DeviceEntry>& Devices() const { return FDevices; }
+
+    // Where a device is plugged in, as the batch's windows show it: its
+    // serial port and its USB port, as far as they are known.
+    static QString PortText(const DeviceEntry& device);
+
     QLabel* lblQuestion;
+    // Hidden when no device is left out.
+    QLabel* lblLeftOut;
+    // Hidden when there is nothing to rewrite.
     QTreeWidget* lvDevices;
     QPushButton* btnReburn;
     QPushButton* btnCancel;
+
+private:
+    std::vector<DeviceEntry> FDevices;
 };

@@ -137,6 +137,13 @@ constexpr const char* Stopping = "Перепрошивка будет остан
 constexpr const char* ConfirmList = "Устройства для перепрошивки";
 constexpr const char* ProgressBar = "Ход перепрошивки";
 constexpr const char* ReportText = "Отчёт о перепрошивке";
+// Where a device is plugged in, after its serial port: "ttyUSB0, USB-порт 1-2.4".
+constexpr const char* UsbPort = "USB-порт %1";
+// Devices the confirmation leaves out, since a rewrite would write nothing
+// to them: %1 their count, %2 their names.
+constexpr const char* LeftOut = "Не будут перепрошиты: %1 — не может быть перепрошито: %2";
+constexpr const char* NothingToRewrite =
+    "Перепрошивать нечего: ни одно из выбранных устройств не может быть перепрошито.";
 } // namespace BatchTexts
 
 inline QString WindowText(const char* utf8) {

@@ -7,6 +7,9 @@
 #include <QTreeWidget>
 #include <QtTest>
 
+#include <algorithm>
+#include <string>
+
 namespace {
 
 std::vector<DeviceEntry> TwoDevices() {
@@ -18,6 +21,25 @@ std::vector<DeviceEntry> TwoDevices() {
     b.Description = "Korvel \xC0\xE4\xE0\xEF\xF2\xE5\xF0";
     b.SerialText = "000-00-0000";
     return {a, b};
+}
+
+// A device whose serial number holds a zero byte: a rewrite would refuse it.
+DeviceEntry Unwritable(const char* serialText) {
+    DeviceEntry device;
+    device.Description = "Korvel K-Link USB";
+    device.SerialText = serialText;
+    device.State.Identity = IdentityFit::Of(
+        {0x0403, 0xE378, "Korvel", "Korvel K-Link USB", std::string("AB\0CDEFG", 8)});
+    return device;
+}
+
+QStringList Rows(const TfrmBatchConfirm& window) {
+    QStringList rows;
+    for (int i = 0; i < window.lvDevices->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* row = window.lvDevices->topLevelItem(i);
+        rows << QStringList{row->text(0), row->text(1), row->text(2), row->text(3)}.join(" | ");
+    }
+    return rows;
 }
 
 } // namespace
@@ -35,6 +57,99 @@ private slots:
         QCOMPARE(window.lvDevices->topLevelItem(0)->text(1), QStringLiteral("979-52-252627"));
         QCOMPARE(window.btnReburn->text(), QStringLiteral("Перепрошить"));
         QCOMPARE(window.btnCancel->text(), QStringLiteral("Отмена"));
+    }
+
+    // Two of one kind read apart by their ports, each with the state the
+    // main list gives it.
+    void namesEachDevicesStateAndPort() {
+        DeviceEntry first;
+        first.Description = "Korvel K-Port USB";
+        first.SerialText = "979-52-252627";
+        first.Port = "ttyUSB0";
+        first.UsbPort = "1-2.4";
+        first.State.Differences = {{"Потребляемый ток", "500 мА", "100 мА"}};
+        DeviceEntry second = first;
+        second.SerialText = "979-52-252628";
+        second.Port = "ttyUSB1";
+        second.UsbPort.clear();
+        second.State.Differences.clear();
+        DeviceEntry third = first;
+        third.Port.clear();
+        third.UsbPort = "1-3";
+        third.State.Differences.clear();
+        third.State.RunningDifferences = {{"Потребляемый ток", "500 мА", "100 мА"}};
+        const TfrmBatchConfirm window({first, second, third});
+        QCOMPARE(window.lvDevices->headerItem()->text(2), QStringLiteral("Состояние"));
+        QCOMPARE(window.lvDevices->headerItem()->text(3), QStringLiteral("Порт"));
+        QCOMPARE(
+            Rows(window),
+            (QStringList{
+                "Korvel K-Port USB | 979-52-252627 | Требует перепрошивки | ttyUSB0, USB-порт "
+                "1-2.4",
+                "Korvel K-Port USB | 979-52-252628 | В норме | ttyUSB1",
+                "Korvel K-Port USB | 979-52-252627 | Требует переподключения | USB-порт 1-3"}));
+        QVERIFY(window.lblLeftOut->isHidden());
+        QCOMPARE(window.Devices().size(), std::size_t{3});
+    }
+
+    // A device whose identity cannot be written back is not offered: it is
+    // named on a line of its own, and is not among the devices to rewrite.
+    // With nothing left, only "Отмена" answers, Enter and Escape included.
+    void leavesOutWhatCannotBeRewritten_data() {
+        QTest::addColumn<int>("writable");
+        QTest::addColumn<int>("unwritable");
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<QString>("leftOut");
+        QTest::newRow("one of three") << 2 << 1 << "Перепрошить выбранные устройства (2)?"
+                                      << "Не будут перепрошиты: 1 — не может быть перепрошито: "
+                                         "Korvel K-Link USB (111-11-1111)";
+        QTest::newRow("all of them")
+            << 0 << 2
+            << "Перепрошивать нечего: ни одно из выбранных устройств не может быть перепрошито."
+            << "Не будут перепрошиты: 2 — не может быть перепрошито: Korvel K-Link USB "
+               "(111-11-1111); Korvel K-Link USB (222-22-2222)";
+    }
+    void leavesOutWhatCannotBeRewritten() {
+        QFETCH(int, writable);
+        QFETCH(int, unwritable);
+        QFETCH(QString, question);
+        QFETCH(QString, leftOut);
+        std::vector<DeviceEntry> devices;
+        const std::vector<DeviceEntry> two = TwoDevices();
+        for (int i = 0; i < std::max(writable, unwritable); ++i) {
+            if (i < unwritable)
+                devices.push_back(Unwritable(i == 0 ? "111-11-1111" : "222-22-2222"));
+            if (i < writable)
+                devices.push_back(two[i]);
+        }
+        TfrmBatchConfirm window(devices);
+        QCOMPARE(window.lblQuestion->text(), question);
+        QCOMPARE(window.lblLeftOut->text(), leftOut);
+        QCOMPARE(int(window.Devices().size()), writable);
+        for (const DeviceEntry& device : window.Devices())
+            QVERIFY(!device.State.CannotBeRewritten());
+        QCOMPARE(window.lvDevices->topLevelItemCount(), writable);
+        QCOMPARE(window.btnReburn->isEnabled(), writable > 0);
+
+        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+            window.setResult(-1);
+            window.open();
+            QVERIFY(QTest::qWaitForWindowActive(&window));
+            QVERIFY(window.lblLeftOut->isVisible());
+            QCOMPARE(window.lvDevices->isVisible(), writable > 0);
+            QCOMPARE(QApplication::focusWidget(), window.btnCancel);
+            QTest::keyClick(QApplication::focusWidget(), key);
+            QVERIFY(!window.isVisible());
+            QCOMPARE(window.result(), int(QDialog::Rejected));
+        }
+        // Nothing reaches the disabled button: Shift+Tab stays on "Отмена".
+        if (writable == 0) {
+            window.open();
+            QVERIFY(QTest::qWaitForWindowActive(&window));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+            QCOMPARE(QApplication::focusWidget(), window.btnCancel);
+            window.reject();
+        }
     }
 
     // Only "Перепрошить" itself starts the batch, clicked or by Enter once
