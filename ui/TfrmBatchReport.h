@@ -1,27 +1,57 @@
 #pragma once
 #include "device/rewrite/BatchRewrite.h"
+#include "ui/TTextSaver.h"
 
 #include <QDialog>
+#include <QString>
+
+#include <cstddef>
 
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 
-// Lists every device of a finished (or cancelled) batch with its outcome,
-// in text the user can select and copy.
+// Lists every device of a finished (or cancelled) batch with its port and
+// its outcome, each line marked ✔ for a device rewritten and ✖ for a
+// failure, under a heading that counts both out of every device given.  Its
+// text can be selected, copied whole ("Копировать") and saved to a file
+// ("Сохранить…"); a line under it tells that it was.
 class TfrmBatchReport : public QDialog {
     Q_OBJECT
 
 public:
     TfrmBatchReport(const BatchReport& report, QWidget* parent = nullptr);
 
-    // The batch summed up, as the core words it (BatchSummary::Text): the
-    // successes, a cancel, or the failures, out of every device selected.
-    static QString SummaryText(const BatchReport& report);
+    // "Перепрошито: K, с ошибкой: F, из M", the devices not run counted
+    // before "из M" when there are any.  The status bar sums the batch up
+    // in its own words (BatchSummary::Text).
+    static QString HeadingText(const BatchReport& report);
     // One device's outcome, as the report states it.
     static QString OutcomeText(const BatchOutcome& outcome);
+    // "✔ 1. Korvel K-Link USB (979-52-252627), ttyUSB0: Перепрошито успешно"
+    static QString DeviceLine(std::size_t number, const BatchOutcome& outcome);
+
+    // The report whole, as it is copied and saved: the heading, then each
+    // device's line.
+    const QString& Text() const { return FText; }
+    // How the save's own windows open; by default modal to the report.
+    void SetOpener(TTextSaver::Opener open) { FOpen = std::move(open); }
 
     QLabel* lblSummary;
     QPlainTextEdit* memReport;
+    // What became of the last copy or save; empty until then.
+    QLabel* lblDone;
+    QPushButton* btnCopy;
+    QPushButton* btnSave;
     QPushButton* btnClose;
+
+private:
+    void Copy();
+    void Save();
+
+    QString FText;
+    // Named after when the batch ended, so that one day's reports do not
+    // overwrite each other.
+    QString FFileName;
+    TTextSaver::Opener FOpen;
 };

@@ -144,6 +144,25 @@ constexpr const char* UsbPort = "USB-порт %1";
 constexpr const char* LeftOut = "Не будут перепрошиты: %1 — не может быть перепрошито: %2";
 constexpr const char* NothingToRewrite =
     "Перепрошивать нечего: ни одно из выбранных устройств не может быть перепрошито.";
+// The report's heading, its parts joined by ", ": "Перепрошито: 4, с
+// ошибкой: 3, из 7", with the devices not run named only when there are any.
+constexpr const char* HeadingRewritten = "Перепрошито: %1";
+constexpr const char* HeadingFailed = "с ошибкой: %1";
+constexpr const char* HeadingNotRun = "не выполнялось (отменено): %1";
+constexpr const char* HeadingOutOf = "из %1";
+// Before each device's line in the report; a device not run has a dash.
+constexpr const char* RewrittenMark = "✔";
+constexpr const char* FailedMark = "✖";
+constexpr const char* NotRunMark = "–";
+constexpr const char* Copy = "Копировать";
+constexpr const char* Save = "Сохранить…";
+constexpr const char* SaveReportTitle = "Сохранить отчёт";
+constexpr const char* ReportFileFilter = "Текстовые файлы (*.txt);;Все файлы (*)";
+// %1: when the report was made, as yyyy-MM-dd HH-mm.
+constexpr const char* ReportFileName = "Отчёт о перепрошивке %1.txt";
+constexpr const char* ReportNotSaved = "Не удалось сохранить отчёт в файл %1: %2";
+constexpr const char* ReportSaved = "Отчёт сохранён: %1";
+constexpr const char* ReportCopied = "Отчёт скопирован";
 } // namespace BatchTexts
 
 inline QString WindowText(const char* utf8) {

@@ -3,10 +3,18 @@
 
 #include <QAccessible>
 #include <QClipboard>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTextBlock>
 #include <QtTest>
 
 namespace {
@@ -38,7 +46,9 @@ class TfrmBatchReportTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void listsEveryDeviceWithItsOutcome() {
+    // Each line: its mark, its device with its ports, its outcome; a failure
+    // set in its colour too.
+    void listsEveryDeviceWithItsMarkPortAndOutcome() {
         BatchReport report;
         report.Outcomes = {
             Outcome("Korvel K-Link USB", "979-52-252627", Result::Rewritten),
@@ -47,47 +57,162 @@ private slots:
             Outcome("Korvel K-Port", "979-52-252629", Result::Rewritten, {ProgramMessages::Replug}),
             Outcome("Korvel K-Term", "979-52-252630", Result::NotRun),
         };
+        report.Outcomes[0].Device.Port = "ttyUSB0";
+        report.Outcomes[0].Device.UsbPort = "1-2.4";
+        report.Outcomes[1].Device.Port = "COM5";
+        report.Outcomes[2].Device.UsbPort = "1-3";
         report.Cancelled = true;
         const TfrmBatchReport window(report);
-        QCOMPARE(window.lblSummary->text(),
-                 QStringLiteral("ОШИБКА перепрошивки: 1 из 4, отменено"));
+        QCOMPARE(
+            window.lblSummary->text(),
+            QStringLiteral("Перепрошито: 2, с ошибкой: 1, не выполнялось (отменено): 1, из 4"));
         const QStringList expected = {
-            QStringLiteral("1. Korvel K-Link USB (979-52-252627): Перепрошито успешно"),
-            QStringLiteral("2. Korvel K-Adapter (979-52-252628): ") +
+            QStringLiteral(
+                "✔ 1. Korvel K-Link USB (979-52-252627), ttyUSB0, USB-порт 1-2.4: Перепрошито "
+                "успешно"),
+            QStringLiteral("✖ 2. Korvel K-Adapter (979-52-252628), COM5: ") +
                 QString(ProgramMessages::VerifyMismatch),
             // The successful rewrite's request to replug is not lost.
-            QStringLiteral("3. Korvel K-Port (979-52-252629): Перепрошито успешно. ") +
+            QStringLiteral("✔ 3. Korvel K-Port (979-52-252629), USB-порт 1-3: Перепрошито "
+                           "успешно. ") +
                 QString(ProgramMessages::Replug),
-            QStringLiteral("4. Korvel K-Term (979-52-252630): Не выполнялось (отменено)"),
+            QStringLiteral("– 4. Korvel K-Term (979-52-252630): Не выполнялось (отменено)"),
         };
         QCOMPARE(window.memReport->toPlainText().split('\n'), expected);
+        QCOMPARE(window.Text(), window.lblSummary->text() + '\n' + expected.join('\n') + '\n');
+        QList<bool> red;
+        for (QTextBlock block = window.memReport->document()->begin(); block.isValid();
+             block = block.next())
+            red << (block.begin().fragment().charFormat().foreground().color() ==
+                    QColor(176, 0, 0));
+        QCOMPARE(red, (QList<bool>{false, true, false, false}));
     }
 
-    void summaryCountsFailuresOrSuccesses_data() {
+    // How many were rewritten and how many failed, out of every device
+    // given; those not run only when there are any.
+    void theHeadingCountsRewrittenAndFailedOutOfAll_data() {
         QTest::addColumn<QList<int>>("results");
-        QTest::addColumn<QString>("summary");
+        QTest::addColumn<QString>("heading");
         const int ok = int(Result::Rewritten), failed = int(Result::Failed),
                   notRun = int(Result::NotRun);
         QTest::newRow("all rewritten")
-            << QList<int>{ok, ok, ok} << QStringLiteral("Перепрошито успешно: 3 из 3");
-        // M is every device selected, tried or not.
-        QTest::newRow("cancelled after one")
-            << QList<int>{ok, notRun, notRun} << QStringLiteral("Отменено: перепрошито 1 из 3");
+            << QList<int>{ok, ok, ok} << QStringLiteral("Перепрошито: 3, с ошибкой: 0, из 3");
+        QTest::newRow("four rewritten, three failed")
+            << QList<int>{ok, failed, ok, failed, ok, failed, ok}
+            << QStringLiteral("Перепрошито: 4, с ошибкой: 3, из 7");
         QTest::newRow("cancelled before the first")
-            << QList<int>{notRun, notRun} << QStringLiteral("Отменено: перепрошито 0 из 2");
-        QTest::newRow("two failed")
-            << QList<int>{failed, ok, failed} << QStringLiteral("ОШИБКА перепрошивки: 2 из 3");
+            << QList<int>{notRun, notRun}
+            << QStringLiteral("Перепрошито: 0, с ошибкой: 0, не выполнялось (отменено): 2, из 2");
         QTest::newRow("failed, then cancelled")
-            << QList<int>{failed, notRun}
-            << QStringLiteral("ОШИБКА перепрошивки: 1 из 2, отменено");
+            << QList<int>{failed, ok, notRun}
+            << QStringLiteral("Перепрошито: 1, с ошибкой: 1, не выполнялось (отменено): 1, из 3");
     }
-    void summaryCountsFailuresOrSuccesses() {
+    void theHeadingCountsRewrittenAndFailedOutOfAll() {
         QFETCH(QList<int>, results);
-        QFETCH(QString, summary);
+        QFETCH(QString, heading);
         std::vector<Result> r;
         for (const int value : results)
             r.push_back(static_cast<Result>(value));
-        QCOMPARE(TfrmBatchReport::SummaryText(Report(r)), summary);
+        QCOMPARE(TfrmBatchReport::HeadingText(Report(r)), heading);
+    }
+
+    // "Копировать" puts the whole report, heading included, on the
+    // clipboard, and the window says so.
+    void copyPutsTheWholeReportOnTheClipboard() {
+        TfrmBatchReport window(Report({Result::Rewritten, Result::Failed}));
+        window.open();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QVERIFY(window.lblDone->text().isEmpty());
+        QGuiApplication::clipboard()->clear();
+        QTest::mouseClick(window.btnCopy, Qt::LeftButton);
+        QCOMPARE(
+            QGuiApplication::clipboard()->text(),
+            QStringLiteral("Перепрошито: 1, с ошибкой: 1, из 2\n✔ 1. K (000-00-0000): "
+                           "Перепрошито успешно\n✖ 2. K (000-00-0000): ОШИБКА перепрошивки\n"));
+        QCOMPARE(window.lblDone->text(), QStringLiteral("Отчёт скопирован"));
+        QVERIFY(window.isVisible());
+    }
+
+    // "Сохранить…": Qt's own dialog in the Documents folder, the report
+    // written whole in UTF-8 with its mark, and the window says where; a
+    // file that cannot be written is told by a warning, and none is left.
+    void saveWritesTheReportAndSaysSo_data() {
+        QTest::addColumn<bool>("folderExists");
+        QTest::addColumn<bool>("documentsExist");
+        QTest::newRow("saved") << true << true;
+        QTest::newRow("saved, with no Documents folder") << true << false;
+        QTest::newRow("no such folder") << false << true;
+    }
+    void saveWritesTheReportAndSaysSo() {
+        QFETCH(bool, folderExists);
+        QFETCH(bool, documentsExist);
+        // A home of the test's own, its Documents folder made or not.
+        QTemporaryDir home;
+        const QByteArray homeWas = qgetenv("HOME"), configWas = qgetenv("XDG_CONFIG_HOME");
+        const auto restore = qScopeGuard([&] {
+            qputenv("HOME", homeWas);
+            qputenv("XDG_CONFIG_HOME", configWas);
+        });
+        qputenv("HOME", QFile::encodeName(home.path()));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral(".config"))));
+        const QString documents =
+            QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+#ifndef _WIN32
+        QCOMPARE(documents, home.filePath(QStringLiteral("Documents")));
+#endif
+        if (documentsExist)
+            QVERIFY(QDir().mkpath(documents));
+        else if (QDir(documents).exists())
+            QSKIP("the system's Documents folder is not the test's to take away");
+        QTemporaryDir folder;
+        const QString path =
+            folder.filePath(folderExists ? QStringLiteral("отчёт.txt")
+                                         : QStringLiteral("нет такой папки/отчёт.txt"));
+        TfrmBatchReport window(Report({Result::Rewritten, Result::NotRun}));
+        window.open();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QTest::mouseClick(window.btnSave, Qt::LeftButton);
+        QFileDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = window.findChild<QFileDialog*>(QStringLiteral("SaveReportDialog"))) !=
+                        nullptr &&
+                    dialog->isVisible());
+        QVERIFY(dialog->testOption(QFileDialog::DontUseNativeDialog));
+        QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptSave);
+        QCOMPARE(QDir(dialog->directory()).canonicalPath(),
+                 QDir(documentsExist ? documents : QDir::homePath()).canonicalPath());
+        QCOMPARE(dialog->defaultSuffix(), QStringLiteral("txt"));
+        QVERIFY(QFileInfo(dialog->selectedFiles().value(0))
+                    .fileName()
+                    .startsWith(QStringLiteral("Отчёт о перепрошивке ")));
+        dialog->selectFile(path);
+        static_cast<QDialog*>(dialog)->accept();
+
+        if (folderExists) {
+            QTRY_COMPARE(window.lblDone->text(),
+                         QStringLiteral("Отчёт сохранён: ") + QDir::toNativeSeparators(path));
+            QFile saved(path);
+            QVERIFY(saved.open(QIODevice::ReadOnly));
+            QCOMPARE(saved.readAll(), "\xEF\xBB\xBF" + window.Text().toUtf8());
+        } else {
+            QMessageBox* failed = nullptr;
+            QTRY_VERIFY((failed = window.findChild<QMessageBox*>(
+                             QStringLiteral("ReportNotSaved"))) != nullptr &&
+                        failed->isVisible());
+            QCOMPARE(failed->icon(), QMessageBox::Warning);
+            // Qt's dialog may put a folder that does not exist under the
+            // one it shows: the path is in the message all the same.
+            QVERIFY(
+                failed->text().startsWith(QStringLiteral("Не удалось сохранить отчёт в файл ")));
+            QVERIFY(failed->text().contains(QDir::toNativeSeparators(path)));
+            failed->button(QMessageBox::Ok)->click();
+            QTRY_VERIFY(window.findChild<QMessageBox*>(QStringLiteral("ReportNotSaved")) ==
+                        nullptr);
+            QVERIFY(window.lblDone->text().isEmpty());
+            QVERIFY(QDir(folder.path()).isEmpty());
+        }
+        // The report stays open, its text as it was.
+        QVERIFY(window.isVisible());
+        QCOMPARE(QApplication::activeModalWidget(), &window);
     }
 
     void theTextCanBeCopiedButNotChanged() {

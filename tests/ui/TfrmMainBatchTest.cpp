@@ -82,10 +82,10 @@ private slots:
         QCOMPARE(user.Listed, listed);
         QCOMPARE(user.CallsAtConfirmation, before);
         QVERIFY(user.Boxes.isEmpty());
-        QCOMPARE(user.Summary, QStringLiteral("Перепрошито успешно: 3 из 3"));
+        QCOMPARE(user.Summary, QStringLiteral("Перепрошито: 3, с ошибкой: 0, из 3"));
         QStringList report;
         for (int i = 0; i < 3; ++i)
-            report << QStringLiteral("%1. %2 (%3): Перепрошито успешно")
+            report << QStringLiteral("✔ %1. %2 (%3): Перепрошито успешно")
                           .arg(i + 1)
                           .arg(list->topLevelItem(i)->text(0), list->topLevelItem(i)->text(1));
         QCOMPARE(user.Report, report);
@@ -134,7 +134,8 @@ private slots:
         QVERIFY(user.Report[1].endsWith(QString(": ") + ReturnTexts::NotBackLine));
         QVERIFY(user.Report[2].endsWith(QStringLiteral(": Перепрошито успешно")));
         QVERIFY(user.Report[3].endsWith(QString(ReturnTexts::OldSettings)));
-        QCOMPARE(user.Summary, QStringLiteral("ОШИБКА перепрошивки: 1 из 4"));
+        QCOMPARE(user.Summary, QStringLiteral("Перепрошито: 3, с ошибкой: 1, из 4"));
+        QCOMPARE(panel1->text(), QStringLiteral("ОШИБКА перепрошивки: 1 из 4"));
         QVERIFY(user.Boxes.isEmpty());
         // The three back are listed, still selected at their new addresses.
         QCOMPARE(list->topLevelItemCount(), 3);
@@ -180,7 +181,7 @@ private slots:
         QVERIFY(user.Boxes.isEmpty());
         QCOMPARE(user.Report.size(), 4);
         QVERIFY(user.Report[0].endsWith(QStringLiteral("Перепрошито успешно")));
-        QVERIFY(user.Report[1].startsWith(QStringLiteral("2. Korvel B (")));
+        QVERIFY(user.Report[1].startsWith(QStringLiteral("✖ 2. Korvel B (")));
         QVERIFY(user.Report[1].endsWith(QString(ProgramMessages::VerifyMismatch)));
         QVERIFY(user.Report[2].endsWith(QStringLiteral("Перепрошито успешно")));
         QVERIFY(user.Report[3].endsWith(QStringLiteral("Не выполнялось (отменено)")));
@@ -314,7 +315,7 @@ private slots:
         BatchUser user(true, bus, [&] { bus.SetListStatus(FT_IO_ERROR); });
         Press(Qt::Key_F9);
 
-        QCOMPARE(user.Summary, QStringLiteral("Перепрошито успешно: 2 из 2"));
+        QCOMPARE(user.Summary, QStringLiteral("Перепрошито: 2, с ошибкой: 0, из 2"));
         QCOMPARE(user.Boxes, QStringList{CountWarningText});
         QCOMPARE(user.BoxesUnderHourglass, 0);
         QVERIFY(QApplication::overrideCursor() == nullptr);
