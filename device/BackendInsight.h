@@ -1,8 +1,10 @@
 #pragma once
 #include "device/DeviceIdentity.h"
 #include "device/RunningConfig.h"
+#include "device/UnopenedDevice.h"
 #include "device/ftd2xx.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -46,4 +48,9 @@ public:
     // The place of every device the last FT_ListDevices counted, opened or
     // not (another program may hold it), without sending it anything.
     virtual std::vector<std::string> AttachedPlaces() const = 0;
+    // What the last FT_Open at `index` met, where that open was refused
+    // because another program holds the device or the user has no rights
+    // to it; false otherwise (the open succeeded, or failed for another
+    // reason, such as a device gone).
+    virtual bool OpenRefused(std::int32_t index, UnopenedDevice& device) const = 0;
 };

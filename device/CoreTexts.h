@@ -38,6 +38,29 @@ constexpr const char* Unwritable =
     "Устройство не перепрошито: в него ничего не записано.";
 constexpr const char* Replug = "Устройство перепрошито, но его не удалось вернуть в обычный режим "
                                "работы. Отключите устройство и подключите его снова.";
+// A device listed though it could not be opened: nothing is tried.
+constexpr const char* HeldElsewhere =
+    "Устройство занято другой программой: закройте её и повторите перепрошивку. Устройство не "
+    "перепрошито: в него ничего не записано.";
+constexpr const char* NoAccess =
+    "Нет прав на доступ к устройству. Установите пакет korvel-usb-updater (он содержит правила "
+    "udev, дающие доступ) или правила из исходных текстов программы, затем отключите устройство, "
+    "подключите его снова и обновите список (F5). Устройство не перепрошито: в него ничего не "
+    "записано.";
+// F9 on a device whose product id was erased: which product it is, only
+// the user can say.
+constexpr const char* ProductErased =
+    "У устройства стёрт код изделия USB (PID): перепрошивка не знает, какое это изделие. "
+    "Восстановите код изделия: меню «Устройства», «Восстановить код изделия…». Устройство не "
+    "перепрошито: в него ничего не записано.";
+// A restore asked of a device whose product id is not erased, or for a
+// product id outside the family.
+constexpr const char* ProductNotErased =
+    "Код изделия этого устройства не стёрт: восстанавливать нечего. Устройство не перепрошито: "
+    "в него ничего не записано.";
+constexpr const char* NotFamilyProduct =
+    "Выбранный код изделия не принадлежит семейству Korvel. Устройство не перепрошито: в него "
+    "ничего не записано.";
 } // namespace ProgramMessages
 
 // After a rewrite read back as written, once the device was enumerated
@@ -87,6 +110,11 @@ constexpr const char* LeftAloneUnjudged =
 constexpr const char* BackLateInOrder = "подключилось заново: перепрошито, в норме";
 constexpr const char* BackLateNotApplied =
     "подключилось заново; чтобы настройки вступили в силу, отключите и подключите снова";
+// Devices the mode leaves alone whatever they need: one it cannot open,
+// one whose product id only the user can give back.
+constexpr const char* HeldElsewhere = "занято другой программой: не перепрошито";
+constexpr const char* NoAccess = "нет прав на доступ: не перепрошито";
+constexpr const char* ProductErased = "код изделия стёрт: восстановите вручную";
 // Before the line of a rewrite the user gave (F9, a batch) while the mode is on.
 constexpr const char* ByCommand = "вручную: ";
 } // namespace StationTexts
@@ -111,6 +139,22 @@ constexpr const char* CannotBeRewritten = "Не может быть перепр
 constexpr const char* CannotBeRewrittenDetails =
     "Не может быть перепрошито: перепрошивка не сможет записать обратно изготовителя, описание "
     "и серийный номер устройства целиком, поэтому ничего в него не запишет.";
+constexpr const char* HeldElsewhere = "Занято другой программой";
+constexpr const char* HeldElsewhereDetails =
+    "Занято другой программой: устройство открыто в другой программе (например, в терминале на "
+    "его последовательном порту), поэтому его нельзя ни прочитать, ни перепрошить. Закройте ту "
+    "программу и обновите список (F5).";
+constexpr const char* NoAccess = "Нет прав на доступ";
+constexpr const char* NoAccessDetails =
+    "Нет прав на доступ: у пользователя нет прав открыть устройство, поэтому его нельзя ни "
+    "прочитать, ни перепрошить. Установите пакет korvel-usb-updater или правила udev, отключите "
+    "устройство, подключите его снова и обновите список (F5).";
+constexpr const char* ProductErased = "Код изделия стёрт";
+constexpr const char* ProductErasedDetails =
+    "Код изделия стёрт: в памяти устройства код изделия USB (PID) равен 0 — так драйвер "
+    "микросхемы для Windows 2014 года портил поддельные FT232R. Описание и серийный номер "
+    "сохранились; серийный номер показан как есть, пока изделие не известно. Выберите "
+    "«Восстановить код изделия…» в меню «Устройства» и укажите, какое это изделие.";
 } // namespace StateTexts
 
 // Why a device's identity cannot be written back whole, for its row's

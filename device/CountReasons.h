@@ -8,7 +8,10 @@
 // open), without the rights to open it, opened but not read.
 struct CountReasons {
     std::uint32_t Counted = 0;
+    // Opened and listed: the rows of devices that could not be opened are
+    // in Held and NoAccess, and in ListedNotOpened besides.
     std::uint32_t Listed = 0;
+    std::uint32_t ListedNotOpened = 0;
     std::uint32_t Foreign = 0;
     std::uint32_t Held = 0;
     std::uint32_t NoAccess = 0;

@@ -97,3 +97,38 @@ RunningConfig DeviceAccess::RunningConfigOf(FT_HANDLE handle) const {
     config.Description = BufferText(description);
     return config;
 }
+
+std::optional<UnopenedDevice> DeviceAccess::OpenRefused(std::int32_t index) const {
+    UnopenedDevice device;
+    if (insight_ != nullptr) {
+        if (!insight_->OpenRefused(index, device))
+            return std::nullopt;
+        return device;
+    }
+    if (index < 0 || libraryPlaces_ == false)
+        return std::nullopt;
+    DWORD count = 0;
+    libraryPlaces_ = d2xx_.FT_CreateDeviceInfoList(&count) == FT_OK;
+    if (!*libraryPlaces_ || static_cast<DWORD>(index) >= count)
+        return std::nullopt;
+    DWORD flags = 0, type = 0, id = 0, location = 0;
+    char serial[DeviceInfoSerialSize] = {};
+    char description[DeviceInfoDescriptionSize] = {};
+    FT_HANDLE open = nullptr;
+    if (d2xx_.FT_GetDeviceInfoDetail(static_cast<DWORD>(index), &flags, &type, &id, &location,
+                                     serial, description, &open) != FT_OK ||
+        (flags & FT_FLAGS_OPENED) == 0 || open != nullptr)
+        return std::nullopt;
+    // The library has no word on rights: a device it lists as opened is
+    // held by a program, the only refusal it tells.
+    device.Why = DeviceReach::HeldElsewhere;
+    device.IdsKnown = id != 0;
+    device.VendorId = static_cast<std::uint16_t>(id >> 16);
+    device.ProductId = static_cast<std::uint16_t>(id & 0xFFFF);
+    device.Place = location != 0 ? "loc-" + std::to_string(location) : std::string();
+    // The library leaves them empty for a device another program holds,
+    // on most systems; where it gives them, they are what it enumerated.
+    device.SerialNumber = BufferText(serial);
+    device.Description = BufferText(description);
+    return device;
+}

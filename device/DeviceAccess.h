@@ -1,7 +1,9 @@
 #pragma once
 #include "device/BackendInsight.h"
 #include "device/D2xxApi.h"
+#include "device/UnopenedDevice.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -46,6 +48,11 @@ public:
     // The backend's answer, or the ids, description and serial number
     // FT_GetDeviceInfo reports from the device's enumeration.
     RunningConfig RunningConfigOf(FT_HANDLE handle) const;
+    // Why the open just refused at `index` was refused, and what is known
+    // of the device without opening it: the backend's answer, or the
+    // library's device info list, where a program holds the device
+    // (FT_FLAGS_OPENED).  None where nothing tells why.
+    std::optional<UnopenedDevice> OpenRefused(std::int32_t index) const;
 
 private:
     D2xxApi& d2xx_;

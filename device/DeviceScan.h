@@ -24,7 +24,7 @@ struct ScanResult {
     std::vector<std::string> AttachedPlaces;
     bool PlacesTold = false;
     std::uint32_t Foreign = 0;
-    std::uint32_t NotOpened = 0;
+    std::uint32_t NotOpened = 0; // listed (DeviceState::NotOpened) or not
     std::uint32_t NotRead = 0;
     // Whether the scan met a device at a second index: one plugged in
     // during the scan moves the devices after it up an index, so that one
@@ -34,7 +34,12 @@ struct ScanResult {
 };
 
 // Counts the attached devices, reads each one's EEPROM and keeps the
-// family's.  A device that cannot be opened or read is passed over.  Where
+// family's, and the FT232R chips of the family whose product id was erased
+// (DeviceState::ProductErased).  A device that cannot be opened is listed
+// where the backend tells why (another program holds it, no rights) and its
+// ids, told without opening it, may be the family's (DeviceState::Reach);
+// it is counted in NotOpened all the same.  Other devices that cannot be
+// opened or read are passed over.  Where
 // the backend tells places, each entry records where its device was found,
 // and a device already met in this scan is not listed again.
 ScanResult ScanDevices(D2xxApi& d2xx);

@@ -8,6 +8,12 @@ bool IsSupportedDevice(std::uint16_t vendorId, std::uint16_t productId) {
                SupportedProductIds.end();
 }
 
+bool MayBeFamilyDevice(std::uint16_t vendorId, std::uint16_t productId) {
+    return IsSupportedDevice(vendorId, productId) ||
+           (vendorId == SupportedVendorId &&
+            (productId == Ft232rDefaultProductId || productId == ErasedProductId));
+}
+
 std::uint16_t GetSerialBase(std::uint16_t productId) {
     for (const auto& entry : SerialBaseTable)
         if (entry.ProductId == productId)

@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -31,6 +32,18 @@ constexpr std::array<SerialBaseEntry, 9> SerialBaseTable = {{
 }};
 
 bool IsSupportedDevice(std::uint16_t vendorId, std::uint16_t productId);
+
+// The length of every serial number of the family.
+constexpr std::size_t FamilySerialLength = 8;
+
+// An FT232R's ids when its EEPROM does not check out (and a fresh chip's),
+// and the product id a driver of 2014 wrote into counterfeit chips.
+constexpr std::uint16_t Ft232rDefaultProductId = 0x6001;
+constexpr std::uint16_t ErasedProductId = 0x0000;
+
+// Whether a device answering with these ids may be one of the family's: its
+// own ids, or an FT232R's default ones, or a product id erased.
+bool MayBeFamilyDevice(std::uint16_t vendorId, std::uint16_t productId);
 
 // 0 for a product id outside the family.
 std::uint16_t GetSerialBase(std::uint16_t productId);

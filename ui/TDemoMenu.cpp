@@ -10,6 +10,9 @@
 
 namespace {
 
+// The menu's own; its peers are in DemoTexts.
+constexpr const char* PlugProductErased = "Подключить: &код изделия стёрт драйвером";
+
 const char* PlugCaption(DemoKind kind) {
     switch (kind) {
     case DemoKind::NeedsRewrite:
@@ -28,6 +31,8 @@ const char* PlugCaption(DemoKind kind) {
         return DemoTexts::PlugSlowToReturn;
     case DemoKind::HeldElsewhere:
         return DemoTexts::PlugHeldElsewhere;
+    case DemoKind::ProductErased:
+        return PlugProductErased;
     }
     return "";
 }

@@ -2,7 +2,21 @@
 
 #include <utility>
 
+namespace {
+
+// The same device at the same place, where one of the two entries could
+// not be opened and knows only what its enumeration told: its ids, and its
+// serial number where the system kept it.
+bool SameUnopened(const DeviceEntry& a, const DeviceEntry& b) {
+    return (a.State.NotOpened() || b.State.NotOpened()) && !a.Place.empty() && a.Place == b.Place &&
+           a.VendorId == b.VendorId && a.ProductId == b.ProductId &&
+           (a.SerialNumber.empty() || b.SerialNumber.empty() || a.SerialNumber == b.SerialNumber);
+}
+
+} // namespace
+
 std::vector<DeviceEntry> DeviceAccount::Listed(ScanResult scan) {
+    descriptions_.Note(scan.Entries);
     std::vector<bool> taken(scan_.Entries.size(), false);
     std::vector<DeviceRecord> records;
     for (DeviceEntry& e : scan.Entries) {
@@ -11,7 +25,8 @@ std::vector<DeviceEntry> DeviceAccount::Listed(ScanResult scan) {
             const DeviceEntry& old = scan_.Entries[i];
             // By place where it is told; twins without places in their
             // order on the bus, which a scan keeps.
-            if (!taken[i] && SameIdentity(old, e) && old.Place == e.Place)
+            if (!taken[i] &&
+                ((SameIdentity(old, e) && old.Place == e.Place) || SameUnopened(old, e)))
                 known = i;
         }
         if (known) {
@@ -74,4 +89,11 @@ void DeviceAccount::Rewrote(DeviceId id, const FlowResult& result, RewriteRoad r
         records_[*at].LastRewrite = result;
         records_[*at].LastRoad = road;
     }
+}
+
+std::vector<RestoreChoice> DeviceAccount::RestoreChoices(DeviceId id) const {
+    const DeviceEntry* device = Find(id);
+    if (device == nullptr || !device->State.ProductErased)
+        return {};
+    return RestoreChoice::For(*device, descriptions_);
 }

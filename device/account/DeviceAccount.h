@@ -1,6 +1,8 @@
 #pragma once
 #include "device/DeviceEntry.h"
 #include "device/DeviceScan.h"
+#include "device/account/ProductDescriptions.h"
+#include "device/account/RestoreChoice.h"
 #include "device/rewrite/RewriteFlow.h"
 
 #include <cstddef>
@@ -41,6 +43,10 @@ struct DeviceRecord {
 // listed leaves the account, and what was known of it with it; only its
 // last entry is kept, so that a command that waited for its turn still
 // names it, and fails as a stale list does.
+//
+// A device listed though it could not be opened is known by its place
+// alone, with its ids where they were told: once it opens there, it is the
+// same device, its serial number known at last.
 class DeviceAccount {
 public:
     // A scan's list, which becomes the account's: each entry gets its id.
@@ -63,6 +69,12 @@ public:
     // A rewrite that ran on the device ended.
     void Rewrote(DeviceId id, const FlowResult& result, RewriteRoad road);
 
+    // The descriptions of the family devices listed in this run, by product.
+    const ProductDescriptions& Descriptions() const { return descriptions_; }
+    // Which product a listed device whose product id was erased may be
+    // given back; empty for any other device.
+    std::vector<RestoreChoice> RestoreChoices(DeviceId id) const;
+
 private:
     // Where `id` stands in the list; none when it is not listed.
     std::optional<std::size_t> At(DeviceId id) const;
@@ -71,4 +83,5 @@ private:
     std::vector<DeviceRecord> records_; // row for row with scan_.Entries
     std::map<DeviceId, DeviceEntry> departed_;
     DeviceId next_ = 1;
+    ProductDescriptions descriptions_;
 };

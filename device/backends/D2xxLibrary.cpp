@@ -1,6 +1,7 @@
 #include "device/backends/D2xxLibrary.h"
 
 #include "device/CoreTexts.h"
+#include "device/SerNumUSB.h"
 
 #ifdef _WIN32
 #define WIN32_LEAN_AND_MEAN
@@ -94,6 +95,13 @@ std::unique_ptr<D2xxLibrary> D2xxLibrary::Load(const std::string& name, std::str
         library->createDeviceInfoList_ = nullptr;
         library->getDeviceInfoDetail_ = nullptr;
     }
+#ifndef _WIN32
+    // The library sees the chip's own ids and one pair it is told of: told
+    // of 0403:0000, it lists family devices whose product id was erased,
+    // which the scan reads and lists in their own state.
+    if (const auto setVidPid = reinterpret_cast<SetVidPidFn>(FindSymbol(module, "FT_SetVIDPID")))
+        setVidPid(SupportedVendorId, ErasedProductId);
+#endif
 #ifdef _WIN32
     // Windows only, and not in every version either; without it the list
     // shows no ports.

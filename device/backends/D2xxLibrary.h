@@ -22,7 +22,11 @@ public:
     // without, FT_GetDeviceInfo, FT_CyclePort and the pair
     // FT_CreateDeviceInfoList and FT_GetDeviceInfoDetail where it exports
     // them, and on Windows
-    // FT_GetComPortNumber where it exports it.  On failure returns
+    // FT_GetComPortNumber where it exports it.  Elsewhere, where it exports
+    // FT_SetVIDPID, it is asked to see 0403:0000 too: the ids of a family
+    // device whose product id a driver erased (on Windows the chip maker's
+    // driver does not take such a device at all, so the library never sees
+    // it there).  On failure returns
     // null and sets `error` to a text for the user (UTF-8) that names the
     // library and, when that is what is missing, the function.
     static std::unique_ptr<D2xxLibrary> Load(const std::string& name, std::string& error);
@@ -65,6 +69,7 @@ public:
     using CreateDeviceInfoListFn = FT_STATUS(KV_D2XX_API*)(DWORD*);
     using GetDeviceInfoDetailFn = FT_STATUS(KV_D2XX_API*)(DWORD, DWORD*, DWORD*, DWORD*, DWORD*,
                                                           void*, void*, FT_HANDLE*);
+    using SetVidPidFn = FT_STATUS(KV_D2XX_API*)(DWORD, DWORD);
 
 private:
     explicit D2xxLibrary(void* module) : module_(module) {}

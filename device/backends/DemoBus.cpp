@@ -144,10 +144,11 @@ SimulatedDevice MakeDemoDevice(DemoKind kind, int n) {
                                       static_cast<std::uint32_t>(104217 + 1093 * n) % 1000000);
     if (kind == DemoKind::CannotBeRewritten)
         serial[4] = '\0'; // a byte the display form does not show
+    const std::uint16_t productId = kind == DemoKind::ProductErased ? 0 : model.ProductId;
     const DeviceConfig config =
         kind == DemoKind::InOrder
-            ? MakeRewrittenConfig(0x0403, model.ProductId, "Korvel", model.Description, serial)
-            : MakeDeviceConfig(0x0403, model.ProductId, "Korvel", model.Description, serial);
+            ? MakeRewrittenConfig(0x0403, productId, "Korvel", model.Description, serial)
+            : MakeDeviceConfig(0x0403, productId, "Korvel", model.Description, serial);
     // After the demo bus's five serial ports, four to a hub.
     SimulatedDevice device = DemoDevice(
         config, 5 + n, "1-" + std::to_string(3 + n / 4) + "." + std::to_string(n % 4 + 1));

@@ -55,11 +55,14 @@ enum class DemoKind {
     NoPortCycle,        // its port will not cycle: rewritten, it needs replugging
     SlowToReturn,       // back from its port cycle only after a few seconds
     HeldElsewhere,      // another program holds it open
+    // A counterfeit whose product id a driver erased: 0403:0000, its
+    // strings and serial number intact; a K-Link, as the demo bus's first.
+    ProductErased,
 };
 inline constexpr DemoKind DemoKinds[] = {
     DemoKind::NeedsRewrite,       DemoKind::InOrder,           DemoKind::Counterfeit,
     DemoKind::LosesWritesAtCycle, DemoKind::CannotBeRewritten, DemoKind::NoPortCycle,
-    DemoKind::SlowToReturn,       DemoKind::HeldElsewhere,
+    DemoKind::SlowToReturn,       DemoKind::HeldElsewhere,     DemoKind::ProductErased,
 };
 
 // How many device counts a SlowToReturn device stays away after its port

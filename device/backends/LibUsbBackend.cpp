@@ -12,14 +12,12 @@
 #include <algorithm>
 #include <cctype>
 #include <climits>
+#include <cstdio>
 #include <utility>
 
 namespace {
 
 constexpr std::uint16_t FtdiVendorId = 0x0403;
-// What an FT232R answers with when its EEPROM does not check out, and what
-// a factory-fresh one carries.
-constexpr std::uint16_t Ft232rDefaultProductId = 0x6001;
 // The device release every FT232R reports; other FTDI chips report others.
 constexpr std::uint16_t Ft232rRelease = 0x0600;
 constexpr int SerialInterface = 0;
@@ -52,9 +50,9 @@ constexpr unsigned UsbPowerUnitMa = 2;
 constexpr std::uint8_t SelfPoweredAttribute = 0x40;
 constexpr std::uint8_t RemoteWakeupAttribute = 0x20;
 
+// The family's ids, an FT232R's defaults, or a product id a driver erased.
 bool AnswersAsFamilyOrFt232r(const libusb_device_descriptor& d) {
-    return d.idVendor == FtdiVendorId &&
-           (d.idProduct == Ft232rDefaultProductId || IsSupportedDevice(d.idVendor, d.idProduct));
+    return MayBeFamilyDevice(d.idVendor, d.idProduct);
 }
 
 UsbPortPath PathOf(libusb_device* device) {
@@ -132,6 +130,39 @@ std::vector<std::string> TtyNodes(const std::string& sysfs, const UsbPortPath& p
 bool AllDigits(const std::string& text) {
     return !text.empty() && std::all_of(text.begin(), text.end(),
                                         [](unsigned char c) { return std::isdigit(c) != 0; });
+}
+
+// A string the kernel keeps from the device's enumeration, as sysfs shows
+// it in UTF-8, back in the device's 8-bit code page: each code point is the
+// FT232R's 16-bit unit of one byte.  Empty when the file is not there, or
+// when it holds what no byte of the chip gives.
+std::string EnumeratedString(const std::string& file) {
+    std::string text;
+    if (std::FILE* f = std::fopen(file.c_str(), "rb")) {
+        char buffer[256];
+        const std::size_t n = std::fread(buffer, 1, sizeof buffer, f);
+        std::fclose(f);
+        text.assign(buffer, n);
+    }
+    if (!text.empty() && text.back() == '\n')
+        text.pop_back();
+    std::string bytes;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x80) {
+            bytes += static_cast<char>(c);
+        } else if ((c & 0xE0) == 0xC0 && i + 1 < text.size() &&
+                   (static_cast<unsigned char>(text[i + 1]) & 0xC0) == 0x80) {
+            const unsigned point =
+                (c & 0x1Fu) << 6 | (static_cast<unsigned char>(text[++i]) & 0x3Fu);
+            if (point > 0xFF)
+                return {};
+            bytes += static_cast<char>(point);
+        } else {
+            return {};
+        }
+    }
+    return bytes;
 }
 
 // The attached devices with FTDI's vendor id, in port-path order; holds a
@@ -310,6 +341,7 @@ FT_STATUS LibUsbBackend::FT_ListDevices(void* pArg1, void* pArg2, DWORD Flags) {
                                   std::to_string(entry.Key.Address));
     }
     std::erase_if(withoutAccess_, [&](const DeviceKey& key) { return !attached.contains(key); });
+    refused_.clear();
     lastRead_.reset();
     *static_cast<DWORD*>(pArg1) = static_cast<DWORD>(list.Entries().size());
     return FT_OK;
@@ -333,10 +365,12 @@ FT_STATUS LibUsbBackend::FT_Open(int deviceNumber, FT_HANDLE* pHandle) {
     // from the vendor's driver, but not a single request.
     const bool ours =
         AnswersAsFamilyOrFt232r(entry.Descriptor) && entry.Descriptor.bcdDevice == Ft232rRelease;
+    refused_.erase(deviceNumber);
     if (ours) {
         const int result = libusb_open(entry.Device, &device.Handle);
         if (result == LIBUSB_ERROR_ACCESS) {
             withoutAccess_.insert(entry.Key);
+            Refused(deviceNumber, entry.Key, entry.Descriptor, DeviceReach::NoAccess);
             return FT_DEVICE_NOT_OPENED;
         }
         withoutAccess_.erase(entry.Key);
@@ -344,11 +378,42 @@ FT_STATUS LibUsbBackend::FT_Open(int deviceNumber, FT_HANDLE* pHandle) {
             return FT_DEVICE_NOT_OPENED;
         if (HeldElsewhere(device.Handle, entry.Key.Path)) {
             libusb_close(device.Handle);
+            Refused(deviceNumber, entry.Key, entry.Descriptor, DeviceReach::HeldElsewhere);
             return FT_DEVICE_NOT_OPENED;
         }
     }
     *pHandle = open_.Add(device);
     return FT_OK;
+}
+
+// Only from what enumeration left: the descriptor libusb keeps and the
+// kernel's view in sysfs.  The strings the kernel read at enumeration
+// stand there too, and come without a transfer.
+void LibUsbBackend::Refused(int index, const DeviceKey& key, const libusb_device_descriptor& d,
+                            DeviceReach why) {
+    UnopenedDevice told;
+    told.Why = why;
+    told.IdsKnown = true;
+    told.VendorId = d.idVendor;
+    told.ProductId = d.idProduct;
+    told.Place = SysfsName(key.Path) + "@" + std::to_string(key.Address);
+    told.UsbPort = SysfsName(key.Path);
+    const std::vector<std::string> nodes = TtyNodes(roots_.Sysfs, key.Path);
+    if (!nodes.empty())
+        told.SerialPort = nodes.front();
+    const std::string folder = roots_.Sysfs + "/bus/usb/devices/" + SysfsName(key.Path);
+    told.Description = EnumeratedString(folder + "/product");
+    if (d.iSerialNumber != 0)
+        told.SerialNumber = EnumeratedString(folder + "/serial");
+    refused_[index] = std::move(told);
+}
+
+bool LibUsbBackend::OpenRefused(std::int32_t index, UnopenedDevice& device) const {
+    const auto it = refused_.find(index);
+    if (it == refused_.end())
+        return false;
+    device = it->second;
+    return true;
 }
 
 bool LibUsbBackend::HeldElsewhere(libusb_device_handle* handle, const UsbPortPath& path) const {

@@ -17,6 +17,7 @@
 struct libusb_context;
 struct libusb_device;
 struct libusb_device_handle;
+struct libusb_device_descriptor;
 
 // Where a device is plugged in: its bus and the port numbers from the root
 // hub down.  Devices are numbered in this order, so that an index from a
@@ -37,9 +38,9 @@ struct UsbPortPath {
 //
 // The device count is every attached USB device with vendor id 0x0403,
 // ordered by UsbPortPath.  Only FT232R chips (device release 0x0600) that
-// answer with the family's ids or with the chip's default 0403:6001 are
-// ever sent a request; other FTDI products open without being touched, and
-// their EEPROM calls answer FT_NOT_SUPPORTED.
+// answer with the family's ids, with the chip's default 0403:6001 or with
+// product id 0 (0403:0000: a driver erased it) are ever sent a request; other FTDI products open
+// without being touched, and their EEPROM calls answer FT_NOT_SUPPORTED.
 //
 // FT_Open fails with FT_DEVICE_NOT_OPENED, as the vendor's driver does for
 // a port in use, when the user may not open the device or another program
@@ -120,6 +121,7 @@ public:
 
     std::uint32_t DevicesWithoutAccess() const override;
     std::vector<std::string> AttachedPlaces() const override { return attachedPlaces_; }
+    bool OpenRefused(std::int32_t index, UnopenedDevice& device) const override;
 
     // A device as long as it stays attached: its place and the address the
     // bus gave it, which changes when it is plugged in again.
@@ -147,6 +149,9 @@ private:
     // its interface claimed.
     bool HeldElsewhere(libusb_device_handle* handle, const UsbPortPath& path) const;
     bool TtyOpenElsewhere(const UsbPortPath& path) const;
+    // Records what is known of a device whose open was refused.
+    void Refused(int index, const DeviceKey& key, const libusb_device_descriptor& descriptor,
+                 DeviceReach why);
 
     libusb_context* usb_;
     Roots roots_;
@@ -154,6 +159,8 @@ private:
     // Family devices the user may not open, as of the last attempt.
     std::set<DeviceKey> withoutAccess_;
     std::vector<std::string> attachedPlaces_; // at the last device count
+    // What each refused open since the last device count met, by index.
+    std::map<int, UnopenedDevice> refused_;
     // The image the last successful read found, and on which device: the
     // one device a write may go to, and the image it starts from rather
     // than reading the chip a second time.  Taken by that write, dropped by

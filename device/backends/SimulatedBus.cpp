@@ -178,6 +178,28 @@ FT_STATUS SimulatedBus::FT_Open(int deviceNumber, FT_HANDLE* pHandle) {
     if (deviceNumber < 0 || static_cast<std::size_t>(deviceNumber) >= devices_.size())
         return Log("FT_Open", deviceNumber, FT_DEVICE_NOT_FOUND);
     const auto& device = devices_[static_cast<std::size_t>(deviceNumber)];
+    refused_.erase(deviceNumber);
+    if (device->OpenStatus == FT_DEVICE_NOT_OPENED) {
+        UnopenedDevice told;
+        told.Why = device->NoAccess ? DeviceReach::NoAccess : DeviceReach::HeldElsewhere;
+        told.Place = PlaceText(places_.at(device.get()));
+        told.UsbPort = device->UsbPort;
+        told.SerialPort = device->SerialPort;
+        DeviceConfig running;
+        if (DecodeFt232rImage(device->Running, running) == Ft232rEepromError::None) {
+            told.VendorId = running.Data.VendorId;
+            told.ProductId = running.Data.ProductId;
+            told.Description = running.Description;
+            if (running.Data.SerNumEnableR != 0)
+                told.SerialNumber = running.SerialNumber;
+        } else {
+            // The chip's defaults, and no strings.
+            told.VendorId = 0x0403;
+            told.ProductId = 0x6001;
+        }
+        told.IdsKnown = true;
+        refused_[deviceNumber] = std::move(told);
+    }
     if (device->OpenStatus != FT_OK)
         return Log("FT_Open", deviceNumber, device->OpenStatus);
     *pHandle = handles_.Add(OpenDevice{device, deviceNumber, {}});
@@ -355,4 +377,12 @@ FT_STATUS SimulatedBus::FT_GetDeviceInfoDetail(DWORD dwIndex, DWORD* lpdwFlags, 
     if (pftHandle != nullptr)
         *pftHandle = mine;
     return Log("FT_GetDeviceInfoDetail", index, FT_OK);
+}
+
+bool SimulatedBus::OpenRefused(std::int32_t index, UnopenedDevice& device) const {
+    const auto it = refused_.find(index);
+    if (it == refused_.end())
+        return false;
+    device = it->second;
+    return true;
 }

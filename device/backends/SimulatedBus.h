@@ -105,6 +105,10 @@ public:
     // The device's UsbPort.
     std::string UsbPortOf(FT_HANDLE ftHandle) const override;
     std::vector<std::string> AttachedPlaces() const override { return attachedPlaces_; }
+    // A device whose OpenStatus is FT_DEVICE_NOT_OPENED: its place and
+    // ports, and the ids and strings it was enumerated with, as a system
+    // keeps them from enumeration.
+    bool OpenRefused(std::int32_t index, UnopenedDevice& device) const override;
     // PlaceOf the device at `index`, open or not.
     std::string PlaceAt(std::size_t index) const;
 
@@ -153,4 +157,6 @@ private:
     int unknownCloses_ = 0;
     std::vector<Call> calls_;
     std::vector<DeviceConfig> programmed_;
+    // What the last open at each index that was refused met.
+    std::map<std::int32_t, UnopenedDevice> refused_;
 };

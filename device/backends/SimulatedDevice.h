@@ -10,6 +10,9 @@
 struct SimulatedDevice {
     Ft232rImage Eeprom{};
     FT_STATUS OpenStatus = FT_OK; // e.g. FT_DEVICE_NOT_OPENED: held by another program
+    // With OpenStatus FT_DEVICE_NOT_OPENED: refused for lack of rights, not
+    // held by another program.
+    bool NoAccess = false;
     FT_STATUS ReadStatus = FT_OK;
     FT_STATUS ProgramStatus = FT_OK;
     // Chips that acknowledge a write they did not make: a counterfeit that

@@ -144,7 +144,8 @@ bool DeviceController::Writing() const {
 std::size_t DeviceController::SelectedLeft() const {
     std::size_t left = state_ == ControllerState::Batch ? batchLeft_ : 0;
     for (const Command& command : queue_) {
-        if (std::holds_alternative<RewriteCommand>(command))
+        if (std::holds_alternative<RewriteCommand>(command) ||
+            std::holds_alternative<RestoreCommand>(command))
             ++left;
         else if (const auto* batch = std::get_if<BatchCommand>(&command))
             left += batch->Devices.size();
@@ -179,6 +180,10 @@ void DeviceController::DevicesMayHaveChanged() {
 
 void DeviceController::Rewrite(DeviceId device) {
     Submit(RewriteCommand{device});
+}
+
+void DeviceController::RestoreProduct(DeviceId device, std::uint16_t productId) {
+    Submit(RestoreCommand{device, productId});
 }
 
 void DeviceController::RewriteBatch(std::vector<DeviceId> devices) {
@@ -247,6 +252,9 @@ void DeviceController::Start(Command command) {
         StartScan(refresh->Full, refresh->Full ? ListChange::Command : ListChange::Bus);
     } else if (auto* rewrite = std::get_if<RewriteCommand>(&command)) {
         StartRewrite(account_.LastKnown(rewrite->Device).value_or(DeviceEntry{}));
+    } else if (auto* restore = std::get_if<RestoreCommand>(&command)) {
+        StartRewrite(account_.LastKnown(restore->Device).value_or(DeviceEntry{}),
+                     restore->ProductId);
     } else if (auto* batch = std::get_if<BatchCommand>(&command)) {
         std::vector<DeviceEntry> devices;
         for (const DeviceId id : batch->Devices)
@@ -341,18 +349,21 @@ void DeviceController::ScanDone(ScanResult result, std::uint32_t withoutAccess, 
     Next();
 }
 
-void DeviceController::StartRewrite(const DeviceEntry& device) {
+void DeviceController::StartRewrite(const DeviceEntry& device,
+                                    std::optional<std::uint16_t> restoreTo) {
     SetState(ControllerState::Rewriting);
     deviceWork_ = true;
-    worker_->Post(
-        [this, device, known = account_.Scan(), waitMs = returnWaitMs_, settleMs = settleMs_] {
-            WorkerMessages messages(*this);
-            WorkerSteps steps(*this);
-            RewriteFlow flow(d2xx_, wait_.get(), waitMs);
-            flow.SetSettleMs(settleMs);
-            const FlowResult result = flow.Run(device, known, messages, steps, {});
-            ToOwner([this, result] { RewriteDone(result); });
-        });
+    worker_->Post([this, device, restoreTo, known = account_.Scan(), waitMs = returnWaitMs_,
+                   settleMs = settleMs_] {
+        WorkerMessages messages(*this);
+        WorkerSteps steps(*this);
+        RewriteFlow flow(d2xx_, wait_.get(), waitMs);
+        flow.SetSettleMs(settleMs);
+        RewriteFlow::Options options;
+        options.RestoreProductId = restoreTo;
+        const FlowResult result = flow.Run(device, known, messages, steps, options);
+        ToOwner([this, result] { RewriteDone(result); });
+    });
 }
 
 void DeviceController::Conclude(const FlowResult& result, RewriteRoad road) {

@@ -73,6 +73,11 @@ public:
     // ids the account gave them.
     void Rewrite(DeviceId device);
     void RewriteBatch(std::vector<DeviceId> devices);
+    // A device whose product id was erased, given back `productId`, one of
+    // the family's: rewritten as F9 rewrites, on F9's road, with that
+    // product id in place of 0.  The core refuses, with a message and
+    // nothing written, a device not in that state or another product id.
+    void RestoreProduct(DeviceId device, std::uint16_t productId);
     // Any thread: the batch stops before its next device.
     void CancelBatch() { cancel_ = true; }
     // Station mode, in its turn: the devices listed when it is turned on
@@ -124,12 +129,16 @@ private:
     struct BatchCommand {
         std::vector<DeviceId> Devices;
     };
+    struct RestoreCommand {
+        DeviceId Device = 0;
+        std::uint16_t ProductId = 0;
+    };
     struct StationOnCommand {};
     struct JobCommand {
         Job Run;
     };
-    using Command =
-        std::variant<RefreshCommand, RewriteCommand, BatchCommand, StationOnCommand, JobCommand>;
+    using Command = std::variant<RefreshCommand, RewriteCommand, BatchCommand, StationOnCommand,
+                                 JobCommand, RestoreCommand>;
 
     class WorkerWait;
     class WorkerMessages;
@@ -149,7 +158,9 @@ private:
 
     void StartScan(bool full, ListChange change);
     void ScanDone(ScanResult result, std::uint32_t withoutAccess, ListChange change);
-    void StartRewrite(const DeviceEntry& device);
+    // `restoreTo`: a restore (RestoreProduct) to that product id.
+    void StartRewrite(const DeviceEntry& device,
+                      std::optional<std::uint16_t> restoreTo = std::nullopt);
     void RewriteDone(const FlowResult& result);
     void StartScanAfterRewrite();
     void StartStationRewrite(const DeviceEntry& device);

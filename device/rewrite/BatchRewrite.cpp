@@ -96,8 +96,11 @@ BatchOutcome BatchRewrite::RewriteOne(std::size_t position, BatchSink& sink) {
     // own device, and the next try would refuse it again.  With devices
     // away after their cycle, the index may have named another device and
     // name this one again by now.
+    // Nor one refused as listed (not opened at the scan, its product id
+    // erased): that is what the user's list said of it, not a stale index.
     if (!flow.Outcome.Rewritten() && !flow.Outcome.ReachedChip &&
-        flow.Outcome.FailedStep != RewriteStep::Unwritable) {
+        flow.Outcome.FailedStep != RewriteStep::Unwritable &&
+        flow.Outcome.FailedStep != RewriteStep::Refused) {
         const std::int32_t tried = indices_[position];
         const bool found = Relocate(position);
         if (indices_[position] != tried || (found && cycled_))

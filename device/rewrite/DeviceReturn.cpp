@@ -83,7 +83,9 @@ std::optional<DeviceEntry> DeviceReturn::Find(Awaited& awaited, const ScanResult
     if (byPlace_) {
         const std::string socket = SocketOf(device.Place);
         for (const DeviceEntry& e : now.Entries) {
-            if (e.Place.empty() || SocketOf(e.Place) != socket)
+            // One that would not open tells nothing of what it holds: it is
+            // not back until it can be read.
+            if (e.Place.empty() || SocketOf(e.Place) != socket || e.State.NotOpened())
                 continue;
             // Another device in its socket: it was unplugged meanwhile, and
             // the newcomer is an ordinary device, nothing of the rewrite's.
@@ -109,7 +111,7 @@ std::optional<DeviceEntry> DeviceReturn::Find(Awaited& awaited, const ScanResult
     }
     std::vector<const DeviceEntry*> same;
     for (const DeviceEntry& e : now.Entries)
-        if (SameIdentity(e, device))
+        if (SameIdentity(e, device) && !e.State.NotOpened())
             same.push_back(&e);
     if (same.size() < awaited.Twins) {
         awaited.SeenAway = true;

@@ -11,9 +11,6 @@
 
 namespace {
 
-// The length of every serial number of the family (SerNumUSB).
-constexpr std::size_t FamilySerialLength = 8;
-
 // Whether nothing but zeroes follows the text in a buffer the routine
 // zeroed: a library that cut a string at a zero byte may have left the
 // rest of it there.
@@ -43,8 +40,10 @@ private:
 // says so once and records where the rewrite stopped.
 class Rewrite {
 public:
-    Rewrite(D2xxApi& d2xx, MessageSink& messages, const DeviceEntry& listed)
-        : access_(d2xx), d2xx_(d2xx), messages_(messages, outcome_.Messages), listed_(listed) {}
+    Rewrite(D2xxApi& d2xx, MessageSink& messages, const DeviceEntry& listed,
+            std::optional<std::uint16_t> restoreTo)
+        : access_(d2xx), d2xx_(d2xx), messages_(messages, outcome_.Messages), listed_(listed),
+          restoreTo_(restoreTo) {}
 
     RewriteOutcome Run();
 
@@ -67,7 +66,10 @@ private:
     RewriteOutcome outcome_;
     ShownMessages messages_;
     const DeviceEntry& listed_;
+    // A restore: the product id written in place of the erased one.
+    std::optional<std::uint16_t> restoreTo_;
     DeviceIdentity identity_; // as read
+    DeviceIdentity written_;  // as written: the product id restored, if so
     std::string placeRead_;   // where it was read; empty where places are not told
 };
 
@@ -107,9 +109,11 @@ FT_STATUS Rewrite::ReadIdentityOn(FT_HANDLE handle, DeviceIdentity& identity,
             *refusal = why;
         return FT_EEPROM_READ_FAILED;
     };
+    const bool family =
+        IsSupportedDevice(identity.VendorId, identity.ProductId) ||
+        (identity.VendorId == SupportedVendorId && identity.ProductId == ErasedProductId);
     if (!EndsAtItsNul(buffers.SerialNumber) ||
-        (IsSupportedDevice(identity.VendorId, identity.ProductId) &&
-         identity.SerialNumber.size() != FamilySerialLength))
+        (family && identity.SerialNumber.size() != FamilySerialLength))
         return refuse(ProgramMessages::SerialNotWhole);
     if (!EndsAtItsNul(buffers.Manufacturer) || !EndsAtItsNul(buffers.Description))
         return refuse(ProgramMessages::StringsNotWhole);
@@ -223,9 +227,9 @@ FT_STATUS Rewrite::VerifyWritten(const FT_PROGRAM_DATA& written,
     // in since the write: one with another identity tells nothing of this
     // one's chip, and must not be taken for it.
     if (readBack && !access_.TellsPlaces())
-        readBack = read.VendorId == identity_.VendorId && read.ProductId == identity_.ProductId &&
-                   BufferText(readBuffers.SerialNumber) == identity_.SerialNumber &&
-                   BufferText(readBuffers.Description) == identity_.Description;
+        readBack = read.VendorId == written_.VendorId && read.ProductId == written_.ProductId &&
+                   BufferText(readBuffers.SerialNumber) == written_.SerialNumber &&
+                   BufferText(readBuffers.Description) == written_.Description;
     if (!readBack) {
         device.Close();
         return Fail(RewriteStep::Verify, UnverifiedWriteStatus, ProgramMessages::VerifyRead);
@@ -242,9 +246,10 @@ FT_STATUS Rewrite::VerifyWritten(const FT_PROGRAM_DATA& written,
     return FT_OK;
 }
 
-// A device that held the configuration before and ran with it is left alone.
+// A device that held the configuration before and ran with it is left alone;
+// a restored one runs with its product id only once enumerated again.
 bool Rewrite::NeedsCycle() const {
-    return listed_.State.NeedsRewrite() || listed_.State.NeedsReplug();
+    return restoreTo_ || listed_.State.NeedsRewrite() || listed_.State.NeedsReplug();
 }
 
 Reenumeration Rewrite::CyclePort(FT_HANDLE handle) {
@@ -255,13 +260,21 @@ Reenumeration Rewrite::CyclePort(FT_HANDLE handle) {
 }
 
 RewriteOutcome Rewrite::Run() {
+    if (const char* refusal = RefusalOf(listed_, restoreTo_)) {
+        Fail(RewriteStep::Refused, FT_DEVICE_NOT_OPENED, refusal);
+        return outcome_;
+    }
     if (ReadIdentity() != FT_OK)
         return outcome_;
 
     // An index from a stale list can name another device now: another
     // maker's, which the family's configuration would ruin, or another
-    // family device, which the user did not choose.
-    if (!IsSupportedDevice(identity_.VendorId, identity_.ProductId) || !IsListedDevice()) {
+    // family device, which the user did not choose.  A restore's device
+    // must still read product id 0: the listed one, erased as listed.
+    const bool family = restoreTo_ ? identity_.VendorId == SupportedVendorId &&
+                                         identity_.ProductId == ErasedProductId
+                                   : IsSupportedDevice(identity_.VendorId, identity_.ProductId);
+    if (!family || !IsListedDevice()) {
         Fail(RewriteStep::CheckDevice, StaleDeviceStatus, ProgramMessages::StaleList);
         return outcome_;
     }
@@ -274,9 +287,12 @@ RewriteOutcome Rewrite::Run() {
         return outcome_;
     }
 
+    written_ = identity_;
+    if (restoreTo_)
+        written_.ProductId = *restoreTo_;
     FT_PROGRAM_DATA data;
     ProgramDataBuffers buffers;
-    BuildProgramData(identity_, data, buffers);
+    BuildProgramData(written_, data, buffers);
     bool putBack = true;
     if (WriteProgramData(data, putBack) != FT_OK)
         return outcome_;
@@ -292,8 +308,28 @@ RewriteOutcome Rewrite::Run() {
 
 } // namespace
 
+const char* RefusalOf(const DeviceEntry& listed, std::optional<std::uint16_t> restoreTo) {
+    const DeviceState& state = listed.State;
+    if (state.Reach == DeviceReach::HeldElsewhere)
+        return ProgramMessages::HeldElsewhere;
+    if (state.Reach == DeviceReach::NoAccess)
+        return ProgramMessages::NoAccess;
+    if (!restoreTo)
+        return state.ProductErased ? ProgramMessages::ProductErased : nullptr;
+    if (!state.ProductErased)
+        return ProgramMessages::ProductNotErased;
+    if (!IsSupportedDevice(SupportedVendorId, *restoreTo))
+        return ProgramMessages::NotFamilyProduct;
+    return nullptr;
+}
+
 RewriteOutcome RewriteDevice(D2xxApi& d2xx, MessageSink& messages, const DeviceEntry& listed) {
-    return Rewrite(d2xx, messages, listed).Run();
+    return Rewrite(d2xx, messages, listed, std::nullopt).Run();
+}
+
+RewriteOutcome RestoreDevice(D2xxApi& d2xx, MessageSink& messages, const DeviceEntry& listed,
+                             std::uint16_t productId) {
+    return Rewrite(d2xx, messages, listed, productId).Run();
 }
 
 FT_STATUS ProgramDevice(D2xxApi& d2xx, MessageSink& messages, const DeviceEntry& listed) {

@@ -6,6 +6,9 @@
 #include "device/MessageSink.h"
 #include "device/rewrite/RewriteOutcome.h"
 
+#include <cstdint>
+#include <optional>
+
 // Returned when the device now at the index is not the one the caller
 // means: not a family device, not the device of the list row, or, at the
 // write, not the device whose identity was read.
@@ -37,4 +40,21 @@ constexpr FT_STATUS UnverifiedWriteStatus = FT_EEPROM_WRITE_FAILED;
 FT_STATUS ProgramDevice(D2xxApi& d2xx, MessageSink& messages, const DeviceEntry& listed);
 
 // The same rewrite, with all it has to tell beyond the status.
+//
+// A device listed as not opened, or with its product id erased, is refused
+// as listed, before any open (RewriteStep::Refused): the one has nothing
+// read to write back, the other no product to write.
 RewriteOutcome RewriteDevice(D2xxApi& d2xx, MessageSink& messages, const DeviceEntry& listed);
+
+// The same rewrite for a device listed with its product id erased
+// (DeviceState::ProductErased), with `productId`, one of the family's, in
+// place of 0: the identity otherwise kept, read back and cycled as any.
+// Refused before any open for a device listed otherwise or a product id
+// outside the family.
+RewriteOutcome RestoreDevice(D2xxApi& d2xx, MessageSink& messages, const DeviceEntry& listed,
+                             std::uint16_t productId);
+
+// The message a rewrite (`restoreTo`: a restore to that product id) of the
+// device as listed is refused with before it is opened; null when it may be
+// tried.
+const char* RefusalOf(const DeviceEntry& listed, std::optional<std::uint16_t> restoreTo);

@@ -35,12 +35,21 @@ FlowResult RewriteFlow::Run(const DeviceEntry& listed, const ScanResult& known,
                             MessageSink& messages, FlowSteps& steps, Options options) {
     FlowResult result;
     result.Device = listed;
+    const auto rewrite = [&](MessageSink& sink) {
+        return options.RestoreProductId
+                   ? RestoreDevice(d2xx_, sink, result.Device, *options.RestoreProductId)
+                   : RewriteDevice(d2xx_, sink, result.Device);
+    };
+    if (RefusalOf(listed, options.RestoreProductId) != nullptr) {
+        result.Outcome = rewrite(messages);
+        return result;
+    }
     steps.Rewriting(result.Device);
     if (!options.RetryWhereItIs) {
-        result.Outcome = RewriteDevice(d2xx_, messages, result.Device);
+        result.Outcome = rewrite(messages);
     } else {
         HeldMessages first;
-        result.Outcome = RewriteDevice(d2xx_, first, result.Device);
+        result.Outcome = rewrite(first);
         bool again = false;
         // An identity that cannot be written back whole stays so wherever
         // the device is.
@@ -52,7 +61,7 @@ FlowResult RewriteFlow::Run(const DeviceEntry& listed, const ScanResult& known,
                     result.Device = *now;
             }
         if (again)
-            result.Outcome = RewriteDevice(d2xx_, messages, result.Device);
+            result.Outcome = rewrite(messages);
         else
             for (const std::string& text : first.held)
                 messages.ShowMessage(text);
@@ -60,19 +69,22 @@ FlowResult RewriteFlow::Run(const DeviceEntry& listed, const ScanResult& known,
     if (result.Outcome.Rewritten() && result.Outcome.Cycle == Reenumeration::Started &&
         wait_ != nullptr) {
         steps.Reconnecting(result.Device);
+        // A restored device comes back with the product id written.
+        DeviceEntry awaited = result.Device;
+        if (options.RestoreProductId)
+            awaited.ProductId = *options.RestoreProductId;
         ScanResult before = known;
         // The device as written, at the place it was written; where places
         // are not told, the list as it stands counts its twins.
-        if (!result.Device.Place.empty()) {
+        if (!awaited.Place.empty()) {
             std::erase_if(before.Entries,
-                          [&](const DeviceEntry& e) { return e.Place == result.Device.Place; });
-            before.Entries.push_back(result.Device);
-        } else if (std::none_of(
-                       before.Entries.begin(), before.Entries.end(),
-                       [&](const DeviceEntry& e) { return SameIdentity(e, result.Device); })) {
-            before.Entries.push_back(result.Device);
+                          [&](const DeviceEntry& e) { return e.Place == awaited.Place; });
+            before.Entries.push_back(awaited);
+        } else if (std::none_of(before.Entries.begin(), before.Entries.end(),
+                                [&](const DeviceEntry& e) { return SameIdentity(e, awaited); })) {
+            before.Entries.push_back(awaited);
         }
-        result.Back = AwaitReturn(result.Device, before, result.Verdict);
+        result.Back = AwaitReturn(awaited, before, result.Verdict);
         return result;
     }
     result.Verdict = DeviceReturn::Verdict(result.Outcome.Cycle, result.Back);

@@ -55,10 +55,15 @@ public:
         // A rewrite that stopped before anything reached the chip may only
         // have met a device plugged in or out: once more where it is now.
         bool RetryWhereItIs = false;
+        // A restore (RestoreDevice): the product id written in place of the
+        // erased one, with which the device is awaited after its cycle.
+        std::optional<std::uint16_t> RestoreProductId;
     };
 
     // `known`: the devices as last listed; a look reads again only what
-    // is not at a known place.
+    // is not at a known place.  A device its listed state refuses
+    // (RefusalOf) is neither touched nor shown as under way: its refusal is
+    // the outcome.
     FlowResult Run(const DeviceEntry& listed, const ScanResult& known, MessageSink& messages,
                    FlowSteps& steps, Options options);
 

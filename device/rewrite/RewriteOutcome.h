@@ -6,7 +6,11 @@
 
 // The step of a rewrite that failed.
 enum class RewriteStep {
-    None,         // none: the device holds the new configuration
+    None, // none: the device holds the new configuration
+    // Refused as listed, before the device was opened: it could not be
+    // opened at the scan, or its product id is erased (or, for a restore,
+    // is not), or the product asked for is not the family's.
+    Refused,
     OpenForRead,  // the device could not be opened to read its identity
     Read,         // its identity could not be read, or not whole
     CheckDevice,  // the device at the index is not the listed one

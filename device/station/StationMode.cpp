@@ -139,7 +139,17 @@ std::vector<StationMode::Event> StationMode::BusChanged(const std::vector<Device
     }
     for (const DeviceEntry* newcomer : newcomers) {
         const DeviceEntry& e = *newcomer;
-        if (e.State.CannotBeRewritten()) {
+        // Once per arrival, and left alone: freed where it is, it was
+        // attached all along; plugged in again once freed, it is an arrival.
+        if (e.State.NotOpened()) {
+            events.push_back({e,
+                              e.State.Reach == DeviceReach::NoAccess ? StationTexts::NoAccess
+                                                                     : StationTexts::HeldElsewhere,
+                              false});
+        } else if (e.State.ProductErased) {
+            // Which product it is, only the user can say.
+            events.push_back({e, StationTexts::ProductErased, false});
+        } else if (e.State.CannotBeRewritten()) {
             events.push_back({e, StationTexts::CannotBeRewritten, false});
         } else if (e.State.NeedsRewrite()) {
             queue_.push_back(e);

@@ -31,6 +31,10 @@
 // of the two is new cannot be told), is left alone with a line that says
 // so (F9 still rewrites it).  Devices are known by the account's ids where
 // their entries carry them, so a device back at a new address is the same.
+//
+// Some arrivals are never written, each told once: one that could not be
+// opened (another program holds it, no rights), and one whose product id
+// was erased, which only the user can give back.
 class StationMode {
 public:
     // What happened to a device, for the journal.

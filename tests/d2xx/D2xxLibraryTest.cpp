@@ -5,10 +5,10 @@
 
 #include "device/backends/D2xxLibrary.h"
 #include "device/DeviceScan.h"
-#include "device/rewrite/DoProgDevice.h"
 #include "device/backends/Backend.h"
 #include "device/backends/DemoBus.h"
 #include "device/backends/SimulatedBus.h"
+#include "device/rewrite/DoProgDevice.h"
 #include "tests/common/ScopedEnvironmentVariable.h"
 #include "tests/device/ImageEdits.h"
 #include "tests/device/LibraryView.h"
@@ -142,14 +142,46 @@ TEST_F(D2xxLibraryTest, ScanRunsThroughTheLibrary) {
     const ScanResult r = ScanDevices(*library);
     EXPECT_TRUE(r.Success);
     EXPECT_EQ(r.DeviceCount, 4u);
-    ASSERT_EQ(r.Entries.size(), 2u);
+    ASSERT_EQ(r.Entries.size(), 3u);
     EXPECT_EQ(r.Entries[0].DeviceIndex, 0);
     EXPECT_EQ(r.Entries[0].Description, "Korvel K-Link USB");
     EXPECT_EQ(r.Entries[0].SerialText, "946-52-123456");
     EXPECT_EQ(r.Entries[1].DeviceIndex, 2);
     EXPECT_EQ(r.Entries[1].Description, "Korvel \xC0\xE4\xE0\xEF\xF2\xE5\xF0 USB-232");
+    // The held one, as the library's info list tells it: opened, with its
+    // ids and its port's location id.
+    EXPECT_EQ(r.Entries[2].DeviceIndex, 3);
+    EXPECT_EQ(r.Entries[2].State.Reach, DeviceReach::HeldElsewhere);
+    EXPECT_EQ(r.Entries[2].ProductId, 0xE37C);
+    EXPECT_EQ(r.Entries[2].Place.rfind("loc-", 0), 0u);
+    EXPECT_EQ(r.NotOpened, 1u);
     EXPECT_EQ(DeviceCalls(*bus).front(), "FT_ListDevices");
 }
+
+#ifndef _WIN32
+// Where the library takes FT_SetVIDPID, it is told of 0403:0000, and a
+// family FT232R whose product id was erased is listed in its own state,
+// its serial number raw; F9 writes nothing to it.
+TEST_F(D2xxLibraryTest, TheLinuxLibraryIsAskedAboutAnErasedProductId) {
+    using CustomIdsFn = DWORD (*)();
+    const auto customIds =
+        reinterpret_cast<CustomIdsFn>(::dlsym(standIn, "KorvelStandInCustomIds"));
+    ASSERT_NE(customIds, nullptr);
+    EXPECT_EQ(customIds(), 0x04030000u);
+    bus->Add(MakeSimulatedDevice(0x0403, 0x0000, "Korvel", "Korvel K-Link USB", "KV0000EE"));
+    const ScanResult r = ScanDevices(*library);
+    ASSERT_EQ(r.Entries.size(), 4u);
+    const DeviceEntry& erased = r.Entries[3];
+    EXPECT_TRUE(erased.State.ProductErased);
+    EXPECT_EQ(erased.SerialText, "KV0000EE");
+    EXPECT_EQ(erased.Description, "Korvel K-Link USB");
+    RecordingSink sink;
+    bus->ClearCalls();
+    EXPECT_EQ(ProgramDevice(*library, sink, erased), FT_DEVICE_NOT_OPENED);
+    EXPECT_EQ(sink.Messages, std::vector<std::string>{ProgramMessages::ProductErased});
+    EXPECT_TRUE(bus->Programmed().empty());
+}
+#endif
 
 TEST_F(D2xxLibraryTest, RewriteHandsTheRecordOverUnchanged) {
     RecordingSink sink;
@@ -177,7 +209,10 @@ TEST_F(D2xxLibraryTest, RewriteHandsTheRecordOverUnchanged) {
 
 TEST_F(D2xxLibraryTest, FailuresComeBackAsTheLibrarysStatus) {
     RecordingSink sink;
-    EXPECT_EQ(ProgramDevice(*library, sink, Listed(3)), FT_DEVICE_NOT_OPENED); // the busy device
+    // The busy device's row, as read before another program took it.
+    DeviceEntry taken = Listed(3);
+    taken.State.Reach = DeviceReach::Opened;
+    EXPECT_EQ(ProgramDevice(*library, sink, taken), FT_DEVICE_NOT_OPENED);
     EXPECT_EQ(sink.Messages, std::vector<std::string>{ProgramMessages::OpenForRead});
 }
 

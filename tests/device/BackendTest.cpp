@@ -20,7 +20,8 @@ TEST(BackendTest, SimulatorRunsTheDemoBus) {
     EXPECT_TRUE(backend.Error.empty());
     const ScanResult r = ScanDevices(*backend.Api);
     EXPECT_EQ(r.DeviceCount, 4u);
-    EXPECT_EQ(r.Entries.size(), 2u);
+    // The held one too, in its state.
+    EXPECT_EQ(r.Entries.size(), 3u);
 
     // The demo's late device is plugged in as a user would, for the window to hear.
     ASSERT_NE(backend.Simulated, nullptr);
@@ -33,7 +34,7 @@ TEST(BackendTest, SimulatorRunsTheDemoBus) {
     backend.Simulated->SetChangeSink(&sink);
     PlugDemoLateDevice(*backend.Simulated);
     EXPECT_EQ(sink.Count, 1);
-    EXPECT_EQ(ScanDevices(*backend.Api).Entries.size(), 3u);
+    EXPECT_EQ(ScanDevices(*backend.Api).Entries.size(), 4u);
 }
 
 TEST(BackendTest, UnknownNameIsAnErrorThatListsTheChoices) {

@@ -1,6 +1,10 @@
 #include "device/account/DeviceAccount.h"
 
+#include "device/SerNumUSB.h"
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <string>
 #include <vector>
@@ -89,6 +93,60 @@ TEST(DeviceAccountTest, TheLastRewriteStaysWithTheDevice) {
     account.Listed(Scan({}));
     account.Listed(Scan({Device("A", "1@2")}));
     EXPECT_FALSE(account.Record(account.Scan().Entries[0].Id)->LastRewrite);
+}
+
+// Which products an erased device may be: those a family device with its
+// description was listed as in this run, gone since or not; devices that
+// were not read, or are erased themselves, tell nothing.  Only one fitting
+// product is chosen in advance.
+TEST(DeviceAccountTest, TheProductsThatFitAnErasedDeviceAreThoseSeenThisRun) {
+    const auto device = [](std::uint16_t productId, const std::string& description,
+                           const std::string& serial, const std::string& place) {
+        DeviceEntry e = Device(serial, place);
+        e.ProductId = productId;
+        e.Description = description;
+        return e;
+    };
+    DeviceEntry erased = device(0x0000, "K-Link", "KV0000EE", "9@1");
+    erased.State.ProductErased = true;
+    DeviceEntry held = device(0xE37C, "K-Link", "", "8@1");
+    held.State.Reach = DeviceReach::HeldElsewhere;
+    DeviceAccount account;
+    account.Listed(Scan({device(0xE378, "K-Link", "KV0000AA", "1@1"),
+                         device(0xE3B0, "Adapter", "KV0000BB", "2@1")}));
+    account.Listed(Scan({erased, held})); // the K-Link left
+    const DeviceId id = account.Scan().Entries[0].Id;
+    std::vector<RestoreChoice> choices = account.RestoreChoices(id);
+    ASSERT_EQ(choices.size(), SupportedProductIds.size());
+    std::vector<std::uint16_t> fitting;
+    for (const RestoreChoice& c : choices) {
+        if (c.Fits)
+            fitting.push_back(c.ProductId);
+        EXPECT_EQ(c.SerialText, FormatSerialNumber("KV0000EE", GetSerialBase(c.ProductId)));
+    }
+    EXPECT_EQ(fitting, std::vector<std::uint16_t>{0xE378});
+    EXPECT_EQ(RestoreChoice::Preselected(choices), std::optional<std::uint16_t>(0xE378));
+    EXPECT_TRUE(account.RestoreChoices(account.Scan().Entries[1].Id).empty()) << "not erased";
+
+    // Two products listed with the description: both fit, neither is chosen.
+    account.Listed(Scan({erased, device(0xE37D, "K-Link", "KV0000CC", "3@1")}));
+    choices = account.RestoreChoices(id);
+    EXPECT_EQ(std::count_if(choices.begin(), choices.end(), [](auto& c) { return c.Fits; }), 2);
+    EXPECT_EQ(RestoreChoice::Preselected(choices), std::nullopt);
+}
+
+// A device that could not be opened is known by its place: once it opens
+// there, its row is the same, its serial number known at last.
+TEST(DeviceAccountTest, ADeviceFreedWhereItIsKeepsItsId) {
+    DeviceEntry held = Device("", "1-2@5");
+    held.State.Reach = DeviceReach::HeldElsewhere;
+    DeviceAccount account;
+    account.Listed(Scan({held}));
+    const DeviceId id = account.Scan().Entries[0].Id;
+    account.Listed(Scan({Device("KV0000AA", "1-2@5")}));
+    EXPECT_EQ(account.Scan().Entries[0].Id, id);
+    account.Listed(Scan({Device("KV0000AA", "1-2@6")})); // plugged in again
+    EXPECT_NE(account.Scan().Entries[0].Id, id);
 }
 
 } // namespace

@@ -1,6 +1,9 @@
 #include "device/controller/DeviceController.h"
 #include "device/CoreTexts.h"
+#include "device/CountReasons.h"
+#include "device/SerNumUSB.h"
 #include "device/backends/DemoBus.h"
+#include "device/rewrite/DeviceReturn.h"
 #include "device/rewrite/DoProgDevice.h"
 #include "tests/device/LibraryView.h"
 
@@ -740,6 +743,116 @@ TEST_F(DeviceControllerTest, ACommandForADeviceThatLeftFailsAsAStaleList) {
     ASSERT_TRUE(Idle());
     EXPECT_TRUE(Programmed().empty());
     EXPECT_TRUE(view.Saw("done failed"));
+}
+
+// A device another program holds has a row of its own, known by its place:
+// F9 and a batch say why nothing can be done and write nothing; station
+// mode journals it once per arrival, leaves it alone once freed where it
+// is, and rewrites it once it is plugged in again, free.  The counts still
+// count it as not opened.
+TEST_F(DeviceControllerTest, ADeviceAnotherProgramHoldsIsListedAndNeverWritten) {
+    bus.Add(Family("KV0000AA"));
+    Start();
+    controller->TurnStationOn();
+    ASSERT_TRUE(Idle());
+    SimulatedDevice held = Family("KV0000HH");
+    held.OpenStatus = FT_DEVICE_NOT_OPENED;
+    Plug(held);
+    ASSERT_TRUE(Idle());
+    const Names arrival{"journal KV0000HH: " + std::string(StationTexts::HeldElsewhere)};
+    EXPECT_EQ(Journal(), arrival);
+    const DeviceEntry row = Listed("KV0000HH");
+    EXPECT_EQ(row.State.Reach, DeviceReach::HeldElsewhere);
+    EXPECT_EQ(row.Place, bus.PlaceAt(1));
+    const CountReasons counts = CountReasons::Of(controller->Listed(), 0);
+    EXPECT_EQ(counts.Held, 1u);
+    EXPECT_EQ(counts.Listed, 1u);
+    EXPECT_EQ(counts.ListedNotOpened, 1u);
+
+    view.Events.clear();
+    controller->Rewrite(row.Id);
+    ASSERT_TRUE(Idle());
+    EXPECT_TRUE(view.Saw("message " + std::string(ProgramMessages::HeldElsewhere)));
+    EXPECT_TRUE(view.Saw("done failed"));
+    EXPECT_FALSE(view.Saw("rewriting KV0000HH")) << "never shown as under way";
+    controller->RewriteBatch({row.Id});
+    ASSERT_TRUE(Idle());
+    ASSERT_EQ(view.Report.Outcomes.size(), 1u);
+    EXPECT_EQ(view.Report.Outcomes[0].Outcome, BatchOutcome::Result::Failed);
+    EXPECT_EQ(view.Report.Outcomes[0].Flow.Outcome.Messages, Names{ProgramMessages::HeldElsewhere});
+    EXPECT_TRUE(Programmed().empty());
+    for (const auto& call : bus.Calls())
+        if (call.Name == "FT_Open" && call.DeviceIndex == 1)
+            EXPECT_EQ(call.Status, FT_DEVICE_NOT_OPENED) << "only the scans tried it";
+
+    // Freed where it is: attached all along, no arrival; the same row.
+    view.Events.clear();
+    controller->RunOnWorker([this] { bus.Device(1).OpenStatus = FT_OK; });
+    controller->BusChanged();
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(Listed("KV0000HH").Id, row.Id);
+    EXPECT_TRUE(Listed("KV0000HH").State.NeedsRewrite());
+    EXPECT_TRUE(Journal().empty());
+    EXPECT_TRUE(Programmed().empty());
+
+    // Plugged in again, free: an arrival, rewritten.
+    controller->RunOnWorker([this] { bus.Unplug(1); });
+    controller->BusChanged();
+    ASSERT_TRUE(Idle());
+    Plug(Family("KV0000HH"));
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(Programmed(), Names{"KV0000HH"});
+}
+
+// A family device whose product id a driver erased is listed in its own
+// state and never written by F9, a batch or station mode; the restore,
+// refused for another product or another device, gives it the product
+// chosen, on F9's road, and it is back at its port in order.
+TEST_F(DeviceControllerTest, AnErasedProductIdIsGivenBackOnlyByTheRestore) {
+    bus.Add(Family("KV0000AA"));
+    Start();
+    controller->TurnStationOn();
+    ASSERT_TRUE(Idle());
+    Plug(MakeSimulatedDevice(0x0403, 0x0000, "Korvel", "Korvel K-Link USB", "KV0000EE"));
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(Journal(), Names{"journal KV0000EE: " + std::string(StationTexts::ProductErased)});
+    const DeviceEntry row = Listed("KV0000EE");
+    EXPECT_TRUE(row.State.ProductErased);
+    EXPECT_EQ(row.SerialText, "KV0000EE") << "raw, as no product gives it its form";
+    EXPECT_EQ(row.Description, "Korvel K-Link USB");
+    // A K-Link is listed with that description: the one product that fits.
+    const std::vector<RestoreChoice> choices = controller->Account().RestoreChoices(row.Id);
+    ASSERT_EQ(choices.size(), SupportedProductIds.size());
+    EXPECT_EQ(RestoreChoice::Preselected(choices), std::optional<std::uint16_t>(0xE378));
+
+    view.Events.clear();
+    controller->Rewrite(row.Id);
+    controller->RewriteBatch({row.Id});
+    controller->RestoreProduct(row.Id, 0x6001);
+    controller->RestoreProduct(Listed("KV0000AA").Id, 0xE378);
+    ASSERT_TRUE(Idle());
+    for (const char* refusal : {ProgramMessages::ProductErased, ProgramMessages::NotFamilyProduct,
+                                ProgramMessages::ProductNotErased})
+        EXPECT_TRUE(view.Saw("message " + std::string(refusal))) << refusal;
+    ASSERT_EQ(view.Report.Outcomes.size(), 1u);
+    EXPECT_EQ(view.Report.Outcomes[0].Outcome, BatchOutcome::Result::Failed);
+    EXPECT_TRUE(Programmed().empty());
+
+    view.Events.clear();
+    controller->RestoreProduct(row.Id, 0xE378);
+    ASSERT_TRUE(Idle());
+    ASSERT_EQ(Programmed(), Names{"KV0000EE"});
+    EXPECT_EQ(bus.Programmed().back().Data.ProductId, 0xE378);
+    EXPECT_EQ(bus.Programmed().back().Description, "Korvel K-Link USB");
+    EXPECT_TRUE(view.Saw("back KV0000EE moved"));
+    EXPECT_TRUE(view.Saw("done ok"));
+    const DeviceEntry back = Listed("KV0000EE");
+    EXPECT_EQ(back.Id, row.Id);
+    EXPECT_EQ(back.ProductId, 0xE378);
+    EXPECT_EQ(DeviceReturn::SocketOf(back.Place), DeviceReturn::SocketOf(row.Place));
+    EXPECT_FALSE(back.State.StandsApart() || back.State.NeedsRewrite() ||
+                 back.State.NeedsReplug() || back.State.CannotBeRewritten());
+    EXPECT_EQ(back.SerialText, FormatSerialNumber("KV0000EE", GetSerialBase(0xE378)));
 }
 
 } // namespace

@@ -53,6 +53,8 @@ TEST_F(DeviceScanTest, FamilyAroundForeignAndUnopenableOrUnreadable) {
     bus.Add(Family(0xE3B1, "Third", std::string("\x41\x42\x05\x85\x43\x11\x2A\x9A", 8)));
     SimulatedDevice busy = Family(0xE37C, "Busy");
     busy.OpenStatus = FT_DEVICE_NOT_OPENED;
+    busy.SerialPort = "ttyUSB3";
+    busy.UsbPort = "1-4";
     bus.Add(busy);
     SimulatedDevice unreadable = Family(0xE37D, "Unreadable");
     unreadable.ReadStatus = FT_EEPROM_READ_FAILED;
@@ -61,13 +63,26 @@ TEST_F(DeviceScanTest, FamilyAroundForeignAndUnopenableOrUnreadable) {
     ScanResult r = ScanDevices(bus);
     EXPECT_TRUE(r.Success);
     EXPECT_EQ(r.DeviceCount, 5u);
-    ASSERT_EQ(r.Entries.size(), 2u);
+    ASSERT_EQ(r.Entries.size(), 3u);
     EXPECT_EQ(r.Entries[0].DeviceIndex, 0);
     EXPECT_EQ(r.Entries[0].Description, "First");
     EXPECT_EQ(r.Entries[0].SerialText, "979-52-252627");
     EXPECT_EQ(r.Entries[1].DeviceIndex, 2);
     EXPECT_EQ(r.Entries[1].Description, "Third");
     EXPECT_EQ(r.Entries[1].SerialText, "051-05-001989");
+    // The busy one is listed with what the bus tells without opening it,
+    // in a state that no command picks.
+    const DeviceEntry& held = r.Entries[2];
+    EXPECT_EQ(held.DeviceIndex, 3);
+    EXPECT_EQ(held.State.Reach, DeviceReach::HeldElsewhere);
+    EXPECT_EQ(held.Place, bus.PlaceAt(3));
+    EXPECT_EQ(held.Port, "ttyUSB3");
+    EXPECT_EQ(held.UsbPort, "1-4");
+    EXPECT_EQ(held.ProductId, 0xE37C);
+    EXPECT_EQ(held.Description, "Busy");
+    EXPECT_EQ(held.SerialNumber, "12345678");
+    EXPECT_FALSE(held.State.NeedsRewrite() || held.State.NeedsReplug() ||
+                 held.State.CannotBeRewritten());
     // Every index is opened once, in order; the busy one is never closed.
     std::vector<std::int32_t> opened;
     int closes = 0;
@@ -78,7 +93,7 @@ TEST_F(DeviceScanTest, FamilyAroundForeignAndUnopenableOrUnreadable) {
     }
     EXPECT_EQ(opened, (std::vector<std::int32_t>{0, 1, 2, 3, 4}));
     EXPECT_EQ(closes, 4);
-    // Why the three others are not listed.
+    // Why the others are not listed, or listed unread: the counts stay.
     EXPECT_EQ(r.Foreign, 1u);
     EXPECT_EQ(r.NotOpened, 1u);
     EXPECT_EQ(r.NotRead, 1u);
@@ -168,7 +183,10 @@ TEST_F(DeviceScanTest, RefreshReadsOnlyDevicesNewAtTheirPlace) {
     std::vector<std::string> listed;
     for (const DeviceEntry& e : refreshed.Entries)
         listed.push_back(e.Description + "@" + std::to_string(e.DeviceIndex));
-    EXPECT_EQ(listed, (std::vector<std::string>{"New@0", "Kept@1", "Unreadable@4"}));
+    // Taken by another program: its row says so, with what its
+    // enumeration told, and nothing kept of what was read before.
+    EXPECT_EQ(listed, (std::vector<std::string>{"New@0", "Kept@1", "Taken@3", "Unreadable@4"}));
+    EXPECT_TRUE(refreshed.Entries[2].State.NotOpened());
     std::vector<std::int32_t> opened;
     std::vector<std::int32_t> read;
     for (const auto& call : bus.Calls()) {

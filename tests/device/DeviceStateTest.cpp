@@ -1,8 +1,8 @@
 #include "device/DeviceState.h"
 #include "device/DeviceScan.h"
-#include "device/rewrite/DoProgDevice.h"
 #include "device/SerNumUSB.h"
 #include "device/backends/DemoBus.h"
+#include "device/rewrite/DoProgDevice.h"
 #include "tests/device/ImageEdits.h"
 #include "tests/device/RecordingSink.h"
 
@@ -90,6 +90,51 @@ TEST(DeviceStateTest, InOrderWithEachProductsPowerAndNeverWithABadChecksum) {
 // What a rewrite can put back whole: each string within its record
 // buffer without a zero byte, and all three within the chip's 46
 // characters; the first string at fault is named.
+// A device not opened, or with its product id erased, stands apart: however
+// its stored configuration reads, none of the predicates that commands pick
+// devices by holds for it, and a rewrite refuses it as listed.
+TEST(DeviceStateTest, ADeviceThatStandsApartIsPickedByNoCommand) {
+    DeviceState needy;
+    needy.ChecksumBad = true;
+    needy.Differences = {{"Потребляемый ток", "90 мА", "100 мА"}};
+    needy.RunningDifferences = {{"Потребляемый ток", "90 мА", "100 мА"}};
+    DeviceState unwritable;
+    unwritable.Identity = IdentityFit::Of({0x0403, 0x0000, "K", "D", std::string("KV\0AB123", 8)});
+    ASSERT_FALSE(unwritable.Identity.Writable());
+    const struct {
+        const char* name;
+        DeviceState base;
+        std::function<void(DeviceState&)> apart;
+        const char* refusal;
+    } cases[] = {
+        {"held", needy, [](DeviceState& s) { s.Reach = DeviceReach::HeldElsewhere; },
+         ProgramMessages::HeldElsewhere},
+        {"no rights", needy, [](DeviceState& s) { s.Reach = DeviceReach::NoAccess; },
+         ProgramMessages::NoAccess},
+        {"erased", needy, [](DeviceState& s) { s.ProductErased = true; },
+         ProgramMessages::ProductErased},
+        {"erased, unwritable", unwritable, [](DeviceState& s) { s.ProductErased = true; },
+         ProgramMessages::ProductErased},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DeviceEntry entry;
+        entry.State = c.base;
+        c.apart(entry.State);
+        EXPECT_TRUE(entry.State.StandsApart());
+        EXPECT_FALSE(entry.State.NeedsRewrite());
+        EXPECT_FALSE(entry.State.NeedsReplug());
+        EXPECT_FALSE(entry.State.CannotBeRewritten());
+        EXPECT_STREQ(RefusalOf(entry, std::nullopt), c.refusal);
+    }
+    // A restore is for an erased device alone, and to a family product.
+    DeviceEntry erased;
+    erased.State.ProductErased = true;
+    EXPECT_EQ(RefusalOf(erased, 0xE378), nullptr);
+    EXPECT_STREQ(RefusalOf(erased, 0x6001), ProgramMessages::NotFamilyProduct);
+    EXPECT_STREQ(RefusalOf(DeviceEntry{}, 0xE378), ProgramMessages::ProductNotErased);
+}
+
 TEST(IdentityFitTest, EachLimitOfTheRecordAndTheChip) {
     using Problem = IdentityFit::Problem;
     using String = IdentityFit::String;

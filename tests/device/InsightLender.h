@@ -21,6 +21,9 @@ public:
         return insight_.RunningConfigOf(h);
     }
     std::vector<std::string> AttachedPlaces() const override { return insight_.AttachedPlaces(); }
+    bool OpenRefused(std::int32_t index, UnopenedDevice& device) const override {
+        return insight_.OpenRefused(index, device);
+    }
 
 private:
     const BackendInsight& insight_;

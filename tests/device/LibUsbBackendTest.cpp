@@ -3,12 +3,14 @@
 
 #include "device/backends/LibUsbBackend.h"
 #include "device/DeviceScan.h"
-#include "device/rewrite/DoProgDevice.h"
 #include "device/FixedConfig.h"
 #include "device/SerNumUSB.h"
 #include "device/backends/DemoBus.h"
+#include "device/rewrite/DoProgDevice.h"
+#include "device/rewrite/RewriteFlow.h"
 #include "tests/device/LibraryView.h"
 #include "tests/device/RecordingSink.h"
+#include "tests/usbstandin/FamilyChip.h"
 #include "tests/usbstandin/StandInUsb.h"
 
 #include <gtest/gtest.h>
@@ -269,7 +271,7 @@ TEST_F(LibUsbBackendTest, ScanReadsEachFreeFt232rOnceAndDisturbsNothing) {
         const ScanResult r = ScanDevices(*usb_);
         ASSERT_TRUE(r.Success);
         EXPECT_EQ(r.DeviceCount, 5u) << "every FTDI device counts";
-        ASSERT_EQ(r.Entries.size(), 2u);
+        ASSERT_EQ(r.Entries.size(), 4u);
         EXPECT_EQ(r.Entries[0].Description, "Korvel A");
         EXPECT_EQ(r.Entries[0].DeviceIndex, 0);
         EXPECT_EQ(r.Entries[1].Description, "Korvel B");
@@ -278,6 +280,19 @@ TEST_F(LibUsbBackendTest, ScanReadsEachFreeFt232rOnceAndDisturbsNothing) {
         // The serial driver's node from sysfs; none where no driver is bound.
         EXPECT_EQ(r.Entries[0].Port, "ttyUSB0");
         EXPECT_EQ(r.Entries[1].Port, "");
+        // The two held ones are listed as such, with what enumeration told:
+        // their ids, their ports, and no serial number read.
+        EXPECT_EQ(r.Entries[2].State.Reach, DeviceReach::HeldElsewhere);
+        EXPECT_EQ(r.Entries[2].DeviceIndex, 2);
+        EXPECT_EQ(r.Entries[2].ProductId, 0x6001);
+        EXPECT_EQ(r.Entries[2].Port, "ttyUSB1");
+        EXPECT_EQ(r.Entries[2].UsbPort, "1-3");
+        EXPECT_EQ(r.Entries[2].Place, "1-3@13");
+        EXPECT_EQ(r.Entries[3].State.Reach, DeviceReach::HeldElsewhere);
+        EXPECT_EQ(r.Entries[3].DeviceIndex, 4);
+        EXPECT_EQ(r.Entries[3].ProductId, 0xE378);
+        EXPECT_EQ(r.Entries[3].UsbPort, "1-6");
+        EXPECT_EQ(r.NotOpened, 2u);
 
         for (const StandInUsb::Device* d : {&withDriver, &noDriver}) {
             ASSERT_EQ(d->Transfers.size(), 64u) << d->ProductId;
@@ -306,14 +321,14 @@ TEST_F(LibUsbBackendTest, ScanReadsEachFreeFt232rOnceAndDisturbsNothing) {
     // A driver bound since: the refresh after a plug-in reads no EEPROM it
     // read before, and shows the port all the same.
     const ScanResult first = ScanDevices(*usb_);
-    ASSERT_EQ(first.Entries.size(), 2u);
+    ASSERT_EQ(first.Entries.size(), 4u);
     EXPECT_EQ(first.Entries[0].UsbPort, "1-1");
     EXPECT_EQ(first.Entries[1].UsbPort, "1-2");
     noDriver.DriverBound = true;
     GiveTty(noDriver, "ttyUSB2");
     ClearTransfers();
     const ScanResult refreshed = ScanDevices(*usb_, first);
-    ASSERT_EQ(refreshed.Entries.size(), 2u);
+    ASSERT_EQ(refreshed.Entries.size(), 4u);
     EXPECT_EQ(refreshed.Entries[1].Port, "ttyUSB2");
     EXPECT_TRUE(noDriver.Transfers.empty());
 }
@@ -430,8 +445,9 @@ TEST_F(LibUsbBackendTest, HalfWrittenDeviceIsListedAndRepaired) {
     EXPECT_FALSE(r.Entries[0].State.NeedsRewrite());
 }
 
-// A device another program holds is counted, not listed and never sent a
-// request; a rewrite that finds it held by then writes nothing.
+// A device another program holds is counted, listed as held and never sent
+// a request; F9 on its row opens nothing, and a rewrite that finds it held
+// by then writes nothing.
 TEST_F(LibUsbBackendTest, DeviceHeldByAnotherProgramIsLeftAlone) {
     struct Holder {
         const char* name;
@@ -464,8 +480,14 @@ TEST_F(LibUsbBackendTest, DeviceHeldByAnotherProgramIsLeftAlone) {
         h.hold(*this, StandInUsb::Devices()[0]);
         const ScanResult r = ScanDevices(*usb_);
         EXPECT_EQ(r.DeviceCount, 1u);
-        EXPECT_TRUE(r.Entries.empty());
+        ASSERT_EQ(r.Entries.size(), 1u);
+        EXPECT_EQ(r.Entries[0].State.Reach, DeviceReach::HeldElsewhere);
         EXPECT_EQ(r.NotOpened, 1u);
+        // F9 on its row writes nothing and opens nothing.
+        sink_.Messages.clear();
+        EXPECT_EQ(ProgramDevice(*usb_, sink_, r.Entries[0]), FT_DEVICE_NOT_OPENED);
+        EXPECT_EQ(sink_.Messages, std::vector<std::string>{ProgramMessages::HeldElsewhere});
+        sink_.Messages.clear();
         // Its place is known all the same, without a word to it: station
         // mode leaves it alone once it is freed.
         ASSERT_EQ(r.AttachedPlaces.size(), 1u);
@@ -493,6 +515,87 @@ TEST_F(LibUsbBackendTest, DeviceHeldByAnotherProgramIsLeftAlone) {
     }
 }
 
+// A family FT232R whose product id a driver erased enumerates as 0403:0000.
+// It is read as gently as any device (its 64 words, nothing else) and
+// listed in its own state, its description and raw serial number from its
+// EEPROM; another chip at 0403:0000, an EEPROM whose serial number is not
+// the family's, and a blank one are not listed.  Restored as 0xE378
+// through the real flow, it holds the fixed configuration with that
+// product id and its own strings, and is back at its port in order.
+TEST_F(LibUsbBackendTest, AnErasedProductIdIsFoundGentlyAndRestored) {
+    StandInUsb::Device& bystander = Add(FamilyChip(1, 0xE378, "Korvel K-Link USB", KLinkSerial));
+    StandInUsb::Device& erased = Add(ErasedFamilyChip(2, "Korvel K-Link USB", "KV0000EE"));
+    StandInUsb::Device other; // an FT2232 whose product id went the same way
+    other.ProductId = 0x0000;
+    other.Release = 0x0700;
+    other.Ports = {3};
+    StandInUsb::Device& ft2232 = Add(other);
+    Add(Chip232r(4, MakeDeviceConfig(0x0403, 0x0000, "FTDI", "FT232R USB UART", "A5")));
+    StandInUsb::Device blank;
+    blank.ProductId = 0x0000;
+    blank.Ports = {5};
+    blank.Words.fill(0xFFFF);
+    Add(blank);
+    ASSERT_EQ(erased.ProductId, 0x0000);
+
+    const ScanResult r = ScanDevices(*usb_);
+    EXPECT_EQ(r.DeviceCount, 5u);
+    ASSERT_EQ(r.Entries.size(), 2u);
+    const DeviceEntry& row = r.Entries[1];
+    EXPECT_TRUE(row.State.ProductErased);
+    EXPECT_FALSE(row.State.NeedsRewrite() || row.State.NeedsReplug() ||
+                 row.State.CannotBeRewritten());
+    EXPECT_EQ(row.Description, "Korvel K-Link USB");
+    EXPECT_EQ(row.SerialText, "KV0000EE");
+    EXPECT_EQ(row.UsbPort, "1-2");
+    // The FT2232 answers no EEPROM call, as any other FTDI product.
+    EXPECT_EQ(r.Foreign + r.NotRead, 3u);
+    ASSERT_EQ(erased.Transfers.size(), 64u);
+    for (const auto& t : erased.Transfers)
+        EXPECT_EQ(t.Request, 0x90);
+    EXPECT_TRUE(ft2232.Transfers.empty());
+    for (const auto& d : StandInUsb::Devices())
+        EXPECT_EQ(d.Claims + d.Disturbances + d.Resets, 0) << d.ProductId;
+
+    // F9 writes nothing; the restore does.
+    EXPECT_EQ(ProgramDevice(*usb_, sink_, row), FT_DEVICE_NOT_OPENED);
+    EXPECT_EQ(sink_.Messages, std::vector<std::string>{ProgramMessages::ProductErased});
+    sink_.Messages.clear();
+    ClearTransfers();
+    struct : ReturnWait {
+        bool Wait(std::int64_t) override { return true; }
+    } wait;
+    struct : FlowSteps {
+        void Rewriting(const DeviceEntry&) override {}
+        void Reconnecting(const DeviceEntry&) override {}
+    } steps;
+    RewriteFlow flow(*usb_, &wait, 2000);
+    RewriteFlow::Options options;
+    options.RestoreProductId = 0xE378;
+    const FlowResult result = flow.Run(row, r, sink_, steps, options);
+    EXPECT_TRUE(sink_.Messages.empty());
+    ASSERT_TRUE(result.Outcome.Rewritten());
+    EXPECT_EQ(result.Verdict, ReturnVerdict::InOrder);
+    ASSERT_TRUE(result.Back.has_value());
+    EXPECT_EQ(result.Back->ProductId, 0xE378);
+    EXPECT_EQ(result.Back->UsbPort, "1-2");
+    EXPECT_NE(result.Back->Place, row.Place) << "enumerated anew, at another address";
+    EXPECT_FALSE(result.Back->State.StandsApart() || result.Back->State.NeedsRewrite() ||
+                 result.Back->State.NeedsReplug());
+    EXPECT_EQ(erased.ProductId, 0xE378);
+    DeviceConfig stored;
+    ASSERT_EQ(DecodeFt232rImage(ImageOf(erased), stored), Ft232rEepromError::None);
+    EXPECT_EQ(stored.Data.ProductId, 0xE378);
+    EXPECT_EQ(stored.Data.VendorId, 0x0403);
+    EXPECT_EQ(stored.Manufacturer, "Korvel");
+    EXPECT_EQ(stored.Description, "Korvel K-Link USB");
+    EXPECT_EQ(stored.SerialNumber, "KV0000EE");
+    EXPECT_TRUE(SettingDifferences(stored.Data, RequiredSettings(0xE378)).empty());
+    EXPECT_TRUE(bystander.Transfers.empty() || bystander.Transfers.size() == 64u)
+        << "at most read by a look";
+    EXPECT_EQ(bystander.Claims + bystander.Resets, 0);
+}
+
 // Devices the user may not open are counted for the notice when they answer
 // with the family's ids or an FT232R's default ones; other FTDI products
 // and other makers' devices are never opened, so never counted.
@@ -508,14 +611,41 @@ TEST_F(LibUsbBackendTest, DevicesWithoutRightsAreCountedForTheNotice) {
     Add(other);
     Add(Family(4, 0xE3B0, "Korvel B"));
 
+    // The kernel keeps the strings it read at enumeration, in UTF-8: the
+    // row shows them without a word to the device.
+    // A code point above 0xFF is no byte of the chip's: not shown.
+    const auto enumerated = [&](const char* device, const char* text) {
+        fs::create_directories(root_ / "sys/bus/usb/devices" / device);
+        std::FILE* product =
+            std::fopen((root_ / "sys/bus/usb/devices" / device / "product").c_str(), "w");
+        ASSERT_NE(product, nullptr);
+        std::fputs(text, product);
+        std::fclose(product);
+    };
+    enumerated("1-1", "Korvel \xC3\x80\n"); // U+00C0: the byte 0xC0
+    enumerated("1-2", "FT232R \xD0\x90\n"); // U+0410
+
     ScanResult r = ScanDevices(*usb_);
     EXPECT_EQ(r.DeviceCount, 4u);
-    EXPECT_EQ(r.Entries.size(), 1u);
+    // Both without rights are listed in that state; the third is another
+    // product, never opened.
+    ASSERT_EQ(r.Entries.size(), 3u);
+    EXPECT_EQ(r.Entries[0].State.Reach, DeviceReach::NoAccess);
+    EXPECT_EQ(r.Entries[0].UsbPort, "1-1");
+    EXPECT_EQ(r.Entries[0].Description, "Korvel \xC0");
+    EXPECT_EQ(r.Entries[1].State.Reach, DeviceReach::NoAccess);
+    EXPECT_EQ(r.Entries[1].Description, "");
+    EXPECT_FALSE(r.Entries[2].State.NotOpened());
+    EXPECT_EQ(r.NotOpened, 2u);
     EXPECT_EQ(usb_->DevicesWithoutAccess(), 2u);
+    for (const auto& d : StandInUsb::Devices())
+        EXPECT_TRUE(d.Transfers.empty() || d.Ports.at(0) == 4) << d.ProductId;
 
     StandInUsb::Devices()[0].AccessDenied = false; // the rules are in place, for this one
     r = ScanDevices(*usb_);
-    EXPECT_EQ(r.Entries.size(), 2u);
+    ASSERT_EQ(r.Entries.size(), 3u);
+    EXPECT_FALSE(r.Entries[0].State.NotOpened());
+    EXPECT_EQ(r.Entries[0].Description, "Korvel A");
     EXPECT_EQ(usb_->DevicesWithoutAccess(), 1u);
 
     StandInUsb::Devices().erase(StandInUsb::Devices().begin() + 1); // unplugged

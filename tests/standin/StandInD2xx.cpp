@@ -147,6 +147,24 @@ static_assert(std::is_same_v<decltype(&FT_EE_Read), D2xxLibrary::EeReadFn>);
 static_assert(std::is_same_v<decltype(&FT_Close), D2xxLibrary::CloseFn>);
 
 #ifndef _WIN32
+namespace {
+// The pair FT_SetVIDPID was last told, as (vendor << 16) | product; 0: none.
+DWORD customIds = 0;
+} // namespace
+
+// The vendor's Linux library sees one pair of ids besides the chip's own.
+// The bus here lists all its devices whatever is set: the tests look at the
+// pair the program asked for.
+STANDIN_EXPORT FT_STATUS KV_D2XX_API FT_SetVIDPID(DWORD dwVID, DWORD dwPID) {
+    customIds = (dwVID & 0xFFFF) << 16 | (dwPID & 0xFFFF);
+    return Traced("FT_SetVIDPID", FT_OK);
+}
+static_assert(std::is_same_v<decltype(&FT_SetVIDPID), D2xxLibrary::SetVidPidFn>);
+
+STANDIN_EXPORT DWORD KorvelStandInCustomIds() {
+    return customIds;
+}
+
 // For the tests: the bus behind the five functions, and a fresh demo bus.
 STANDIN_EXPORT SimulatedBus* KorvelStandInBus() {
     return OwnBus().get();

@@ -47,7 +47,7 @@ private slots:
 
     void EachItemPlugsItsDevice_data() {
         QTest::addColumn<int>("kind");
-        // Empty: counted, not listed.
+        // The row's state before and after F9; empty: not compared.
         QTest::addColumn<QString>("listed");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("rewritten");
@@ -75,8 +75,14 @@ private slots:
             << QStringLiteral("Требует переподключения") << success;
         row("slow to come back", DemoKind::SlowToReturn)
             << needs << QString() << inOrder << success;
+        // Listed in states of their own, which F9 refuses with a message of
+        // its own; the rows' texts for those states are the window's.
         row("held by another program", DemoKind::HeldElsewhere)
-            << QString() << QString() << QString() << QString();
+            << QString() << QString::fromUtf8(ProgramMessages::HeldElsewhere) << QString()
+            << failure;
+        row("product id erased", DemoKind::ProductErased)
+            << QString() << QString::fromUtf8(ProgramMessages::ProductErased) << QString()
+            << failure;
     }
 
     // Plugged in from the menu, the device is listed after the quiet
@@ -94,13 +100,9 @@ private slots:
 
         menu->PlugActions.at(kind)->trigger();
         QTRY_COMPARE(panel0->text(), QStringLiteral("Устройств: 1"));
-        if (listed.isEmpty()) {
-            QCOMPARE(list->topLevelItemCount(), 0);
-            QVERIFY(panel0->toolTip().contains(QStringLiteral("занято другой программой")));
-            return;
-        }
-        QCOMPARE(list->topLevelItemCount(), 1);
-        QCOMPARE(list->topLevelItem(0)->text(2), listed);
+        QTRY_COMPARE(list->topLevelItemCount(), 1);
+        if (!listed.isEmpty())
+            QCOMPARE(list->topLevelItem(0)->text(2), listed);
 
         list->setCurrentItem(list->topLevelItem(0));
         ModalCloser closer(panel1);
@@ -110,7 +112,8 @@ private slots:
             seen << box.Text;
         QCOMPARE(seen, message.isEmpty() ? QStringList() : QStringList{message});
         QCOMPARE(panel1->text(), outcome);
-        QTRY_COMPARE(list->topLevelItem(0)->text(2), rewritten);
+        if (!rewritten.isEmpty())
+            QTRY_COMPARE(list->topLevelItem(0)->text(2), rewritten);
     }
 
     // The focused device leaves the bus and the list, the others stay;

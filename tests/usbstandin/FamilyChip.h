@@ -21,3 +21,11 @@ inline StandInUsb::Device FamilyChip(std::uint8_t port, std::uint16_t productId,
     StandInUsb::Enumerate(d);
     return d;
 }
+
+// A family FT232R whose product id a driver erased: its EEPROM holds
+// product id 0, its strings and serial number intact, with a checksum that
+// holds, so that it enumerates as 0403:0000.
+inline StandInUsb::Device ErasedFamilyChip(std::uint8_t port, const std::string& description,
+                                           const std::string& serial = "KV000123") {
+    return FamilyChip(port, 0x0000, description, serial);
+}

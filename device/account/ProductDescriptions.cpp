@@ -1,0 +1,22 @@
+#include "device/account/ProductDescriptions.h"
+
+#include "device/SerNumUSB.h"
+
+void ProductDescriptions::Note(const std::vector<DeviceEntry>& entries) {
+    for (const DeviceEntry& e : entries)
+        if (!e.State.StandsApart() && !e.Description.empty() &&
+            IsSupportedDevice(e.VendorId, e.ProductId))
+            seen_[e.ProductId].insert(e.Description);
+}
+
+std::vector<std::uint16_t> ProductDescriptions::Fitting(const std::string& description) const {
+    std::vector<std::uint16_t> fitting;
+    if (description.empty())
+        return fitting;
+    for (const std::uint16_t productId : SupportedProductIds) {
+        const auto it = seen_.find(productId);
+        if (it != seen_.end() && it->second.contains(description))
+            fitting.push_back(productId);
+    }
+    return fitting;
+}

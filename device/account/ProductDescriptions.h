@@ -1,0 +1,24 @@
+#pragma once
+#include "device/DeviceEntry.h"
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+// The descriptions the family's devices were listed with in this run, by
+// product id: which product a device whose product id was erased may be.
+// A description is the device's own bytes, compared whole.
+class ProductDescriptions {
+public:
+    // Takes in the family devices of a list that were read (not those that
+    // could not be opened, nor those erased).
+    void Note(const std::vector<DeviceEntry>& entries);
+    // The family's product ids, in SupportedProductIds' order, that a
+    // device with `description` was listed as; none for an empty one.
+    std::vector<std::uint16_t> Fitting(const std::string& description) const;
+
+private:
+    std::map<std::uint16_t, std::set<std::string>> seen_;
+};

@@ -1,0 +1,31 @@
+#include "device/account/RestoreChoice.h"
+
+#include "device/SerNumUSB.h"
+
+#include <algorithm>
+
+std::vector<RestoreChoice> RestoreChoice::For(const DeviceEntry& device,
+                                              const ProductDescriptions& seen) {
+    const std::vector<std::uint16_t> fitting = seen.Fitting(device.Description);
+    std::vector<RestoreChoice> choices;
+    for (const std::uint16_t productId : SupportedProductIds) {
+        RestoreChoice choice;
+        choice.ProductId = productId;
+        choice.SerialText = FormatSerialNumber(device.SerialNumber, GetSerialBase(productId));
+        choice.Fits = std::find(fitting.begin(), fitting.end(), productId) != fitting.end();
+        choices.push_back(std::move(choice));
+    }
+    return choices;
+}
+
+std::optional<std::uint16_t> RestoreChoice::Preselected(const std::vector<RestoreChoice>& choices) {
+    std::optional<std::uint16_t> only;
+    for (const RestoreChoice& choice : choices) {
+        if (!choice.Fits)
+            continue;
+        if (only)
+            return std::nullopt;
+        only = choice.ProductId;
+    }
+    return only;
+}
