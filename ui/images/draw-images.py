@@ -4,8 +4,10 @@
 rewrite, a chip struck by a bolt for station mode, a red cross for exit), and
 the device list's state images (a green tick, an amber warning, a red
 no-entry sign for a device that cannot be rewritten, a blue disc with a
-turning arrow for a device to plug in again) into state/, 16 x 16, in the
-toolbar's colours.
+turning arrow for a device to plug in again, a grey padlock for a device
+that cannot be opened, a violet disc with a question mark for a device
+whose product id was erased) into state/, 16 x 16, in the toolbar's
+colours.
 
 Each image is made of simple shapes, sampled 8 x 8 times per pixel and laid
 one over another, so the edges stay smooth at 16 px.  Normal images are
@@ -202,6 +204,30 @@ def state_blocked(c):
     ]
 
 
+def state_held(c):
+    shackle = union(arc(8.0, 6.6, 3.1, 1.6, 180, 360), segment(4.9, 6.6, 4.9, 8.4, 1.6),
+                    segment(11.1, 6.6, 11.1, 8.4, 1.6))
+    body = rect(3.0, 7.8, 13.0, 14.8)
+    keyhole = union(disc(8.0, 10.6, 1.2), segment(8.0, 10.6, 8.0, 13.0, 1.0))
+    return [
+        (c["lock_edge"], grown(shackle, 0.5)),
+        (c["shackle"], shackle),
+        (c["lock_edge"], grown(body, 0.7)),
+        (c["lock"], body),
+        (c["lock_edge"], keyhole),
+    ]
+
+
+def state_erased(c):
+    mark = union(arc(8.0, 6.0, 2.4, 1.8, 180, 90), segment(8.0, 8.4, 8.0, 9.6, 1.8),
+                 disc(8.0, 12.0, 1.1))
+    return [
+        (c["violet_edge"], disc(8.0, 8.0, 7.6)),
+        (c["violet"], disc(8.0, 8.0, 6.7)),
+        (c["cross"], mark),
+    ]
+
+
 NORMAL = {
     "page": (255, 255, 255, 255), "page_edge": (120, 120, 120, 255),
     "text": (170, 170, 170, 255),
@@ -214,6 +240,9 @@ NORMAL = {
     "amber": (255, 190, 20, 255), "amber_edge": (180, 110, 0, 255),
     "mark": (40, 30, 10, 255),
     "blue": (40, 120, 220, 255), "blue_edge": (10, 60, 140, 255),
+    "lock": (205, 205, 212, 255), "shackle": (150, 150, 160, 255),
+    "lock_edge": (70, 70, 82, 255),
+    "violet": (140, 70, 200, 255), "violet_edge": (80, 30, 130, 255),
 }
 
 # Hot: the same drawing, its colours livelier.
@@ -291,7 +320,8 @@ def main():
                       render(draw(colours(name)), width, height))
     os.makedirs(os.path.join(HERE, "state"), exist_ok=True)
     for name, draw in {"ok": state_ok, "warning": state_warning, "blocked": state_blocked,
-                       "replug": state_replug}.items():
+                       "replug": state_replug, "held": state_held,
+                       "erased": state_erased}.items():
         write_png(os.path.join(HERE, "state", name + ".png"), render(draw(NORMAL), 16, 16))
 
 
