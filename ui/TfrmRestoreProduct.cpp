@@ -1,0 +1,113 @@
+#include "ui/TfrmRestoreProduct.h"
+
+#include "ui/DeviceText.h"
+#include "ui/WindowTexts.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+// The dialog's own words.  UTF-8.
+namespace RestoreTexts {
+constexpr const char* Caption = "Восстановление кода изделия";
+constexpr const char* Question =
+    "У устройства «%1»%2 стёрт код изделия USB (PID). Выберите, какое это изделие: устройство "
+    "будет перепрошито с этим кодом изделия, его описание и серийный номер сохранятся.";
+constexpr const char* AtPort = " (USB-порт %1)";
+constexpr const char* ProductColumn = "Код изделия";
+constexpr const char* SerialColumn = "Серийный номер станет";
+constexpr const char* FitsColumn = "Подходит";
+constexpr const char* Fits = "да: так называлось изделие с этим кодом, подключённое в этом сеансе";
+constexpr const char* List = "Изделия семейства";
+constexpr const char* Restore = "&Восстановить";
+constexpr const char* Cancel = "Отмена";
+} // namespace RestoreTexts
+
+enum Column { ProductColumn, SerialColumn, FitsColumn, ColumnCount };
+
+} // namespace
+
+TfrmRestoreProduct::TfrmRestoreProduct(const DeviceEntry& device,
+                                       const std::vector<RestoreChoice>& choices, QWidget* parent)
+    : QDialog(parent), FChoices(choices) {
+    setObjectName(QStringLiteral("frmRestoreProduct"));
+    setWindowTitle(WindowText(RestoreTexts::Caption));
+
+    const QString port =
+        device.UsbPort.empty()
+            ? QString()
+            : WindowText(RestoreTexts::AtPort).arg(QString::fromStdString(device.UsbPort));
+    lblQuestion = new QLabel(
+        WindowText(RestoreTexts::Question).arg(FromDeviceText(device.Description), port), this);
+    lblQuestion->setObjectName(QStringLiteral("lblQuestion"));
+    lblQuestion->setWordWrap(true);
+
+    lvProducts = new QTreeWidget(this);
+    lvProducts->setObjectName(QStringLiteral("lvProducts"));
+    lvProducts->setAccessibleName(WindowText(RestoreTexts::List));
+    lvProducts->setColumnCount(ColumnCount);
+    lvProducts->setHeaderLabels({WindowText(RestoreTexts::ProductColumn),
+                                 WindowText(RestoreTexts::SerialColumn),
+                                 WindowText(RestoreTexts::FitsColumn)});
+    lvProducts->setColumnWidth(ProductColumn, 110);
+    lvProducts->setColumnWidth(SerialColumn, 170);
+    lvProducts->setRootIsDecorated(false);
+    lvProducts->setSelectionMode(QAbstractItemView::SingleSelection);
+    std::optional<std::uint16_t> preselected = RestoreChoice::Preselected(FChoices);
+    for (const RestoreChoice& choice : FChoices) {
+        auto* row = new QTreeWidgetItem(lvProducts);
+        row->setText(ProductColumn,
+                     QStringLiteral("0x") + QString::number(choice.ProductId, 16).toUpper());
+        row->setText(SerialColumn,
+                     QString::fromLatin1(choice.SerialText.data(),
+                                         static_cast<qsizetype>(choice.SerialText.size())));
+        if (choice.Fits)
+            row->setText(FitsColumn, WindowText(RestoreTexts::Fits));
+        if (preselected == choice.ProductId) {
+            lvProducts->setCurrentItem(row);
+            row->setSelected(true);
+        }
+    }
+
+    btnRestore = new QPushButton(WindowText(RestoreTexts::Restore), this);
+    btnRestore->setObjectName(QStringLiteral("btnRestore"));
+    // Enter on the focused button is that button; otherwise the default,
+    // "Отмена", takes it.
+    btnRestore->setAutoDefault(true);
+    btnCancel = new QPushButton(WindowText(RestoreTexts::Cancel), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    btnCancel->setDefault(true);
+    connect(btnRestore, &QPushButton::clicked, this, &QDialog::accept);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    const auto enable = [this] { btnRestore->setEnabled(ChosenProduct().has_value()); };
+    connect(lvProducts, &QTreeWidget::itemSelectionChanged, this, enable);
+    enable();
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btnRestore);
+    buttons->addWidget(btnCancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(lblQuestion);
+    layout->addWidget(lvProducts, 1);
+    layout->addLayout(buttons);
+    resize(640, 340);
+    // It opens on the safe answer, as the batch's question does; Tab
+    // reaches the list, where Enter falls to "Отмена" too.
+    btnCancel->setFocus();
+}
+
+std::optional<std::uint16_t> TfrmRestoreProduct::ChosenProduct() const {
+    const QList<QTreeWidgetItem*> selected = lvProducts->selectedItems();
+    if (selected.isEmpty())
+        return std::nullopt;
+    const int at = lvProducts->indexOfTopLevelItem(selected.front());
+    if (at < 0 || static_cast<std::size_t>(at) >= FChoices.size())
+        return std::nullopt;
+    return FChoices[static_cast<std::size_t>(at)].ProductId;
+}
