@@ -50,7 +50,8 @@ std::string BatchFailedText(std::size_t failed, std::size_t selected, bool cance
 std::string AccessNoticeText(std::uint32_t count) {
     return "Устройств, которые не удалось открыть из-за нехватки прав доступа: " +
            std::to_string(count) +
-           ". Они учтены в числе устройств, но не показаны в списке.\n\n"
+           ". Они показаны в списке как «Нет прав на доступ»: их нельзя ни прочитать, ни "
+           "перепрошить.\n\n"
            "Установите пакет korvel-usb-updater: он содержит правила udev, дающие доступ. "
            "Без пакета установите правила из исходных текстов программы:\n"
            "sudo install -m 644 packaging/70-korvel-usb.rules /etc/udev/rules.d/\n"
