@@ -47,6 +47,7 @@ int main(int argc, char* argv[]) {
     mainWindow.SetAboutWindow(&aboutWindow);
     mainWindow.SetHowToWindow(&howToWindow);
     mainWindow.SetAccessAudit(backend.Access);
+    mainWindow.SetBackendName(QString::fromStdString(backend.Name));
 
     // Devices plugged in or out refresh the list by themselves: on Windows
     // the window registers for the system's notifications itself; on Linux

@@ -7,7 +7,7 @@ std::string SettingDifferenceText(const std::string& setting, const std::string&
 
 std::string RunningDifferenceText(const std::string& setting, const std::string& running,
                                   const std::string& stored) {
-    return setting + ": работает с " + running + ", записано " + stored;
+    return setting + ": действует сейчас — " + running + ", записано — " + stored;
 }
 
 std::string IdentityFitText(const IdentityFit& fit) {

@@ -16,6 +16,10 @@ struct CountReasons {
     std::uint32_t Held = 0;
     std::uint32_t NoAccess = 0;
     std::uint32_t NotRead = 0;
+    // Of Held and NoAccess, those with no row of their own, which the
+    // tooltip names as not listed.
+    std::uint32_t HeldUnlisted = 0;
+    std::uint32_t NoAccessUnlisted = 0;
     // What the backend counts as without rights, listed or not.
     std::uint32_t WithoutAccess = 0;
 

@@ -210,7 +210,6 @@ TfrmHowTo::TfrmHowTo(QWidget* parent)
                        "Стрелки выбирают устройство в списке, Tab переходит к сведениям об "
                        "устройстве и к журналу."));
 
-    LayOutPage();
     scrPage->setWidget(pnlPage);
 
     BitBtn1 = new QPushButton(QStringLiteral("Выход"), this);
@@ -227,7 +226,21 @@ TfrmHowTo::TfrmHowTo(QWidget* parent)
     layout->setSpacing(9);
     layout->addWidget(scrPage, 1);
     layout->addLayout(buttons);
+}
 
+void TfrmHowTo::setVisible(bool visible) {
+    // Before QDialog places the window: it centres it by its size.
+    if (visible && !FPageFitted) {
+        FPageFitted = true;
+        FitPage();
+    }
+    QDialog::setVisible(visible);
+}
+
+void TfrmHowTo::FitPage() {
+    LayOutPage();
+    const QBoxLayout* layout = static_cast<QBoxLayout*>(this->layout());
+    const QWidget* parent = parentWidget();
     // As wide as the page beside its scroll bar; as tall as the page needs,
     // up to what fits the screen.
     const int width = PageWidth + scrPage->verticalScrollBar()->sizeHint().width();

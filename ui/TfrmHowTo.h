@@ -53,6 +53,9 @@ public:
     void SpeedButton4MouseDown(QMouseEvent* event);
     void SpeedButton4MouseUp(QMouseEvent* event);
 
+    // Lays the page out before the window is first placed and shown.
+    void setVisible(bool visible) override;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -60,6 +63,12 @@ private:
     // Places the buttons and explanations down the page, each explanation
     // as tall as it is in bold, and sizes the page to hold them.
     void LayOutPage();
+    // The page laid out and the window sized to it, once: the window is made
+    // at start and seldom shown, and measuring its paragraphs, in bold too,
+    // would take a good part of the program's start-up.
+    void FitPage();
+
+    bool FPageFitted = false;
 };
 
 // The one how-to window, set by start-up.

@@ -9,7 +9,11 @@
 #include "device/rewrite/DeviceReturn.h"
 #include "device/rewrite/OutcomeTexts.h"
 #include "ui/DeviceText.h"
+#include "ui/TDetailsPanel.h"
+#include "ui/TDeviceRow.h"
 #include "ui/THotToolButton.h"
+#include "ui/TJournalPanel.h"
+#include "ui/TModalWindows.h"
 #include "ui/TfrmBatchConfirm.h"
 #include "ui/TfrmBatchProgress.h"
 #include "ui/TfrmBatchReport.h"
@@ -39,6 +43,7 @@
 #include <QSaveFile>
 #include <QScrollBar>
 #include <QShowEvent>
+#include <QSplitter>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QStringList>
@@ -59,25 +64,17 @@ TfrmMain* frmMain = nullptr;
 
 namespace {
 
-// The role under which a list row keeps its device's id, as the
-// controller's account gave it: what the device is, now and under way, is
-// the account's to say.
-constexpr int DeviceIdRole = Qt::UserRole;
-
-// The list's columns after the description and the serial number: whether
-// the device needs the rewrite, and its serial port.
-constexpr int StateColumn = 2;
-constexpr int PortColumn = 3;
-constexpr int ColumnCount = 4;
+constexpr int StateColumn = TDeviceRow::StateColumn;
+constexpr int PortColumn = TDeviceRow::PortColumn;
+constexpr int ColumnCount = TDeviceRow::ColumnCount;
 constexpr int PortColumnWidth = 70;
 // The least of the description a narrow window keeps in sight.
 constexpr int LeastDescriptionWidth = 60;
-// The details panel's text: a few lines in sight, the rest scrolled to.
-constexpr int DetailsHeight = 72;
+// The details' and the journal's first heights; the user drags them.
+constexpr int DetailsHeight = 96;
+constexpr int JournalHeight = 110;
 // How the journal dates its lines.
 const QString JournalTimeFormat = QStringLiteral("dd.MM.yyyy hh:mm:ss");
-// A failure's line in the journal: marked, and in this colour.
-const QColor FailureColour(176, 0, 0);
 
 // How long the bus stays quiet after a plug-in before the list is
 // refreshed: a device needs that long to be announced, bound to its driver
@@ -97,62 +94,6 @@ QIcon LoadImages(const QString& name) {
     return icon;
 }
 
-// Whether the device needs the rewrite, and what differs and where it is
-// plugged in: the row's tooltip, and its description for screen readers.
-QString RowDetails(const DeviceEntry& entry) {
-    QStringList lines;
-    if (entry.State.CannotBeRewritten()) {
-        lines << QString::fromUtf8(StateTexts::CannotBeRewrittenDetails);
-        lines << QString::fromStdString(IdentityFitText(entry.State.Identity));
-    } else if (entry.State.NeedsReplug()) {
-        lines << QString::fromUtf8(StateTexts::NeedsReplugDetails);
-        for (const SettingDifference& d : entry.State.RunningDifferences)
-            lines << QString::fromStdString(
-                RunningDifferenceText(d.Setting, d.Current, d.Required));
-    } else if (!entry.State.NeedsRewrite()) {
-        lines << QString::fromUtf8(StateTexts::InOrderDetails);
-    } else {
-        lines << QString::fromUtf8(StateTexts::NeedsRewriteDetails);
-        if (entry.State.ChecksumBad)
-            lines << QString::fromUtf8(StateTexts::ChecksumBad);
-        for (const SettingDifference& d : entry.State.Differences)
-            lines << QString::fromStdString(
-                SettingDifferenceText(d.Setting, d.Current, d.Required));
-    }
-    if (!entry.UsbPort.empty())
-        lines << QString::fromStdString(UsbPortText(entry.UsbPort));
-    return lines.join(QLatin1Char('\n'));
-}
-
-// The state column's text and image.
-void ShowState(QTreeWidgetItem& row, const DeviceState& state) {
-    const char* text = StateTexts::InOrder;
-    QString image = QStringLiteral(":/images/state/ok.png");
-    if (state.CannotBeRewritten()) {
-        text = StateTexts::CannotBeRewritten;
-        image = QStringLiteral(":/images/state/blocked.png");
-    } else if (state.NeedsRewrite()) {
-        text = StateTexts::NeedsRewrite;
-        image = QStringLiteral(":/images/state/warning.png");
-    } else if (state.NeedsReplug()) {
-        text = StateTexts::NeedsReplug;
-        image = QStringLiteral(":/images/state/replug.png");
-    }
-    row.setText(StateColumn, QString::fromUtf8(text));
-    row.setIcon(StateColumn, QIcon(image));
-}
-
-// The state and port columns and the row's details.
-void ShowStateAndPort(QTreeWidgetItem& row, const DeviceEntry& entry) {
-    ShowState(row, entry.State);
-    row.setText(PortColumn, QString::fromStdString(entry.Port));
-    const QString details = RowDetails(entry);
-    for (int column = 0; column < ColumnCount; ++column) {
-        row.setToolTip(column, details);
-        row.setData(column, Qt::AccessibleDescriptionRole, details);
-    }
-}
-
 } // namespace
 
 TfrmMain::TfrmMain(D2xxApi& d2xx, QWidget* parent)
@@ -163,6 +104,8 @@ TfrmMain::TfrmMain(D2xxApi& d2xx, QWidget* parent)
           QMetaObject::invokeMethod(this, std::move(job), Qt::QueuedConnection);
       }) {
     setObjectName(QStringLiteral("frmMain"));
+    FModals = new TModalWindows(this);
+    connect(FModals, &TModalWindows::WaitingChanged, this, &TfrmMain::UpdateHourglass);
     setWindowTitle(WindowText(MainTexts::Caption));
     QFont font(QStringLiteral("Tahoma"));
     font.setPixelSize(11);
@@ -178,12 +121,28 @@ TfrmMain::TfrmMain(D2xxApi& d2xx, QWidget* parent)
     CreateToolBar();
     CreateList();
     layout->addWidget(pnlToolBar);
-    layout->addWidget(lvDevices, 1);
-    CreateDetails();
-    layout->addWidget(pnlDetails);
-    CreateJournal();
-    layout->addWidget(pnlJournal);
+    pnlDetails = new TDetailsPanel;
+    lblDetails = pnlDetails->lblDetails;
+    memDetails = pnlDetails->memDetails;
+    pnlJournal = new TJournalPanel(actCopyJournal, actSaveJournal);
+    lblJournal = pnlJournal->lblJournal;
+    memJournal = pnlJournal->memJournal;
+    pnlJournal->hide();
+    connect(pnlJournal, &TJournalPanel::CopiedWhole, this, [this] {
+        FController.StationJournal().MarkAllKept();
+        pnlJournal->ShowKept(WindowText(MainTexts::JournalCopied));
+    });
+    // Room as the user wants it, for the run only: nothing is stored.
+    splMain = new QSplitter(Qt::Vertical);
+    splMain->setObjectName(QStringLiteral("splMain"));
+    splMain->setChildrenCollapsible(false);
+    splMain->addWidget(lvDevices);
+    splMain->addWidget(pnlDetails);
+    splMain->addWidget(pnlJournal);
+    splMain->setStretchFactor(0, 1);
+    layout->addWidget(splMain, 1);
     setCentralWidget(central);
+    UpdateDetails();
 
     CreateStatusBar();
 
@@ -201,12 +160,18 @@ TfrmMain::TfrmMain(D2xxApi& d2xx, QWidget* parent)
     tmrReturnWait->setSingleShot(true);
     tmrReturnWait->setInterval(static_cast<int>(RewriteFlow::DefaultReturnWaitMs));
     connect(tmrRefreshLimit, &QTimer::timeout, this, &TfrmMain::RefreshWhenQuiet);
+    tmrCountdown = new QTimer(this);
+    tmrCountdown->setObjectName(QStringLiteral("tmrCountdown"));
+    tmrCountdown->setInterval(1000);
+    connect(tmrCountdown, &QTimer::timeout, this, &TfrmMain::ShowJobUnderWay);
 
     // The designed client area lies below the menu bar, widened by the
     // state and port columns so that all four show without scrolling, and
     // heightened by the details so that the list keeps its room.
     resize(355 + lvDevices->columnWidth(StateColumn) + PortColumnWidth,
-           317 + menuBar()->sizeHint().height() + pnlDetails->sizeHint().height());
+           317 + menuBar()->sizeHint().height() + DetailsHeight);
+    splMain->setSizes(
+        {317 - pnlToolBar->height() - sbrStatus->height(), DetailsHeight, JournalHeight});
     move(200, 50);
 }
 
@@ -367,10 +332,8 @@ void TfrmMain::CreateList() {
     lvDevices->setColumnWidth(1, 150);
     // The longest state in full, beside its icon, in the window's font.
     int longest = 0;
-    for (const char* state :
-         {StateTexts::InOrder, StateTexts::NeedsRewrite, StateTexts::CannotBeRewritten,
-          StateTexts::NeedsReplug, StateTexts::Reconnecting, MainTexts::Rewriting})
-        longest = std::max(longest, fontMetrics().horizontalAdvance(QString::fromUtf8(state)));
+    for (const QString& state : TDeviceRow::AllStateTexts())
+        longest = std::max(longest, fontMetrics().horizontalAdvance(state));
     lvDevices->setColumnWidth(StateColumn, longest + 40);
     lvDevices->setColumnWidth(PortColumn, PortColumnWidth);
     QHeaderView* header = lvDevices->header();
@@ -408,29 +371,6 @@ void TfrmMain::CreateList() {
     });
 }
 
-void TfrmMain::CreateDetails() {
-    pnlDetails = new QWidget;
-    pnlDetails->setObjectName(QStringLiteral("pnlDetails"));
-    auto* layout = new QVBoxLayout(pnlDetails);
-    layout->setContentsMargins(2, 2, 2, 2);
-    layout->setSpacing(2);
-    lblDetails = new QLabel(WindowText(MainTexts::Details), pnlDetails);
-    lblDetails->setObjectName(QStringLiteral("lblDetails"));
-    memDetails = new QPlainTextEdit(pnlDetails);
-    memDetails->setObjectName(QStringLiteral("memDetails"));
-    memDetails->setAccessibleName(WindowText(MainTexts::Details));
-    // Read, selected and copied, never edited; Tab reaches it, and from it
-    // the arrow keys scroll what does not fit.
-    memDetails->setReadOnly(true);
-    memDetails->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    memDetails->setTabChangesFocus(true);
-    memDetails->setFixedHeight(DetailsHeight);
-    lblDetails->setBuddy(memDetails);
-    layout->addWidget(lblDetails);
-    layout->addWidget(memDetails);
-    UpdateDetails();
-}
-
 void TfrmMain::CreateStatusBar() {
     sbrStatus = new QStatusBar(this);
     sbrStatus->setObjectName(QStringLiteral("sbrStatus"));
@@ -440,15 +380,15 @@ void TfrmMain::CreateStatusBar() {
     pnlStatus0 = new QLabel(WindowText(MainTexts::DevicesPanel), sbrStatus);
     pnlStatus0->setObjectName(QStringLiteral("pnlStatus0"));
     pnlStatus0->setFixedWidth(80);
-    pnlStatus1 = new QLabel(WindowText(MainTexts::NoRewriteYet), sbrStatus);
+    pnlStatus1 = new QLabel(sbrStatus);
     pnlStatus1->setObjectName(QStringLiteral("pnlStatus1"));
-    pnlStatus1->setMinimumWidth(230);
-    pnlStatus2 = new QLabel(sbrStatus);
-    pnlStatus2->setObjectName(QStringLiteral("pnlStatus2"));
+    // The window's least width may cut it: its tooltip holds it whole.
+    pnlStatus1->setMinimumWidth(0);
+    pnlStatus1->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    FLastOutcome = WindowText(MainTexts::NoRewriteYet);
+    SetPanelText(pnlStatus1, FLastOutcome);
     sbrStatus->addWidget(pnlStatus0);
     sbrStatus->addWidget(pnlStatus1, 1);
-    sbrStatus->addWidget(pnlStatus2);
-    pnlStatus2->hide();
 }
 
 bool TfrmMain::event(QEvent* event) {
@@ -539,7 +479,7 @@ void TfrmMain::StateChanged(ControllerState) {
 // The hourglass shows while the controller has device work under way or
 // waiting, but not while a box waits for the user.
 void TfrmMain::UpdateHourglass() {
-    const bool wanted = FController.Busy() && FWaitingBoxes == 0;
+    const bool wanted = FController.Busy() && FModals->Waiting() == 0;
     if (wanted == FHourglass)
         return;
     FHourglass = wanted;
@@ -550,24 +490,16 @@ void TfrmMain::UpdateHourglass() {
 }
 
 void TfrmMain::OpenModal(QDialog* dialog) {
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    ShowModal(dialog);
+    FModals->Open(dialog);
 }
 
-// Every modal window waits for the user: the arrow shows over it while it
-// is open, whatever the controller does behind it.
 void TfrmMain::ShowModal(QDialog* dialog) {
-    dialog->setWindowModality(Qt::ApplicationModal);
-    ++FWaitingBoxes;
-    UpdateHourglass();
-    connect(
-        dialog, &QDialog::finished, this,
-        [this] {
-            --FWaitingBoxes;
-            UpdateHourglass();
-        },
-        Qt::SingleShotConnection);
-    dialog->show();
+    FModals->Show(dialog);
+}
+
+void TfrmMain::SetPanelText(QLabel* panel, const QString& text) {
+    panel->setText(text);
+    panel->setToolTip(text);
 }
 
 void TfrmMain::ListScanned(const ScanResult& result, const std::vector<DeviceEntry>& before,
@@ -597,14 +529,9 @@ void TfrmMain::ListScanned(const ScanResult& result, const std::vector<DeviceEnt
             : RefreshSelection::After(chosen, result.Entries, FSelectionDropped);
     FFilling = true;
     lvDevices->clear();
-    for (const DeviceEntry& entry : result.Entries) {
-        auto* row = new QTreeWidgetItem(lvDevices);
-        row->setText(0, FromDeviceText(entry.Description));
-        row->setText(1, QString::fromLatin1(entry.SerialText.data(),
-                                            static_cast<qsizetype>(entry.SerialText.size())));
-        row->setData(0, DeviceIdRole, QVariant::fromValue<qulonglong>(entry.Id));
-        ShowStateAndPort(*row, entry);
-    }
+    for (const DeviceEntry& entry : result.Entries)
+        TDeviceRow::Fill(*new QTreeWidgetItem(lvDevices), entry,
+                         FController.Account().Record(entry.Id));
     QList<QTreeWidgetItem*> keep;
     for (const std::size_t row : selection.Rows)
         keep << lvDevices->topLevelItem(static_cast<int>(row));
@@ -616,7 +543,10 @@ void TfrmMain::ListScanned(const ScanResult& result, const std::vector<DeviceEnt
     FFilling = false;
     UpdateDetails();
 
-    lvDevices->setFocus();
+    // Only the user's refresh, and the one after a rewrite, takes the focus
+    // to the list: a plug-in's leaves it where the user is reading.
+    if (change == ListChange::Command)
+        lvDevices->setFocus();
     actUpdateControls->trigger();
     ShowCountReasons(result, withoutAccess);
     ShowAccessNotice(withoutAccess);
@@ -624,14 +554,18 @@ void TfrmMain::ListScanned(const ScanResult& result, const std::vector<DeviceEnt
 
 void TfrmMain::ShowCountReasons(const ScanResult& result, std::uint32_t withoutAccess) {
     const CountReasons counts = CountReasons::Of(result, withoutAccess);
-    QStringList lines{WindowText(MainTexts::CountListed).arg(counts.Counted).arg(counts.Listed)};
+    // Every row counts as listed, a device that could not be opened too:
+    // its row says why.
+    QStringList lines{WindowText(MainTexts::CountListed)
+                          .arg(counts.Counted)
+                          .arg(counts.Listed + counts.ListedNotOpened)};
     const struct {
         std::uint32_t Count;
         const char* Text;
     } reasons[] = {
         {counts.Foreign, MainTexts::CountForeign},
-        {counts.Held, MainTexts::CountHeld},
-        {counts.NoAccess, MainTexts::CountNoAccess},
+        {counts.HeldUnlisted, MainTexts::CountHeld},
+        {counts.NoAccessUnlisted, MainTexts::CountNoAccess},
         {counts.NotRead, MainTexts::CountNotRead},
     };
     QStringList why;
@@ -660,7 +594,7 @@ void TfrmMain::actUpdateControlsExecute() {
 }
 
 DeviceId TfrmMain::IdOf(const QTreeWidgetItem& row) {
-    return row.data(0, DeviceIdRole).toULongLong();
+    return TDeviceRow::IdOf(row);
 }
 
 const DeviceEntry* TfrmMain::DeviceOf(const QTreeWidgetItem& row) const {
@@ -691,23 +625,61 @@ QList<QTreeWidgetItem*> TfrmMain::SelectedRows() const {
 }
 
 void TfrmMain::ShowRow(QTreeWidgetItem& row) {
-    const DeviceEntry* device = DeviceOf(row);
-    if (device == nullptr)
-        return;
-    ShowStateAndPort(row, *device);
-    const DeviceRecord* record = FController.Account().Record(device->Id);
-    const DeviceActivity activity = record != nullptr ? record->Activity : DeviceActivity::None;
-    if (activity == DeviceActivity::Rewriting)
-        row.setText(StateColumn, WindowText(MainTexts::Rewriting));
-    else if (activity == DeviceActivity::Reconnecting)
-        row.setText(StateColumn, QString::fromUtf8(StateTexts::Reconnecting));
+    if (const DeviceEntry* device = DeviceOf(row))
+        TDeviceRow::Show(row, *device, FController.Account().Record(device->Id));
     if (&row == lvDevices->currentItem())
         UpdateDetails();
 }
 
-void TfrmMain::DeviceActive(const DeviceEntry& device, DeviceActivity) {
+void TfrmMain::DeviceActive(const DeviceEntry& device, DeviceActivity activity) {
     if (QTreeWidgetItem* row = RowOf(device.Id))
         ShowRow(*row);
+    if (activity == DeviceActivity::Reconnecting)
+        FWaitEndsAt = QDateTime::currentMSecsSinceEpoch() + FController.ReturnWaitMs();
+    if (activity != DeviceActivity::Queued)
+        ShowJobUnderWay();
+}
+
+// While a device is written or awaited, the status bar names the job, the
+// device and the stage, so that no earlier outcome stands over it; after,
+// the outcome the job left, or the one before it.
+void TfrmMain::ShowJobUnderWay() {
+    const std::optional<RewriteRoad> road = FController.RoadUnderWay();
+    const DeviceEntry* device = nullptr;
+    const DeviceRecord* record = nullptr;
+    for (const DeviceEntry& e : FController.Listed().Entries) {
+        const DeviceRecord* r = FController.Account().Record(e.Id);
+        if (r != nullptr && (r->Activity == DeviceActivity::Rewriting ||
+                             r->Activity == DeviceActivity::Reconnecting)) {
+            device = &e;
+            record = r;
+            break;
+        }
+    }
+    if (!road || device == nullptr) {
+        tmrCountdown->stop();
+        SetPanelText(pnlStatus1, FLastOutcome);
+        return;
+    }
+    QString job = WindowText(MainTexts::JobSingle);
+    if (*road == RewriteRoad::Station)
+        job = WindowText(MainTexts::JobStation);
+    else if (*road == RewriteRoad::Batch)
+        job = WindowText(MainTexts::JobBatch).arg(FBatchPosition + 1).arg(FBatchCount);
+    const QString name = FromDeviceText(device->Description) + QLatin1Char(' ') +
+                         QString::fromLatin1(device->SerialText.data(),
+                                             static_cast<qsizetype>(device->SerialText.size()));
+    QString stage = WindowText(MainTexts::StageWriting);
+    if (record->Activity == DeviceActivity::Reconnecting) {
+        const qint64 left =
+            std::max<qint64>(0, (FWaitEndsAt - QDateTime::currentMSecsSinceEpoch() + 999) / 1000);
+        stage = WindowText(MainTexts::StageReconnecting).arg(left);
+        if (!tmrCountdown->isActive())
+            tmrCountdown->start();
+    } else {
+        tmrCountdown->stop();
+    }
+    SetPanelText(pnlStatus1, WindowText(MainTexts::JobUnderWay).arg(job, name, stage));
 }
 
 // Its row stays chosen across the address it came back at.
@@ -726,8 +698,10 @@ void TfrmMain::ShowMessage(const std::string& text, std::function<void()> answer
 }
 
 void TfrmMain::RewriteDone(bool succeeded) {
-    pnlStatus1->setText(succeeded ? WindowText(MainTexts::Rewritten)
-                                  : WindowText(MainTexts::RewriteFailed));
+    FLastOutcome =
+        succeeded ? WindowText(MainTexts::Rewritten) : WindowText(MainTexts::RewriteFailed);
+    tmrCountdown->stop();
+    SetPanelText(pnlStatus1, FLastOutcome);
 }
 
 void TfrmMain::actReburnDeviceExecute() {
@@ -744,14 +718,17 @@ void TfrmMain::actReburnDeviceExecute() {
     // Several devices: asked once, rewritten one after another with no
     // message in between, summed up in a report and in the status bar.
     std::vector<DeviceEntry> devices;
-    std::vector<DeviceId> ids;
     for (QTreeWidgetItem* row : selected)
-        if (const DeviceEntry* device = DeviceOf(*row)) {
+        if (const DeviceEntry* device = DeviceOf(*row))
             devices.push_back(*device);
-            ids.push_back(device->Id);
-        }
+    // The confirmation leaves out what a rewrite could not write, and says so.
     auto* confirm = new TfrmBatchConfirm(devices, this);
-    connect(confirm, &QDialog::accepted, this, [this, ids] { FController.RewriteBatch(ids); });
+    connect(confirm, &QDialog::accepted, this, [this, confirm] {
+        std::vector<DeviceId> ids;
+        for (const DeviceEntry& device : confirm->Devices())
+            ids.push_back(device.Id);
+        FController.RewriteBatch(ids);
+    });
     OpenModal(confirm);
 }
 
@@ -765,6 +742,8 @@ void TfrmMain::BatchStarted(std::size_t count) {
 
 void TfrmMain::BatchDeviceStarting(std::size_t position, std::size_t count,
                                    const DeviceEntry& device) {
+    FBatchPosition = position;
+    FBatchCount = count;
     if (FProgress != nullptr)
         FProgress->DeviceStarting(position, count, device);
 }
@@ -780,7 +759,9 @@ void TfrmMain::BatchFinished(const BatchReport& report, std::function<void()> cl
         FProgress->Finish();
         FProgress = nullptr;
     }
-    pnlStatus1->setText(QString::fromStdString(BatchSummary::Of(report).Text()));
+    FLastOutcome = QString::fromStdString(BatchSummary::Of(report).Text());
+    tmrCountdown->stop();
+    SetPanelText(pnlStatus1, FLastOutcome);
     auto* window = new TfrmBatchReport(report, this);
     connect(window, &QDialog::finished, this, [closed = std::move(closed)] { closed(); });
     OpenModal(window);
@@ -794,8 +775,11 @@ void TfrmMain::actSelectNeedingRewriteExecute() {
     QTreeWidgetItem* first = nullptr;
     for (int i = 0; i < lvDevices->topLevelItemCount(); ++i) {
         QTreeWidgetItem* row = lvDevices->topLevelItem(i);
+        // One whose rewrite failed in this run would fail again: the user
+        // may still choose it, and F9 still rewrites it.
         const DeviceEntry* device = DeviceOf(*row);
-        if (device == nullptr || !device->State.NeedsRewrite())
+        if (device == nullptr || !device->State.NeedsRewrite() ||
+            TDeviceRow::Failed(FController.Account().Record(device->Id)))
             continue;
         row->setSelected(true);
         if (first == nullptr)
@@ -918,53 +902,6 @@ void TfrmMain::ShowAccessNotice(std::uint32_t denied) {
     OpenModal(box);
 }
 
-void TfrmMain::CreateJournal() {
-    pnlJournal = new QWidget;
-    pnlJournal->setObjectName(QStringLiteral("pnlJournal"));
-    auto* layout = new QVBoxLayout(pnlJournal);
-    layout->setContentsMargins(2, 2, 2, 2);
-    layout->setSpacing(2);
-    auto* captionRow = new QHBoxLayout;
-    captionRow->setSpacing(2);
-    lblJournal = new QLabel(WindowText(MainTexts::Journal), pnlJournal);
-    lblJournal->setObjectName(QStringLiteral("lblJournal"));
-    captionRow->addWidget(lblJournal, 1);
-    for (auto [action, name] : {std::pair{actCopyJournal, "tbtCopyJournal"},
-                                std::pair{actSaveJournal, "tbtSaveJournal"}}) {
-        auto* button = new QToolButton(pnlJournal);
-        button->setObjectName(QLatin1String(name));
-        button->setDefaultAction(action);
-        button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        button->setFocusPolicy(Qt::TabFocus);
-        captionRow->addWidget(button);
-    }
-    memJournal = new QPlainTextEdit(pnlJournal);
-    memJournal->setObjectName(QStringLiteral("memJournal"));
-    memJournal->setAccessibleName(WindowText(MainTexts::Journal));
-    // Selected and copied, never edited.
-    memJournal->setReadOnly(true);
-    memJournal->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    memJournal->setMaximumBlockCount(0);
-    memJournal->setFixedHeight(90);
-    memJournal->setTabChangesFocus(true);
-    // Ctrl+C over the whole journal keeps it as the copy command does.
-    memJournal->installEventFilter(this);
-    // Its own menu, with the journal's commands after the text's.
-    memJournal->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(memJournal, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        QMenu* menu = memJournal->createStandardContextMenu(at);
-        menu->setAttribute(Qt::WA_DeleteOnClose);
-        menu->addSeparator();
-        menu->addAction(actCopyJournal);
-        menu->addAction(actSaveJournal);
-        menu->popup(memJournal->viewport()->mapToGlobal(at));
-    });
-    lblJournal->setBuddy(memJournal);
-    layout->addLayout(captionRow);
-    layout->addWidget(memJournal);
-    pnlJournal->hide();
-}
-
 void TfrmMain::FitDescription() {
     int others = 0;
     for (int column = 1; column < ColumnCount; ++column)
@@ -976,19 +913,13 @@ void TfrmMain::FitDescription() {
 bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
     if (watched == lvDevices->viewport() && event->type() == QEvent::Resize)
         FitDescription();
-    if (watched == memJournal && event->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) {
-        const QTextCursor selection = memJournal->textCursor();
-        if (selection.selectionStart() == 0 &&
-            selection.selectionEnd() >= memJournal->document()->characterCount() - 1)
-            FController.StationJournal().MarkAllKept();
-    }
     return QMainWindow::eventFilter(watched, event);
 }
 
 void TfrmMain::actCopyJournalExecute() {
-    QGuiApplication::clipboard()->setText(memJournal->toPlainText());
+    QGuiApplication::clipboard()->setText(pnlJournal->Text());
     FController.StationJournal().MarkAllKept();
+    pnlJournal->ShowKept(WindowText(MainTexts::JournalCopied));
 }
 
 void TfrmMain::actSaveJournalExecute() {
@@ -1006,38 +937,50 @@ void TfrmMain::SaveJournal(std::function<void(bool saved)> done) {
     dialog->selectFile(WindowText(MainTexts::JournalFileName)
                            .arg(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))));
     // The lines as they stand when the user chose to save.
-    const QString text = memJournal->toPlainText() + QLatin1Char('\n');
+    // Headed by what it came from, so that a saved file tells its story.
+    QStringList head{WindowText(MainTexts::JournalHeadProgram)
+                         .arg(QStringLiteral(KORVEL_PRODUCT_NAME), QStringLiteral(KORVEL_VERSION)),
+                     WindowText(MainTexts::JournalHeadSaved)
+                         .arg(QDateTime::currentDateTime().toString(JournalTimeFormat))};
+    if (!FBackendName.isEmpty())
+        head << WindowText(MainTexts::JournalHeadBackend).arg(FBackendName);
+    head << QString::fromStdString(FController.Station().CountsText());
+    const QString text = head.join(QLatin1Char('\n')) + QStringLiteral("\n\n") +
+                         pnlJournal->Text() + QLatin1Char('\n');
     const std::size_t lines = FController.StationJournal().Lines().size();
     auto chosen = std::make_shared<bool>(false);
-    connect(dialog, &QFileDialog::fileSelected, this,
-            [this, text, lines, done, chosen](const QString& path) {
-                *chosen = true;
-                // Whole or not at all: a failed write leaves no half file.
-                QSaveFile file(path);
-                if (file.open(QIODevice::WriteOnly | QIODevice::Text)) {
-                    // With its byte order mark, so that any editor takes it
-                    // for UTF-8.
-                    file.write("\xEF\xBB\xBF");
-                    file.write(text.toUtf8());
-                    if (file.commit()) {
-                        FController.StationJournal().MarkKept(lines);
-                        if (done)
-                            done(true);
-                        return;
-                    }
-                }
-                auto* box =
-                    new QMessageBox(QMessageBox::Warning, QApplication::applicationName(),
-                                    WindowText(MainTexts::JournalNotSaved)
-                                        .arg(QDir::toNativeSeparators(path), file.errorString()),
-                                    QMessageBox::Ok, this);
-                box->setObjectName(QStringLiteral("JournalNotSaved"));
-                connect(box, &QDialog::finished, this, [done] {
+    connect(
+        dialog, &QFileDialog::fileSelected, this,
+        [this, text, lines, done, chosen](const QString& path) {
+            *chosen = true;
+            // Whole or not at all: a failed write leaves no half file.
+            QSaveFile file(path);
+            if (file.open(QIODevice::WriteOnly | QIODevice::Text)) {
+                // With its byte order mark, so that any editor takes it
+                // for UTF-8.
+                file.write("\xEF\xBB\xBF");
+                file.write(text.toUtf8());
+                if (file.commit()) {
+                    FController.StationJournal().MarkKept(lines);
+                    pnlJournal->ShowKept(
+                        WindowText(MainTexts::JournalSaved).arg(QDir::toNativeSeparators(path)));
                     if (done)
-                        done(false);
-                });
-                OpenModal(box);
+                        done(true);
+                    return;
+                }
+            }
+            auto* box =
+                new QMessageBox(QMessageBox::Warning, QApplication::applicationName(),
+                                WindowText(MainTexts::JournalNotSaved)
+                                    .arg(QDir::toNativeSeparators(path), file.errorString()),
+                                QMessageBox::Ok, this);
+            box->setObjectName(QStringLiteral("JournalNotSaved"));
+            connect(box, &QDialog::finished, this, [done] {
+                if (done)
+                    done(false);
             });
+            OpenModal(box);
+        });
     connect(dialog, &QDialog::finished, this, [done, chosen] {
         if (!*chosen && done)
             done(false);
@@ -1048,7 +991,6 @@ void TfrmMain::SaveJournal(std::function<void(bool saved)> done) {
 void TfrmMain::actAutoReburnExecute(bool checked) {
     if (!checked) {
         FController.TurnStationOff();
-        lblJournal->setText(WindowText(MainTexts::Journal));
         return;
     }
     // Unchecked until the user says yes.
@@ -1069,8 +1011,6 @@ void TfrmMain::actAutoReburnExecute(bool checked) {
         FController.SetReturnWaitMs(tmrReturnWait->interval());
         // The devices attached now are left alone.
         FController.TurnStationOn();
-        lblJournal->setText(WindowText(MainTexts::JournalStationOn));
-        pnlJournal->show();
     });
     OpenModal(box);
 }
@@ -1084,28 +1024,26 @@ void TfrmMain::AddJournalLine(const DeviceEntry& device, const std::string& what
     const std::string& line = FController.StationJournal().Add(
         QDateTime::currentDateTime().toString(JournalTimeFormat).toStdString(),
         name.join(QStringLiteral(", ")).toStdString(), what);
-    // A failure stands out by its mark and its colour, besides its words.
-    const QString text = (failure ? WindowText(MainTexts::JournalFailureMark) : QString()) +
-                         QString::fromStdString(line);
-    QTextCharFormat format;
-    if (failure)
-        format.setForeground(FailureColour);
-    // Kept at the newest line only if the user had not scrolled away.
-    QScrollBar* scroll = memJournal->verticalScrollBar();
-    const bool atEnd = scroll->value() == scroll->maximum();
-    QTextCursor end(memJournal->document());
-    end.movePosition(QTextCursor::End);
-    if (!memJournal->document()->isEmpty())
-        end.insertBlock(QTextBlockFormat(), format);
-    const int at = end.position();
-    end.insertText(text, format);
-    if (atEnd)
-        scroll->setValue(scroll->maximum());
+    pnlJournal->AddLine(QString::fromStdString(line), failure);
     actCopyJournal->setEnabled(true);
     actSaveJournal->setEnabled(true);
-    // Each new line is read out as it comes.
-    QAccessibleTextInsertEvent inserted(memJournal, at, text);
-    QAccessible::updateAccessibility(&inserted);
+}
+
+void TfrmMain::AddJournalNote(const std::string& what) {
+    const std::string& line = FController.StationJournal().AddNote(
+        QDateTime::currentDateTime().toString(JournalTimeFormat).toStdString(), what);
+    pnlJournal->AddLine(QString::fromStdString(line), false);
+    actCopyJournal->setEnabled(true);
+    actSaveJournal->setEnabled(true);
+}
+
+void TfrmMain::StationTurned(bool on, const std::string& counts) {
+    actAutoReburn->setChecked(on);
+    pnlJournal->ShowStation(on, QString::fromStdString(counts));
+    pnlJournal->show();
+    AddJournalNote(
+        WindowText(on ? MainTexts::JournalStationTurnedOn : MainTexts::JournalStationTurnedOff)
+            .toStdString());
 }
 
 // Station mode's own lines, and the lines of F9 and the batch while it is
@@ -1121,40 +1059,13 @@ void TfrmMain::StationEvents(const std::vector<StationMode::Event>& events,
         QApplication::alert(this);
         QApplication::beep();
     }
-    pnlStatus2->setText(QString::fromStdString(counts));
-    pnlStatus2->show();
+    pnlJournal->ShowStation(FController.Station().On(), QString::fromStdString(counts));
 }
 
 void TfrmMain::UpdateDetails() {
-    QStringList lines;
     QTreeWidgetItem* row = lvDevices->currentItem();
     const DeviceEntry* device = row != nullptr ? DeviceOf(*row) : nullptr;
-    const DeviceRecord* record =
-        device != nullptr ? FController.Account().Record(device->Id) : nullptr;
-    if (device == nullptr || record == nullptr) {
-        lines << WindowText(MainTexts::NoDeviceChosen);
-    } else {
-        // A rewrite under way says so before what the last scan read.
-        if (record->Activity == DeviceActivity::Rewriting)
-            lines << WindowText(MainTexts::Rewriting);
-        else if (record->Activity == DeviceActivity::Reconnecting)
-            lines << QString::fromUtf8(StateTexts::Reconnecting);
-        lines << RowDetails(*device);
-        if (!device->Port.empty())
-            lines
-                << WindowText(MainTexts::SerialPortLine).arg(QString::fromStdString(device->Port));
-        lines << (record->LastRewrite ? WindowText(MainTexts::LastRewriteLine)
-                                            .arg(QString::fromStdString(
-                                                OutcomeTexts::Of(*record->LastRewrite).DetailsLine))
-                                      : WindowText(MainTexts::NoRewriteThisRun));
-    }
-    const QString text = lines.join(QLatin1Char('\n'));
-    if (text == memDetails->toPlainText())
-        return;
-    memDetails->setPlainText(text);
-    // Read out as the description too, for a reader that does not follow
-    // the text itself.
-    memDetails->setAccessibleDescription(text);
-    QAccessibleEvent changed(memDetails, QAccessible::DescriptionChanged);
-    QAccessible::updateAccessibility(&changed);
+    pnlDetails->Show(device != nullptr
+                         ? TDeviceRow::Details(*device, FController.Account().Record(device->Id))
+                         : WindowText(MainTexts::NoDeviceChosen));
 }

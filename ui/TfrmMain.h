@@ -5,6 +5,8 @@
 #include "device/backends/AccessAudit.h"
 #include "device/controller/ControllerView.h"
 #include "device/controller/DeviceController.h"
+#include "ui/TDetailsPanel.h"
+#include "ui/TJournalPanel.h"
 
 #include <QMainWindow>
 // Q_OS_WIN comes with the Qt header above.
@@ -30,7 +32,9 @@ class QShowEvent;
 class QStatusBar;
 class QTimer;
 class QTreeWidget;
+class QSplitter;
 class QTreeWidgetItem;
+class TModalWindows;
 class TfrmBatchProgress;
 
 // The program's window: lists the family's devices, rewrites the selected
@@ -59,6 +63,10 @@ public:
     void SetHowToWindow(QDialog* howTo) { FHowToWindow = howTo; }
     // What the backend knows of devices the user may not open; may stay null.
     void SetAccessAudit(const AccessAudit* audit) { FController.SetAccessAudit(audit); }
+    // The backend's name, for the head of a saved journal.
+    void SetBackendName(const QString& name) { FBackendName = name; }
+    // Every modal window opens through here.
+    TModalWindows& ModalWindows() { return *FModals; }
 
     // A watcher's word: (re)starts the wait for a quiet bus, and has a
     // device awaited after its port cycle looked for at once.  Safe on any
@@ -91,30 +99,32 @@ public:
     QFrame* pnlToolBar;
     QWidget* ToolBar1;
     QTreeWidget* lvDevices;
+    // The list, the details and the journal, in the room the user gives
+    // each, for the run only.
+    QSplitter* splMain;
     // The focused row's details, under the list: what the row's tooltip
     // says, its ports and its last rewrite in this run.
-    QWidget* pnlDetails;
+    TDetailsPanel* pnlDetails;
     QLabel* lblDetails;
     QPlainTextEdit* memDetails;
     // Station mode's journal, under the details: hidden until the mode is
     // first turned on, then shown until the program closes.  Its caption
-    // says while the mode is on.
-    QWidget* pnlJournal;
+    // says while the mode is on, with station mode's counts.
+    TJournalPanel* pnlJournal;
     QLabel* lblJournal;
-    // Null until made: the list's events come through the window's filter
-    // before it is.
     QPlainTextEdit* memJournal = nullptr;
     QStatusBar* sbrStatus;
-    // The device count; the last rewrite's outcome; station mode's counts,
-    // hidden until the mode is first turned on.
+    // The device count; the job under way, else the last rewrite's outcome.
     QLabel* pnlStatus0;
     QLabel* pnlStatus1;
-    QLabel* pnlStatus2;
     QTimer* tmrRefresh;
     QTimer* tmrRefreshLimit;
     // Its interval is how long a device cycled after its rewrite is waited
     // for; it never runs.
     QTimer* tmrReturnWait;
+    // Ticks each second of a wait for a device after its port cycle, for the
+    // seconds left in the status bar.
+    QTimer* tmrCountdown;
 
 public slots:
     void actRefreshExecute();
@@ -155,6 +165,7 @@ private:
     void BatchFinished(const BatchReport& report, std::function<void()> closed) override;
     void StationEvents(const std::vector<StationMode::Event>& events,
                        const std::string& counts) override;
+    void StationTurned(bool on, const std::string& counts) override;
     void Stopped() override;
 
     void FormShow();
@@ -173,6 +184,11 @@ private:
     // its device, else from what the scan read.
     void ShowRow(QTreeWidgetItem& row);
     void AddJournalLine(const DeviceEntry& device, const std::string& what, bool failure);
+    // A line of the journal's own (station mode turned on or off).
+    void AddJournalNote(const std::string& what);
+    // The job under way and its stage, in the status bar; the outcome back
+    // once none is.
+    void ShowJobUnderWay();
     // Asks for a file and writes the journal to it; `done` hears whether it
     // was written, once the user has answered every box on the way.
     void SaveJournal(std::function<void(bool saved)> done);
@@ -183,10 +199,8 @@ private:
     void CreateMenu();
     void CreateToolBar();
     void CreateList();
-    void CreateDetails();
     // The description's column takes the list's width the others leave.
     void FitDescription();
-    void CreateJournal();
     void CreateStatusBar();
     void ShowAccessNotice(std::uint32_t withoutAccess);
     // The count's tooltip: how many are listed, and why the others are not.
@@ -194,6 +208,8 @@ private:
 
     // The focused row's details, told to a screen reader when they change.
     void UpdateDetails();
+    // A status panel's text, whole in its tooltip where the panel cuts it.
+    static void SetPanelText(QLabel* panel, const QString& text);
     // Opens `dialog` modal over the application, without waiting for it;
     // while it waits for the user, the arrow shows over the hourglass.
     // OpenModal's window goes when it is closed; ShowModal's is kept.
@@ -216,9 +232,17 @@ private:
     bool FJournalDismissed = false;
     QDialog* FJournalQuestion = nullptr;
     TfrmBatchProgress* FProgress = nullptr;
-    // Boxes open that wait for the user, and whether the hourglass is on.
-    int FWaitingBoxes = 0;
+    TModalWindows* FModals;
+    // Whether the hourglass is on.
     bool FHourglass = false;
+    QString FBackendName;
+    // The last outcome the status bar showed, to show again once the job
+    // under way is done; the batch's place, for its job's name; when the
+    // wait for a device after its port cycle ends.
+    QString FLastOutcome;
+    std::size_t FBatchPosition = 0;
+    std::size_t FBatchCount = 0;
+    qint64 FWaitEndsAt = 0;
     // Set once the controller has stopped after the user chose to close.
     bool FMayClose = false;
     QDialog* FCloseQuestion = nullptr;

@@ -46,6 +46,18 @@ constexpr const char* Journal = "Журнал";
 constexpr const char* JournalStationOn = "Журнал — автоматическая перепрошивка включена";
 // Before a line that tells of a failure, which is also set in its colour.
 constexpr const char* JournalFailureMark = "✖ ";
+// Station mode's counts beside the caption once the mode is off.
+constexpr const char* StationCountsOff = "выключена; %1";
+constexpr const char* JournalStationTurnedOn = "Автоматическая перепрошивка включена";
+constexpr const char* JournalStationTurnedOff = "Автоматическая перепрошивка выключена";
+// Beside the caption after a copy or a save.
+constexpr const char* JournalCopied = "Журнал скопирован";
+constexpr const char* JournalSaved = "Журнал сохранён: %1";
+// The head of a saved journal: the program and its version, when it was
+// saved, the backend.
+constexpr const char* JournalHeadProgram = "%1 %2";
+constexpr const char* JournalHeadSaved = "Журнал автоматической перепрошивки, сохранён %1";
+constexpr const char* JournalHeadBackend = "Драйвер: %1";
 constexpr const char* CopyJournal = "Копировать журнал";
 constexpr const char* SaveJournal = "Сохранить журнал…";
 constexpr const char* SaveJournalTitle = "Сохранить журнал";
@@ -75,6 +87,18 @@ constexpr const char* CountNotRead = "%1 — не удалось прочита�
 // A command's hint with its key: "Обновить список подключенных устройств (F5)".
 constexpr const char* HintWithKey = "%1 (%2)";
 constexpr const char* Rewriting = "Перепрошивается…";
+// A row whose rewrite failed in this run, for as long as it stays.
+constexpr const char* RewriteFailedState = "Ошибка перепрошивки";
+// The job under way, in the status bar: "Перепрошивка: Korvel K-Link USB
+// 979-52-252627 — запись…".  %1 the job, %2 the device, %3 the stage.
+constexpr const char* JobUnderWay = "%1: %2 — %3";
+constexpr const char* JobSingle = "Перепрошивка";
+constexpr const char* JobStation = "Автоматическая перепрошивка";
+// %1 the device's place in the batch, %2 the batch's size.
+constexpr const char* JobBatch = "Перепрошивка %1 из %2";
+constexpr const char* StageWriting = "запись…";
+// %1 the seconds left of the wait.
+constexpr const char* StageReconnecting = "ожидание переподключения, осталось %1 с";
 // Asked when the window is closed while a device may be written.
 constexpr const char* CloseWhileWriting =
     "Идёт перепрошивка. Закрыть программу, как только будет готово устройство, которое "

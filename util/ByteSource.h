@@ -4,6 +4,7 @@
 #include <fstream>
 #include <span>
 #include <string>
+#include <vector>
 
 // Random access to the bytes of a file or of a buffer, for parsers that must
 // not trust the offsets they find in what they parse.
@@ -37,4 +38,9 @@ private:
     mutable std::ifstream file_;
     std::uint64_t size_ = 0;
     bool open_ = false;
+    // The last stretch read: a parser's small reads close together (an ELF
+    // file's section headers and their names) cost one read of the file
+    // rather than a seek and a read each.
+    mutable std::vector<std::uint8_t> window_;
+    mutable std::uint64_t windowStart_ = 0;
 };

@@ -58,6 +58,8 @@ public:
     // Station mode's journal lines, and its counts after them.
     virtual void StationEvents(const std::vector<StationMode::Event>& events,
                                const std::string& counts) = 0;
+    // Station mode was turned on or off, with its counts then.
+    virtual void StationTurned(bool on, const std::string& counts) = 0;
 
     // Asked to stop: nothing is under way any more.
     virtual void Stopped() = 0;

@@ -206,7 +206,10 @@ void DeviceController::TurnStationOff() {
             r != nullptr && r->Activity == DeviceActivity::Queued)
             Active(e.Id, DeviceActivity::None);
     }
+    const bool wasOn = station_.On();
     station_.TurnOff();
+    if (wasOn)
+        view_.StationTurned(false, station_.CountsText());
 }
 
 void DeviceController::Close() {
@@ -269,7 +272,7 @@ void DeviceController::Start(Command command) {
         const ScanResult& listed = account_.Scan();
         station_.TurnOn(listed.Entries, listed.DeviceCount,
                         listed.PlacesTold ? &listed.AttachedPlaces : nullptr);
-        view_.StationEvents({}, station_.CountsText());
+        view_.StationTurned(true, station_.CountsText());
         Next();
     } else if (auto* job = std::get_if<JobCommand>(&command)) {
         SetState(ControllerState::Scanning);
@@ -353,6 +356,7 @@ void DeviceController::StartRewrite(const DeviceEntry& device,
                                     std::optional<std::uint16_t> restoreTo) {
     SetState(ControllerState::Rewriting);
     deviceWork_ = true;
+    roadUnderWay_ = RewriteRoad::Single;
     worker_->Post([this, device, restoreTo, known = account_.Scan(), waitMs = returnWaitMs_,
                    settleMs = settleMs_] {
         WorkerMessages messages(*this);
@@ -392,6 +396,7 @@ void DeviceController::Conclude(const FlowResult& result, RewriteRoad road) {
 
 void DeviceController::RewriteDone(const FlowResult& result) {
     deviceWork_ = false;
+    roadUnderWay_.reset();
     Conclude(result, RewriteRoad::Single);
     view_.RewriteDone(!result.Failed());
     const OutcomeTexts texts = OutcomeTexts::Of(result);
@@ -422,6 +427,7 @@ void DeviceController::StartScanAfterRewrite() {
 void DeviceController::StartStationRewrite(const DeviceEntry& device) {
     SetState(ControllerState::Rewriting);
     deviceWork_ = true;
+    roadUnderWay_ = RewriteRoad::Station;
     worker_->Post(
         [this, device, known = account_.Scan(), waitMs = returnWaitMs_, settleMs = settleMs_] {
             NoMessages messages;
@@ -439,6 +445,7 @@ void DeviceController::StartStationRewrite(const DeviceEntry& device) {
 
 void DeviceController::StationRewriteDone(const FlowResult& result) {
     deviceWork_ = false;
+    roadUnderWay_.reset();
     Conclude(result, RewriteRoad::Station);
     if (stopping_) {
         Next();
@@ -463,6 +470,7 @@ void DeviceController::StationRewriteDone(const FlowResult& result) {
 void DeviceController::StartBatch(std::vector<DeviceEntry> devices) {
     SetState(ControllerState::Batch);
     deviceWork_ = true;
+    roadUnderWay_ = RewriteRoad::Batch;
     cancel_ = false;
     batchLeft_ = devices.size();
     view_.BatchStarted(devices.size());
@@ -478,6 +486,7 @@ void DeviceController::StartBatch(std::vector<DeviceEntry> devices) {
 
 void DeviceController::BatchDone(const BatchReport& report) {
     deviceWork_ = false;
+    roadUnderWay_.reset();
     batchLeft_ = 0;
     if (stopping_) {
         Next();

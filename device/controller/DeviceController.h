@@ -110,6 +110,10 @@ public:
     // the commands still to come, and station mode's queue.
     std::size_t SelectedLeft() const;
     std::size_t StationQueued() const { return station_.Queued(); }
+    // The road of the rewrite under way; none when no device is written or
+    // awaited.
+    std::optional<RewriteRoad> RoadUnderWay() const { return roadUnderWay_; }
+    std::int64_t ReturnWaitMs() const { return returnWaitMs_; }
     // The list as the last scan found it, with devices back from their
     // cycles at their new addresses.
     const ScanResult& Listed() const { return account_.Scan(); }
@@ -196,6 +200,7 @@ private:
     // rewrite's job (F9's, a batch's, station mode's) is under way.
     int holds_ = 0;
     bool deviceWork_ = false;
+    std::optional<RewriteRoad> roadUnderWay_;
     // The batch's devices not yet started, as far as the owner has heard.
     std::size_t batchLeft_ = 0;
     // Whatever the owner runs for this controller checks it first.

@@ -18,6 +18,9 @@ public:
     // `device`: the device as the list names it.
     const std::string& Add(const std::string& time, const std::string& device,
                            const std::string& what);
+    // A line of the journal's own, of no device (the mode turned on or off);
+    // it leaves the journal kept if it was.
+    const std::string& AddNote(const std::string& time, const std::string& what);
     const std::vector<std::string>& Lines() const { return lines_; }
 
     // The first `count` lines were saved or copied (never fewer than

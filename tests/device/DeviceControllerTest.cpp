@@ -107,6 +107,9 @@ public:
         for (const StationMode::Event& e : events)
             Note("journal " + e.Device.SerialNumber + ": " + e.What);
     }
+    void StationTurned(bool on, const std::string&) override {
+        Note(on ? "station on" : "station off");
+    }
     void Stopped() override { Note("stopped"); }
 
     // Runs `act` once, right after the first event that starts with `prefix`.

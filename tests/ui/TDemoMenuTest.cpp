@@ -62,10 +62,12 @@ private slots:
         row("needs the rewrite", DemoKind::NeedsRewrite)
             << needs << QString() << inOrder << success;
         row("in order", DemoKind::InOrder) << inOrder << QString() << inOrder << success;
+        // A failed rewrite leaves its mark on the row while the device stays.
+        const QString failed = QStringLiteral("Ошибка перепрошивки");
         row("counterfeit", DemoKind::Counterfeit)
-            << needs << QString::fromUtf8(ProgramMessages::VerifyMismatch) << needs << failure;
+            << needs << QString::fromUtf8(ProgramMessages::VerifyMismatch) << failed << failure;
         row("loses its writes at the cycle", DemoKind::LosesWritesAtCycle)
-            << needs << QString::fromUtf8(ReturnTexts::OldSettings) << needs << failure;
+            << needs << QString::fromUtf8(ReturnTexts::OldSettings) << failed << failure;
         row("cannot be rewritten", DemoKind::CannotBeRewritten)
             << QStringLiteral("Не может быть перепрошито")
             << QString::fromUtf8(ProgramMessages::Unwritable)

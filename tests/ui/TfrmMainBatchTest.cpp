@@ -1,5 +1,6 @@
 #include "tests/ui/GuiThread.h"
 #include "tests/ui/MainWindowFixture.h"
+#include "ui/TfrmBatchConfirm.h"
 #include "ui/TfrmBatchProgress.h"
 
 #include <QAbstractButton>
@@ -18,6 +19,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <string>
 
 namespace {
@@ -108,6 +110,62 @@ private slots:
         QCOMPARE(window->focusWidget(), list);
     }
 
+    // Two of one kind read apart in the confirmation by their ports; a
+    // device that cannot be rewritten, picked up by Ctrl+A, is named on a
+    // line of its own and left out: the batch is given the others only,
+    // nothing reaches it, and the report and the status count only them.
+    void TheConfirmationShowsPortsAndLeavesOutWhatCannotBeRewritten() {
+        const char* serials[] = {"ABCDEFG1", "ABCDEFG2", "ABCDEFG3"};
+        for (int i = 0; i < 2; ++i) {
+            SimulatedDevice device = Family(0xE37D, "Korvel K-Port USB", serials[i]);
+            device.SerialPort = "ttyUSB" + std::to_string(i);
+            device.UsbPort = "1-" + std::to_string(i + 2);
+            bus.Add(device);
+        }
+        bus.Add(Family(0xE378, "Korvel K-Link USB", std::string("KV\0\x34\x41\x23\x45\x6F", 8)));
+        Create();
+        Show();
+        QTest::keyClick(list, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(list->selectedItems().size(), 3);
+        const QString blocked = list->topLevelItem(2)->text(0) + QStringLiteral(" (") +
+                                list->topLevelItem(2)->text(1) + QStringLiteral(")");
+        const Ft232rImage blockedBefore = bus.Device(2).Eeprom;
+
+        QString question, leftOut;
+        QStringList rows;
+        std::optional<BatchUser> user;
+        OnFirstModal confirm([&](QWidget* modal) {
+            auto* confirmation = qobject_cast<TfrmBatchConfirm*>(modal);
+            QVERIFY(confirmation != nullptr);
+            question = confirmation->lblQuestion->text();
+            leftOut = confirmation->lblLeftOut->text();
+            for (int i = 0; i < confirmation->lvDevices->topLevelItemCount(); ++i) {
+                const QTreeWidgetItem* row = confirmation->lvDevices->topLevelItem(i);
+                rows << QStringList{row->text(0), row->text(2), row->text(3)}.join(" | ");
+            }
+            user.emplace(true, bus);
+            confirmation->btnReburn->click();
+        });
+        Press(Qt::Key_F9);
+
+        QCOMPARE(question, QStringLiteral("Перепрошить выбранные устройства (2)?"));
+        QCOMPARE(leftOut,
+                 QStringLiteral("Не будут перепрошиты: 1 — не может быть перепрошито: ") + blocked);
+        QCOMPARE(rows,
+                 (QStringList{"Korvel K-Port USB | Требует перепрошивки | ttyUSB0, USB-порт 1-2",
+                              "Korvel K-Port USB | Требует перепрошивки | ttyUSB1, USB-порт 1-3"}));
+        QVERIFY(user.has_value());
+        QCOMPARE(bus.Programmed().size(), std::size_t{2});
+        QVERIFY(bus.Device(2).Eeprom == blockedBefore);
+        QCOMPARE(user->Summary, QStringLiteral("Перепрошито: 2, с ошибкой: 0, из 2"));
+        QCOMPARE(user->Report.size(), 2);
+        QVERIFY(user->Report[0].startsWith(
+            QStringLiteral("✔ 1. Korvel K-Port USB (%1), ttyUSB0, USB-порт 1-2: ")
+                .arg(list->topLevelItem(0)->text(1))));
+        QVERIFY(user->Report[1].startsWith(QStringLiteral("✔ 2. Korvel K-Port USB (")));
+        QCOMPARE(panel1->text(), QStringLiteral("Перепрошито успешно: 2 из 2"));
+    }
+
     // Each device is cycled right after its read-back, away for a while so
     // that the later devices' indices shift, and awaited before the next
     // device is found again and started.  One never
@@ -143,7 +201,8 @@ private slots:
         QStringList states;
         for (int i = 0; i < 3; ++i)
             states << list->topLevelItem(i)->text(2);
-        QCOMPARE(states.count(QStringLiteral("Требует перепрошивки")), 1);
+        // The one that failed keeps its mark while it stays.
+        QCOMPARE(states.count(QStringLiteral("Ошибка перепрошивки")), 1);
         QCOMPARE(states.count(QStringLiteral("В норме")), 2);
     }
 

@@ -21,12 +21,28 @@ class TfrmMainJournalTest : public MainWindowFixture {
     Q_OBJECT
 
 private:
+    // The devices' lines, without the mode's own notes of being turned on
+    // and off.
     QStringList JournalLines() const {
-        return window->memJournal->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QStringList lines;
+        for (const QString& line :
+             window->memJournal->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            if (!IsModeNote(line))
+                lines << line;
+        return lines;
+    }
+    static bool IsModeNote(const QString& line) {
+        return line.endsWith(QStringLiteral("Автоматическая перепрошивка включена")) ||
+               line.endsWith(QStringLiteral("Автоматическая перепрошивка выключена"));
     }
     QColor LineColour(int line) const {
-        const QTextBlock block = window->memJournal->document()->findBlockByNumber(line);
-        return block.begin().fragment().charFormat().foreground().color();
+        // Counted among the devices' lines, past the mode's notes.
+        int block = -1;
+        for (int seen = -1; seen < line;)
+            if (!IsModeNote(window->memJournal->document()->findBlockByNumber(++block).text()))
+                ++seen;
+        const QTextBlock found = window->memJournal->document()->findBlockByNumber(block);
+        return found.begin().fragment().charFormat().foreground().color();
     }
     void TurnStationOn() {
         OnFirstModal answer([](QWidget* modal) {
@@ -96,7 +112,8 @@ private slots:
         QVERIFY(lines[1].contains(QStringLiteral(": вручную: ОШИБКА: ")));
         QVERIFY(LineColour(1) != LineColour(0));
 
-        auto* counts = window->findChild<QLabel*>(QStringLiteral("pnlStatus2"));
+        // Station mode's counts stand in the journal's caption row, not the status bar.
+        auto* counts = window->findChild<QLabel*>(QStringLiteral("lblStationCounts"));
         QVERIFY(counts != nullptr && counts->isVisible());
         QCOMPARE(counts->text(), QStringLiteral("Авто: перепрошито 0, ошибок 0, в норме 0"));
     }
@@ -191,8 +208,12 @@ private slots:
         QCOMPARE(saved.exists(), answer == QStringLiteral("Сохранить…") && folderExists);
         if (saved.exists()) {
             QVERIFY(saved.open(QIODevice::ReadOnly | QIODevice::Text));
-            QCOMPARE(saved.readAll(),
-                     "\xEF\xBB\xBF" + (window->memJournal->toPlainText() + "\n").toUtf8());
+            const QByteArray text = saved.readAll();
+            // Headed by the program, its version and the backend, then the
+            // lines as the window shows them.
+            QVERIFY(text.startsWith("\xEF\xBB\xBF"
+                                    "Korvel USB Device Updater 1.1.0.4\n"));
+            QVERIFY(text.endsWith("\n\n" + (window->memJournal->toPlainText() + "\n").toUtf8()));
         }
         if (!closes) {
             // The window works on, and asks again at the next exit.

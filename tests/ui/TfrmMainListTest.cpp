@@ -249,16 +249,15 @@ private slots:
         };
 
         Show();
-        QCOMPARE(Rows().size(), 1);
+        // Listed, in a row that says why it cannot be read.
+        QCOMPARE(Rows().size(), 2);
         QCOMPARE(panel0->text(), QStringLiteral("Устройств: 2"));
         const QList<QMessageBox*> first = notices();
         QCOMPARE(first.size(), 1);
         QCOMPARE(first[0]->text(), QString::fromStdString(AccessNoticeText(1)));
         QVERIFY(first[0]->text().contains(QStringLiteral("udev")));
-        QCOMPARE(panel0->toolTip(), QStringLiteral("Подключено устройств: 2, в списке: 1.\n"
-                                                   "Не в списке:\n"
-                                                   "1 — нет прав на доступ\n") +
-                                        first[0]->text());
+        QCOMPARE(panel0->toolTip(),
+                 QStringLiteral("Подключено устройств: 2, в списке: 2.\n") + first[0]->text());
         first[0]->button(QMessageBox::Ok)->click();
         QTRY_VERIFY(notices().isEmpty());
 
@@ -268,14 +267,12 @@ private slots:
         QVERIFY(panel0->toolTip().endsWith(QString::fromStdString(AccessNoticeText(2))));
         audit.Count = 0;
         Press(Qt::Key_F5);
-        QCOMPARE(panel0->toolTip(),
-                 QStringLiteral("Подключено устройств: 2, в списке: 1.\n"
-                                "Не в списке:\n"
-                                "1 — занято другой программой или не открылось"));
+        QCOMPARE(panel0->toolTip(), QStringLiteral("Подключено устройств: 2, в списке: 2."));
+        QCOMPARE(list->topLevelItem(1)->text(2), QStringLiteral("Занято другой программой"));
     }
 
     // The count's tooltip says how many are listed, and why the others are
-    // not: another product, held or not opened, not read.
+    // not: another product, not read; a held device is listed in its state.
     void TheCountSaysWhyTheOthersAreNotListed() {
         bus.Add(Family(0xE378, "Korvel K-Link USB"));
         bus.Add(Foreign());
@@ -286,10 +283,10 @@ private slots:
         Create();
         Show();
         QCOMPARE(panel0->text(), QStringLiteral("Устройств: 4"));
-        QCOMPARE(panel0->toolTip(), QStringLiteral("Подключено устройств: 4, в списке: 1.\n"
+        // The held device has a row of its own, which says why.
+        QCOMPARE(panel0->toolTip(), QStringLiteral("Подключено устройств: 4, в списке: 2.\n"
                                                    "Не в списке:\n"
                                                    "1 — другое изделие, не из семейства\n"
-                                                   "1 — занято другой программой или не открылось\n"
                                                    "1 — не удалось прочитать"));
         for (int i = 3; i >= 1; --i)
             bus.Remove(i);
@@ -417,7 +414,7 @@ private slots:
 
         BatchUser user(true, bus);
         Press(Qt::Key_F9);
-        QCOMPARE(user.Summary, QStringLiteral("Перепрошито успешно: 3 из 3"));
+        QCOMPARE(user.Summary, QStringLiteral("Перепрошито: 3, с ошибкой: 0, из 3"));
         select->trigger();
         QVERIFY(list->selectedItems().isEmpty());
         const std::size_t before = bus.Calls().size();
@@ -470,7 +467,7 @@ private slots:
         QCOMPARE(closer.Seen[0].Text, QString::fromUtf8(ProgramMessages::Unwritable));
         QCOMPARE(panel1->text(), QStringLiteral("ОШИБКА перепрошивки"));
         // The details keep the outcome with its message.
-        QVERIFY(window->memDetails->toPlainText().endsWith(
+        QVERIFY(window->memDetails->toPlainText().startsWith(
             QStringLiteral("Последняя перепрошивка: ОШИБКА перепрошивки: ") +
             QString::fromUtf8(ProgramMessages::Unwritable)));
         QVERIFY(bus.Programmed().empty());

@@ -70,10 +70,11 @@ private slots:
         QTest::addColumn<int>("failingStep");
         QTest::addColumn<QString>("message");
         QTest::addColumn<int>("rowsAfter");
-        // A device that no longer opens drops out of the refreshed list.
-        QTest::newRow("open for reading") << 0 << QString(ProgramMessages::OpenForRead) << 0;
+        // A device that no longer opens stays listed, as held by another
+        // program; one that no longer reads drops out of the refreshed list.
+        QTest::newRow("open for reading") << 0 << QString(ProgramMessages::OpenForRead) << 1;
         QTest::newRow("read") << 1 << QString(ProgramMessages::Read) << 0;
-        QTest::newRow("open for writing") << 2 << QString(ProgramMessages::OpenForWrite) << 0;
+        QTest::newRow("open for writing") << 2 << QString(ProgramMessages::OpenForWrite) << 1;
         QTest::newRow("write") << 3 << QString(ProgramMessages::Write) << 1;
         QTest::newRow("write not kept") << 4 << QString(ProgramMessages::VerifyMismatch) << 1;
     }
@@ -177,7 +178,7 @@ private slots:
         QTest::newRow("back and in order") << 0 << QString() << ok << QStringLiteral("В норме");
         QTest::newRow("back with its old settings")
             << 1 << QString(ReturnTexts::OldSettings) << QStringLiteral("ОШИБКА перепрошивки")
-            << QStringLiteral("Требует перепрошивки");
+            << QStringLiteral("Ошибка перепрошивки");
         QTest::newRow("never back") << 2 << QString(ReturnTexts::NotBack) << ok << QString();
         QTest::newRow("no port cycle") << 3 << QString(ReturnTexts::NotApplied) << ok
                                        << QStringLiteral("Требует переподключения");

@@ -24,9 +24,19 @@ private:
     QPlainTextEdit* JournalView() const {
         return window->findChild<QPlainTextEdit*>(QStringLiteral("memJournal"));
     }
-    QLabel* Counts() const { return window->findChild<QLabel*>(QStringLiteral("pnlStatus2")); }
+    QLabel* Counts() const {
+        return window->findChild<QLabel*>(QStringLiteral("lblStationCounts"));
+    }
+    // The devices' lines, without the mode's own notes of being turned on
+    // and off.
     QStringList JournalLines() const {
-        return JournalView()->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QStringList lines;
+        for (const QString& line :
+             JournalView()->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            if (!line.endsWith(QStringLiteral("Автоматическая перепрошивка включена")) &&
+                !line.endsWith(QStringLiteral("Автоматическая перепрошивка выключена")))
+                lines << line;
+        return lines;
     }
     // Turns the mode on, answering its question with `button`.
     void Switch(const QString& button) {
@@ -242,7 +252,9 @@ private slots:
         Create();
         window->tmrRefresh->setInterval(RefreshMs);
         Show();
-        QCOMPARE(list->topLevelItemCount(), 0);
+        // Listed as held, nothing read of it.
+        QCOMPARE(list->topLevelItemCount(), 1);
+        QCOMPARE(list->topLevelItem(0)->text(2), QStringLiteral("Занято другой программой"));
         Switch(QStringLiteral("Включить"));
         BusAtRest().Device(0).OpenStatus = FT_OK;
         Press(Qt::Key_F5);
