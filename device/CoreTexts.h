@@ -193,7 +193,7 @@ constexpr const char* Milliamps = " мА"; // after the figure
 // "Потребляемый ток: сейчас 500 мА, нужно 100 мА"
 std::string SettingDifferenceText(const std::string& setting, const std::string& current,
                                   const std::string& required);
-// "Потребляемый ток: работает с 500 мА, записано 100 мА"
+// "Потребляемый ток: действует сейчас — 500 мА, записано — 100 мА"
 std::string RunningDifferenceText(const std::string& setting, const std::string& running,
                                   const std::string& stored);
 // "Подключено к USB-порту 1-2.4"
