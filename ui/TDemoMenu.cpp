@@ -59,10 +59,14 @@ TDemoMenu::TDemoMenu(TfrmMain& window, SimulatedBus& bus)
     actUnplugFocused = miDemo->addAction(WindowText(DemoTexts::UnplugFocused));
     actUnplugFocused->setObjectName(QStringLiteral("actUnplugFocused"));
     connect(actUnplugFocused, &QAction::triggered, this, &TDemoMenu::UnplugFocused);
-    // Only while a row has the focus.
-    actUnplugFocused->setEnabled(window.lvDevices->currentItem() != nullptr);
-    connect(window.lvDevices, &QTreeWidget::currentItemChanged, actUnplugFocused,
-            [this](QTreeWidgetItem* current) { actUnplugFocused->setEnabled(current != nullptr); });
+    // Only while a row is selected or has the focus.
+    const auto update = [this, list = window.lvDevices] {
+        actUnplugFocused->setEnabled(list->currentItem() != nullptr ||
+                                     !list->selectedItems().isEmpty());
+    };
+    update();
+    connect(window.lvDevices, &QTreeWidget::currentItemChanged, actUnplugFocused, update);
+    connect(window.lvDevices, &QTreeWidget::itemSelectionChanged, actUnplugFocused, update);
 }
 
 void TDemoMenu::Plug(DemoKind kind) {
@@ -72,14 +76,20 @@ void TDemoMenu::Plug(DemoKind kind) {
 }
 
 void TDemoMenu::UnplugFocused() {
-    const std::optional<DeviceEntry> focused = FWindow.FocusedDevice();
-    if (!focused)
+    // The selected devices, as the item says; the focused one where the
+    // user cleared the selection.
+    std::vector<DeviceEntry> devices = FWindow.SelectedDevices();
+    if (devices.empty())
+        if (const std::optional<DeviceEntry> focused = FWindow.FocusedDevice())
+            devices.push_back(*focused);
+    if (devices.empty())
         return;
     SimulatedBus* bus = &FBus;
     // Found on the bus in the worker's turn: by then a device under way
     // is back from its port cycle, or gone.
-    FWindow.Controller().RunOnWorker([bus, device = *focused] {
-        if (const std::optional<std::size_t> at = FindOnBus(*bus, device))
-            bus->Unplug(*at);
+    FWindow.Controller().RunOnWorker([bus, devices = std::move(devices)] {
+        for (const DeviceEntry& device : devices)
+            if (const std::optional<std::size_t> at = FindOnBus(*bus, device))
+                bus->Unplug(*at);
     });
 }

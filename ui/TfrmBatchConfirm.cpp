@@ -18,6 +18,12 @@ enum Column { DeviceColumn, SerialColumn, StateColumn, PortColumn, ColumnCount }
 
 // The state word the main list shows for the device as it was read.
 QString StateText(const DeviceState& state) {
+    if (state.Reach == DeviceReach::HeldElsewhere)
+        return QString::fromUtf8(StateTexts::HeldElsewhere);
+    if (state.Reach == DeviceReach::NoAccess)
+        return QString::fromUtf8(StateTexts::NoAccess);
+    if (state.ProductErased)
+        return QString::fromUtf8(StateTexts::ProductErased);
     if (state.CannotBeRewritten())
         return QString::fromUtf8(StateTexts::CannotBeRewritten);
     if (state.NeedsRewrite())
@@ -34,15 +40,26 @@ TfrmBatchConfirm::TfrmBatchConfirm(const std::vector<DeviceEntry>& devices, QWid
     setObjectName(QStringLiteral("frmBatchConfirm"));
     setWindowTitle(WindowText(BatchTexts::Caption));
 
-    // A rewrite refuses such a device before writing a byte, so in a batch
-    // it could only count as a failure.
-    QStringList leftOut;
+    // A rewrite refuses such devices before writing a byte, so in a batch
+    // they could only count as failures: each kind is named on a line.
+    QStringList cannot, notOpened, erased;
     for (const DeviceEntry& device : devices) {
-        if (device.State.CannotBeRewritten())
-            leftOut << DeviceCaption(device);
+        if (device.State.NotOpened())
+            notOpened << DeviceCaption(device);
+        else if (device.State.ProductErased)
+            erased << DeviceCaption(device);
+        else if (device.State.CannotBeRewritten())
+            cannot << DeviceCaption(device);
         else
             FDevices.push_back(device);
     }
+    QStringList leftOut;
+    for (const auto& [names, text] : {std::pair{&cannot, BatchTexts::LeftOut},
+                                      std::pair{&notOpened, BatchTexts::LeftOutNotOpened},
+                                      std::pair{&erased, BatchTexts::LeftOutErased}})
+        if (!names->isEmpty())
+            leftOut << WindowText(text).arg(QString::number(names->size()),
+                                            names->join(QStringLiteral("; ")));
 
     lblQuestion =
         new QLabel(FDevices.empty() ? WindowText(BatchTexts::NothingToRewrite)
@@ -50,10 +67,7 @@ TfrmBatchConfirm::TfrmBatchConfirm(const std::vector<DeviceEntry>& devices, QWid
                    this);
     lblQuestion->setObjectName(QStringLiteral("lblQuestion"));
     lblQuestion->setWordWrap(true);
-    lblLeftOut =
-        new QLabel(WindowText(BatchTexts::LeftOut)
-                       .arg(QString::number(leftOut.size()), leftOut.join(QStringLiteral("; "))),
-                   this);
+    lblLeftOut = new QLabel(leftOut.join(QLatin1Char('\n')), this);
     lblLeftOut->setObjectName(QStringLiteral("lblLeftOut"));
     lblLeftOut->setWordWrap(true);
     lblLeftOut->setVisible(!leftOut.isEmpty());

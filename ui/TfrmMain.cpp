@@ -17,6 +17,7 @@
 #include "ui/TfrmBatchConfirm.h"
 #include "ui/TfrmBatchProgress.h"
 #include "ui/TfrmBatchReport.h"
+#include "ui/TfrmRestoreProduct.h"
 #include "ui/WindowTexts.h"
 
 #include <QAccessible>
@@ -197,6 +198,9 @@ void TfrmMain::CreateActions() {
         {actReburnDevice, "actReburnDevice", WindowText(MainTexts::Reburn, Mnemonics::Reburn),
          MainTexts::ReburnHint, QStringLiteral("reburn"), QKeySequence(Qt::Key_F9),
          &TfrmMain::actReburnDeviceExecute},
+        {actRestoreProduct, "actRestoreProduct",
+         WindowText(MainTexts::RestoreProduct, Mnemonics::RestoreProduct), nullptr, QString(),
+         QKeySequence(), &TfrmMain::actRestoreProductExecute},
         {actSelectNeedingRewrite, "actSelectNeedingRewrite",
          WindowText(MainTexts::SelectNeedingRewrite, Mnemonics::SelectNeedingRewrite), nullptr,
          QString(), QKeySequence(), &TfrmMain::actSelectNeedingRewriteExecute},
@@ -257,6 +261,7 @@ void TfrmMain::CreateMenu() {
     miDevices->addAction(actRefresh);
     miDevices->addAction(actReburnDevice);
     miDevices->addAction(actSelectNeedingRewrite);
+    miDevices->addAction(actRestoreProduct);
     miDevices->addAction(actAutoReburn);
     miDevices->addSeparator()->setObjectName(QStringLiteral("N9"));
     miDevices->addAction(actCopyJournal);
@@ -590,6 +595,8 @@ void TfrmMain::CountFailed(std::function<void()> answered) {
 
 void TfrmMain::actUpdateControlsExecute() {
     actReburnDevice->setEnabled(FDeviceCount > 0);
+    const std::optional<DeviceEntry> focused = FocusedDevice();
+    actRestoreProduct->setEnabled(focused && focused->State.ProductErased);
     pnlStatus0->setText(WindowText(MainTexts::DeviceCount).arg(FDeviceCount));
 }
 
@@ -607,6 +614,14 @@ std::optional<DeviceEntry> TfrmMain::FocusedDevice() const {
     if (device == nullptr)
         return std::nullopt;
     return *device;
+}
+
+std::vector<DeviceEntry> TfrmMain::SelectedDevices() const {
+    std::vector<DeviceEntry> devices;
+    for (QTreeWidgetItem* row : SelectedRows())
+        if (const DeviceEntry* device = DeviceOf(*row))
+            devices.push_back(*device);
+    return devices;
 }
 
 QTreeWidgetItem* TfrmMain::RowOf(DeviceId id) const {
@@ -712,6 +727,13 @@ void TfrmMain::actReburnDeviceExecute() {
         return;
     FController.SetReturnWaitMs(tmrReturnWait->interval());
     if (selected.size() == 1) {
+        // A device whose product id was erased can only have it back by the
+        // user's word: F9 offers that, and writes nothing by itself.
+        const DeviceEntry* device = DeviceOf(*selected.front());
+        if (device != nullptr && device->State.ProductErased) {
+            AskRestore(*device);
+            return;
+        }
         FController.Rewrite(IdOf(*selected.front()));
         return;
     }
@@ -788,6 +810,24 @@ void TfrmMain::actSelectNeedingRewriteExecute() {
     if (first != nullptr)
         lvDevices->selectionModel()->setCurrentIndex(lvDevices->indexFromItem(first),
                                                      QItemSelectionModel::NoUpdate);
+}
+
+void TfrmMain::actRestoreProductExecute() {
+    const std::optional<DeviceEntry> focused = FocusedDevice();
+    if (focused && focused->State.ProductErased)
+        AskRestore(*focused);
+}
+
+void TfrmMain::AskRestore(const DeviceEntry& device) {
+    auto* question =
+        new TfrmRestoreProduct(device, FController.Account().RestoreChoices(device.Id), this);
+    connect(question, &QDialog::accepted, this, [this, question, id = device.Id] {
+        if (const std::optional<std::uint16_t> product = question->ChosenProduct()) {
+            FController.SetReturnWaitMs(tmrReturnWait->interval());
+            FController.RestoreProduct(id, *product);
+        }
+    });
+    OpenModal(question);
 }
 
 void TfrmMain::actStopExecute() {
@@ -1068,4 +1108,6 @@ void TfrmMain::UpdateDetails() {
     pnlDetails->Show(device != nullptr
                          ? TDeviceRow::Details(*device, FController.Account().Record(device->Id))
                          : WindowText(MainTexts::NoDeviceChosen));
+    // The restore is offered for the focused device, where it is one.
+    actRestoreProduct->setEnabled(device != nullptr && device->State.ProductErased);
 }

@@ -80,10 +80,14 @@ public:
     DeviceController& Controller() { return FController; }
     // The focused row's device as the last scan listed it; none without one.
     std::optional<DeviceEntry> FocusedDevice() const;
+    // The selected rows' devices, in list order.
+    std::vector<DeviceEntry> SelectedDevices() const;
 
     QAction* actRefresh;
     QAction* actReburnDevice;
     QAction* actSelectNeedingRewrite;
+    // Enabled while the focused row's device has its product id erased.
+    QAction* actRestoreProduct;
     QAction* actAutoReburn;
     QAction* actStop;
     QAction* actHelpAbout;
@@ -130,6 +134,7 @@ public slots:
     void actRefreshExecute();
     void actReburnDeviceExecute();
     void actSelectNeedingRewriteExecute();
+    void actRestoreProductExecute();
     void actAutoReburnExecute(bool checked);
     void actStopExecute();
     void actHelpAboutExecute();
@@ -184,6 +189,9 @@ private:
     // its device, else from what the scan read.
     void ShowRow(QTreeWidgetItem& row);
     void AddJournalLine(const DeviceEntry& device, const std::string& what, bool failure);
+    // Asks which product a device whose product id was erased is, and has
+    // it restored once the user chose.
+    void AskRestore(const DeviceEntry& device);
     // A line of the journal's own (station mode turned on or off).
     void AddJournalNote(const std::string& what);
     // The job under way and its stage, in the status bar; the outcome back

@@ -16,6 +16,9 @@ constexpr const char* RefreshHint = "Обновить список подклю�
 constexpr const char* Reburn = "Перепрошить устройство...";
 constexpr const char* ReburnHint = "Перепрошить выбранное в списке устройство";
 constexpr const char* SelectNeedingRewrite = "Выделить требующие перепрошивки";
+// Gives a device whose product id a driver erased its id back, after asking
+// which product it is.
+constexpr const char* RestoreProduct = "Восстановить код изделия…";
 constexpr const char* Stop = "Выход";
 constexpr const char* StopHint = "Закончить работу с программой";
 constexpr const char* HelpAbout = "О программе";
@@ -121,6 +124,7 @@ constexpr char16_t DevicesMenu = u'У';
 constexpr char16_t Refresh = u'О';
 constexpr char16_t Reburn = u'П';
 constexpr char16_t SelectNeedingRewrite = u'Д';
+constexpr char16_t RestoreProduct = u'И';
 constexpr char16_t AutoReburn = u'А';
 constexpr char16_t CopyJournal = u'К';
 constexpr char16_t SaveJournal = u'С';
@@ -166,6 +170,11 @@ constexpr const char* UsbPort = "USB-порт %1";
 // Devices the confirmation leaves out, since a rewrite would write nothing
 // to them: %1 their count, %2 their names.
 constexpr const char* LeftOut = "Не будут перепрошиты: %1 — не может быть перепрошито: %2";
+constexpr const char* LeftOutNotOpened =
+    "Не будут перепрошиты: %1 — занято другой программой или нет прав на доступ: %2";
+constexpr const char* LeftOutErased =
+    "Не будут перепрошиты: %1 — код изделия стёрт, восстановите его командой «Восстановить код "
+    "изделия…»: %2";
 constexpr const char* NothingToRewrite =
     "Перепрошивать нечего: ни одно из выбранных устройств не может быть перепрошито.";
 // The report's heading, its parts joined by ", ": "Перепрошито: 4, с

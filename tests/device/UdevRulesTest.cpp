@@ -17,9 +17,10 @@ std::string ReadRules() {
     return text.str();
 }
 
-// The rules grant the user access to the family's nine ids and to an
-// FT232R's default 0403:6001 (what a family device whose EEPROM no longer
-// checks out answers with), each on a line of its own, and to nothing else.
+// The rules grant the user access to the family's nine ids, to an FT232R's
+// default 0403:6001 (what a family device whose EEPROM no longer checks out
+// answers with) and to 0403:0000 (one whose product id a driver erased),
+// each on a line of its own, and to nothing else.
 TEST(UdevRulesTest, GrantExactlyTheFamilyAndTheFt232rDefault) {
     const std::string rules = ReadRules();
     ASSERT_FALSE(rules.empty()) << KORVEL_UDEV_RULES;
@@ -32,6 +33,7 @@ TEST(UdevRulesTest, GrantExactlyTheFamilyAndTheFt232rDefault) {
         expected.insert(line);
     }
     expected.insert("ATTR{idVendor}==\"0403\", ATTR{idProduct}==\"6001\", TAG+=\"uaccess\"");
+    expected.insert("ATTR{idVendor}==\"0403\", ATTR{idProduct}==\"0000\", TAG+=\"uaccess\"");
 
     std::set<std::string> granting;
     std::istringstream lines(rules);

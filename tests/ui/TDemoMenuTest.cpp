@@ -80,11 +80,14 @@ private slots:
         // Listed in states of their own, which F9 refuses with a message of
         // its own; the rows' texts for those states are the window's.
         row("held by another program", DemoKind::HeldElsewhere)
-            << QString() << QString::fromUtf8(ProgramMessages::HeldElsewhere) << QString()
-            << failure;
+            << QStringLiteral("Занято другой программой")
+            << QString::fromUtf8(ProgramMessages::HeldElsewhere)
+            << QStringLiteral("Занято другой программой") << failure;
+        // F9 offers the restore, which the stand-in user cancels: nothing
+        // is written and no outcome is told.
         row("product id erased", DemoKind::ProductErased)
-            << QString() << QString::fromUtf8(ProgramMessages::ProductErased) << QString()
-            << failure;
+            << QStringLiteral("Код изделия стёрт") << QString()
+            << QStringLiteral("Код изделия стёрт") << QStringLiteral("Прошивок не производилось");
     }
 
     // Plugged in from the menu, the device is listed after the quiet
@@ -111,7 +114,8 @@ private slots:
         Press(Qt::Key_F9);
         QStringList seen;
         for (const SeenBox& box : closer.Seen)
-            seen << box.Text;
+            if (box.IsMessageBox)
+                seen << box.Text;
         QCOMPARE(seen, message.isEmpty() ? QStringList() : QStringList{message});
         QCOMPARE(panel1->text(), outcome);
         if (!rewritten.isEmpty())
@@ -137,6 +141,13 @@ private slots:
         QCOMPARE(list->topLevelItem(0)->text(1), kept[0]);
         QCOMPARE(list->topLevelItem(1)->text(1), kept[1]);
         QCOMPARE(BusAtRest().Size(), std::size_t{2});
+
+        // Several selected: every one of them goes.
+        for (int i = 0; i < 2; ++i)
+            list->topLevelItem(i)->setSelected(true);
+        menu->actUnplugFocused->trigger();
+        QTRY_COMPARE(list->topLevelItemCount(), 0);
+        QCOMPARE(BusAtRest().Size(), std::size_t{0});
     }
 };
 

@@ -1,0 +1,244 @@
+#include "device/CoreTexts.h"
+#include "tests/ui/MainWindowFixture.h"
+#include "ui/TJournalPanel.h"
+#include "ui/TModalWindows.h"
+#include "ui/TfrmRestoreProduct.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTest>
+#include <QTreeWidget>
+
+// What the window's panels tell at a glance: the job under way in the
+// status bar, a failed rewrite's mark on its row, the journal's newest line
+// in view, the restore of an erased product id by the user's choice.
+class TfrmMainPanelsTest : public MainWindowFixture {
+    Q_OBJECT
+
+private:
+    // Answers every modal window as it opens, through the window's own
+    // opener, without polling.
+    struct Answering {
+        explicit Answering(std::function<void(QDialog*)> answer) {
+            TModalWindows::Answer(std::move(answer));
+        }
+        ~Answering() { TModalWindows::Answer(nullptr); }
+    };
+
+private slots:
+    // A failure's box never stands over another device's success: while a
+    // rewrite runs, the status bar names it and its device, whatever the
+    // last outcome was; once done, it shows the outcome.
+    void TheStatusBarNamesTheJobUnderWay() {
+        bus.Add(Family(0xE378, "Korvel K-Link USB", "GOODGOOD"));
+        SimulatedDevice fake = Family(0xE37D, "Korvel K-Port USB", "FAKEFAKE");
+        fake.KeepsWrites = false;
+        bus.Add(fake);
+        Create();
+        Show();
+        Press(Qt::Key_F9);
+        QCOMPARE(panel1->text(), QStringLiteral("Перепрошито успешно"));
+
+        QStringList atBox;
+        Answering answer([&](QDialog* dialog) {
+            atBox << panel1->text();
+            dialog->reject();
+        });
+        QTest::keyClick(list, Qt::Key_Down);
+        Press(Qt::Key_F9);
+        QCOMPARE(atBox.size(), 1);
+        QVERIFY2(atBox[0].startsWith(QStringLiteral("Перепрошивка: Korvel K-Port USB")),
+                 qPrintable(atBox[0]));
+        QCOMPARE(panel1->text(), QStringLiteral("ОШИБКА перепрошивки"));
+        // Two panels, each text whole in its tooltip.
+        QCOMPARE(window->sbrStatus->findChildren<QLabel*>().size(), 2);
+        QCOMPARE(panel1->toolTip(), panel1->text());
+    }
+
+    // While a device is awaited after its port cycle, the status bar says
+    // so, with the seconds left of the wait.
+    void TheWaitShowsItsSecondsLeft() {
+        SimulatedDevice slow = Family(0xE378, "Korvel K-Link USB", "SLOWSLOW");
+        slow.AwayForCounts = 3;
+        bus.Add(slow);
+        Create();
+        window->tmrReturnWait->setInterval(10000);
+        Show();
+        PressOnly(Qt::Key_F9);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            panel1->text().contains(QStringLiteral("ожидание переподключения, осталось")), 10000);
+        QVERIFY(panel1->text().startsWith(QStringLiteral("Перепрошивка: Korvel K-Link USB")));
+        Settle();
+        QCOMPARE(panel1->text(), QStringLiteral("Перепрошито успешно"));
+    }
+
+    // A device whose rewrite failed keeps a mark on its row and its failure
+    // first in its details while it stays; selecting the devices that need
+    // the rewrite passes over it, and F9 on it still rewrites it.
+    void AFailureStaysVisible() {
+        SimulatedDevice fake = Family(0xE378, "Korvel K-Link USB", "FAKEFAKE");
+        fake.KeepsWrites = false;
+        bus.Add(fake);
+        bus.Add(Family(0xE37D, "Korvel K-Port USB", "NEEDS111"));
+        Create();
+        Show();
+        Answering answer([](QDialog* dialog) { dialog->reject(); });
+        Press(Qt::Key_F9);
+        QCOMPARE(list->topLevelItem(0)->text(2), QStringLiteral("Ошибка перепрошивки"));
+        QVERIFY2(window->memDetails->toPlainText().startsWith(
+                     QStringLiteral("Последняя перепрошивка: ОШИБКА перепрошивки: ") +
+                     QString::fromUtf8(ProgramMessages::VerifyMismatch)),
+                 qPrintable(window->memDetails->toPlainText()));
+        window->actSelectNeedingRewrite->trigger();
+        QCOMPARE(list->selectedItems().size(), 1);
+        QCOMPARE(list->selectedItems()[0]->text(0), QStringLiteral("Korvel K-Port USB"));
+
+        list->clearSelection();
+        list->setCurrentItem(list->topLevelItem(0));
+        list->topLevelItem(0)->setSelected(true);
+        const std::size_t before = BusAtRest().Programmed().size();
+        Press(Qt::Key_F9);
+        QCOMPARE(bus.Programmed().size(), before + 1);
+    }
+
+    // A refresh the bus brought about leaves the keyboard focus where the
+    // user was reading; F5 takes it to the list.
+    void APlugInLeavesTheFocusAlone() {
+        bus.Add(Family(0xE378, "Korvel K-Link USB", "FIRST111"));
+        Create();
+        window->tmrRefresh->setInterval(RefreshMs);
+        Show();
+        Activate();
+        window->memDetails->setFocus();
+        QCOMPARE(QApplication::focusWidget(), window->memDetails);
+        BusAtRest().Plug(1, Family(0xE37D, "Korvel K-Port USB", "SECOND22"));
+        QTRY_COMPARE(list->topLevelItemCount(), 2);
+        Settle();
+        QCOMPARE(QApplication::focusWidget(), window->memDetails);
+        Press(Qt::Key_F5);
+        QCOMPARE(QApplication::focusWidget(), list);
+    }
+
+    // The list, the details and the journal share a splitter, so the user
+    // gives each the room wanted.
+    void ThePanelsShareASplitter() {
+        Create();
+        Show();
+        auto* splitter = window->findChild<QSplitter*>(QStringLiteral("splMain"));
+        QVERIFY(splitter != nullptr);
+        QCOMPARE(splitter->indexOf(list), 0);
+        QCOMPARE(splitter->indexOf(window->pnlDetails), 1);
+        QCOMPARE(splitter->indexOf(window->pnlJournal), 2);
+    }
+
+    // The journal keeps its newest line in view as lines come, unless the
+    // user scrolled up to read; scrolled back to the end, it follows again.
+    void TheJournalFollowsItsNewestLine() {
+        QAction copy(QStringLiteral("copy")), save(QStringLiteral("save"));
+        TJournalPanel panel(&copy, &save);
+        panel.resize(300, 90);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QScrollBar* scroll = panel.memJournal->verticalScrollBar();
+        for (int i = 0; i < 40; ++i)
+            panel.AddLine(QStringLiteral("line %1").arg(i), i % 7 == 0);
+        QTRY_VERIFY(scroll->maximum() > 0);
+        QTRY_COMPARE(scroll->value(), scroll->maximum());
+
+        scroll->triggerAction(QAbstractSlider::SliderToMinimum);
+        for (int i = 0; i < 5; ++i)
+            panel.AddLine(QStringLiteral("more %1").arg(i), false);
+        QTest::qWait(20);
+        QCOMPARE(scroll->value(), 0);
+        QVERIFY(!panel.Following());
+
+        scroll->triggerAction(QAbstractSlider::SliderToMaximum);
+        const int before = scroll->maximum();
+        for (int i = 0; i < 5; ++i)
+            panel.AddLine(QStringLiteral("last %1").arg(i), false);
+        QTRY_VERIFY(scroll->maximum() > before);
+        QTRY_COMPARE(scroll->value(), scroll->maximum());
+    }
+
+    // A device whose product id a driver erased is given it back by the
+    // user's choice: F9 offers the question, "Отмена" is its default and
+    // Escape writes nothing; "Восстановить" with the product chosen in
+    // advance writes it, and the device comes back a family device in order.
+    void AnErasedProductIdIsRestoredByTheUsersChoice() {
+        bus.Add(Family(0xE378, "Korvel K-Link USB", "LISTED11"));
+        bus.Add(Family(0x0000, "Korvel K-Link USB", "ERASED11"));
+        Create();
+        Show();
+        QCOMPARE(list->topLevelItem(1)->text(2), QStringLiteral("Код изделия стёрт"));
+        QTest::keyClick(list, Qt::Key_Down);
+        QVERIFY(window->actRestoreProduct->isEnabled());
+
+        QString defaultButton;
+        {
+            Answering answer([&](QDialog* dialog) {
+                auto* question = qobject_cast<TfrmRestoreProduct*>(dialog);
+                QVERIFY(question != nullptr);
+                defaultButton = question->btnCancel->isDefault() ? QStringLiteral("cancel")
+                                                                 : QStringLiteral("other");
+                QTest::keyClick(question, Qt::Key_Escape);
+            });
+            Press(Qt::Key_F9);
+        }
+        QCOMPARE(defaultButton, QStringLiteral("cancel"));
+        QVERIFY(BusAtRest().Programmed().empty());
+
+        std::optional<std::uint16_t> chosen;
+        {
+            Answering answer([&](QDialog* dialog) {
+                auto* question = qobject_cast<TfrmRestoreProduct*>(dialog);
+                QVERIFY(question != nullptr);
+                chosen = question->ChosenProduct();
+                question->btnRestore->click();
+            });
+            window->actRestoreProduct->trigger();
+            Settle();
+        }
+        QCOMPARE(chosen, std::optional<std::uint16_t>(0xE378));
+        QCOMPARE(BusAtRest().Programmed().size(), std::size_t{1});
+        QCOMPARE(bus.Programmed()[0].SerialNumber, std::string("ERASED11"));
+        QCOMPARE(bus.Programmed()[0].Data.ProductId, 0xE378);
+        QCOMPARE(list->topLevelItemCount(), 2);
+        QCOMPARE(list->topLevelItem(1)->text(2), QStringLiteral("В норме"));
+    }
+
+    // Copying the journal says so in its caption row.
+    void CopyingTheJournalSaysSo() {
+        bus.Add(Family(0xE378, "Korvel K-Link USB", "PRESENT1"));
+        Create();
+        window->tmrRefresh->setInterval(RefreshMs);
+        Show();
+        {
+            Answering answer([](QDialog* dialog) {
+                if (auto* box = qobject_cast<QMessageBox*>(dialog))
+                    for (QAbstractButton* button : box->buttons())
+                        if (button->text() == QStringLiteral("Включить"))
+                            button->click();
+            });
+            window->actAutoReburn->trigger();
+            Settle();
+        }
+        BusAtRest().Plug(1, Family(0xE37D, "Korvel K-Port USB", "ARRIVED1"));
+        QTRY_VERIFY_WITH_TIMEOUT(window->actCopyJournal->isEnabled(), 10000);
+        Settle();
+        window->actCopyJournal->trigger();
+        QCOMPARE(QGuiApplication::clipboard()->text(), window->memJournal->toPlainText());
+        auto* kept = window->findChild<QLabel*>(QStringLiteral("lblKept"));
+        QVERIFY(kept != nullptr);
+        QCOMPARE(kept->text(), QStringLiteral("Журнал скопирован"));
+    }
+};
+
+QTEST_MAIN(TfrmMainPanelsTest)
+#include "TfrmMainPanelsTest.moc"
