@@ -11,8 +11,10 @@
 #include "device/rewrite/DeviceReturn.h"
 #include "device/rewrite/DoProgDevice.h"
 #include "tests/device/InsightLender.h"
+#include "tests/usbstandin/FamilyChip.h"
 #include "tests/usbstandin/StandInUsb.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -71,7 +73,7 @@ int main() {
     // nothing holds.
     const std::filesystem::path root =
         std::filesystem::temp_directory_path() / "korvel-transfer-count";
-    for (const char* interface : {"1-1:1.0", "1-2:1.0"})
+    for (const char* interface : {"1-1:1.0", "1-2:1.0", "1-3:1.0"})
         std::filesystem::create_directories(root / "sys/bus/usb/devices" / interface);
     std::filesystem::create_directories(root / "proc");
     LibUsbBackend::Roots roots;
@@ -146,6 +148,25 @@ int main() {
     }
     const Tally successor = TallyOf(StandInUsb::Devices()[0]);
 
+    // A family chip whose product id a driver erased, given it back: the
+    // same read, write and read-back as a rewrite's.
+    StandInUsb::Devices().push_back(ErasedFamilyChip(3, "Korvel K-Link USB", "KV0000EE"));
+    const ScanResult withErased = ScanDevices(*usb);
+    const auto erased = std::find_if(withErased.Entries.begin(), withErased.Entries.end(),
+                                     [](const DeviceEntry& e) { return e.State.ProductErased; });
+    if (erased == withErased.Entries.end()) {
+        std::fprintf(stderr, "the chip whose product id was erased was not listed\n");
+        return 1;
+    }
+    for (auto& d : StandInUsb::Devices())
+        d.Transfers.clear();
+    CountingApi restoring(*usb);
+    if (!RestoreDevice(restoring, messages, *erased, 0xE378).Rewritten()) {
+        std::fprintf(stderr, "the restore failed\n");
+        return 1;
+    }
+    const Tally restored = TallyOf(StandInUsb::Devices().back());
+
     std::printf("\nControl transfers per device, libusb backend on the stand-in libusb:\n");
     std::printf("  %-34s %6s %6s %6s %6s   %s\n", "", "reads", "writes", "other", "total", "floor");
     std::printf("  %-34s %6zu %6zu %6zu %6zu   %d reads\n", "scan, per FT232R", scanned.Reads,
@@ -165,6 +186,9 @@ int main() {
                 bystander.Total() + returnBystander.Total());
     std::printf("  %-34s %6zu %6zu %6zu %6zu   0\n", "rewrite, device taking its index",
                 successor.Reads, successor.Writes, successor.Others, successor.Total());
+    std::printf("  %-34s %6zu %6zu %6zu %6zu   %d reads + %d writes\n",
+                "restore of an erased product id", restored.Reads, restored.Writes, restored.Others,
+                restored.Total(), ImageWords * restoring.Reads, ImageWords);
     std::printf("  (the rewrite reads the device %d time(s) through FT_EE_Read, and resets it %d "
                 "time(s), which is no control transfer)\n",
                 counting.Reads, resets);
