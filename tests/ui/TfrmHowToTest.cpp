@@ -126,7 +126,9 @@ private slots:
         for (const char* name :
              {"Состояние", "Порт", MainTexts::Details, StateTexts::InOrder,
               StateTexts::NeedsRewrite, StateTexts::NeedsReplug, StateTexts::CannotBeRewritten,
-              StateTexts::Reconnecting, MainTexts::Rewriting})
+              StateTexts::Reconnecting, MainTexts::Rewriting, StateTexts::HeldElsewhere,
+              StateTexts::NoAccess, StateTexts::ProductErased, MainTexts::RewriteFailedState,
+              MainTexts::RestoreProduct})
             QVERIFY2(columns.contains(QStringLiteral("«") + QString::fromUtf8(name) +
                                       QStringLiteral("»")),
                      name);
