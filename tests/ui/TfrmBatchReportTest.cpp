@@ -190,8 +190,9 @@ private slots:
         if (folderExists) {
             QTRY_COMPARE(window.lblDone->text(),
                          QStringLiteral("Отчёт сохранён: ") + QDir::toNativeSeparators(path));
+            // Read as text, as it was written: line ends as the system has them.
             QFile saved(path);
-            QVERIFY(saved.open(QIODevice::ReadOnly));
+            QVERIFY(saved.open(QIODevice::ReadOnly | QIODevice::Text));
             QCOMPARE(saved.readAll(), "\xEF\xBB\xBF" + window.Text().toUtf8());
         } else {
             QMessageBox* failed = nullptr;
