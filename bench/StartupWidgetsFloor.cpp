@@ -3,7 +3,9 @@
 // show, and nothing else: no device work, no worker, no other windows.  A
 // menu bar with two menus, four image buttons with their actions, a
 // four-column list with a state icon per row, a caption over a read-only
-// text box, a hidden journal panel and three status panels.  The rows and
+// text box, a hidden journal panel (its caption row with station mode's
+// counts and two text buttons), the three under a splitter, and two status
+// panels.  The rows and
 // the details say as much as the program's do for the simulated devices
 // the start-up harness lists, which all need the rewrite.  Writes "ready"
 // to stdout once it is on screen with its list filled.
@@ -21,6 +23,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -140,14 +143,29 @@ int main(int argc, char* argv[]) {
         row->setText(2, QStringLiteral("Требует перепрошивки"));
         row->setIcon(2, state);
     }
-    layout->addWidget(list, 1);
+    auto* splitter = new QSplitter(Qt::Vertical);
+    splitter->setChildrenCollapsible(false);
+    splitter->addWidget(list);
 
     QPlainTextEdit* details = nullptr;
-    layout->addWidget(CaptionOverText(QStringLiteral("Сведения об устройстве"), details));
+    splitter->addWidget(CaptionOverText(QStringLiteral("Сведения об устройстве"), details));
     QPlainTextEdit* journalText = nullptr;
     QWidget* journal = CaptionOverText(QStringLiteral("Журнал"), journalText);
-    layout->addWidget(journal);
+    auto* captionRow = new QHBoxLayout;
+    captionRow->addWidget(new QLabel(journal));
+    captionRow->addWidget(new QLabel(journal), 1);
+    for (QAction* action : {new QAction(QStringLiteral("Копировать журнал"), journal),
+                            new QAction(QStringLiteral("Сохранить журнал…"), journal)}) {
+        auto* button = new QToolButton(journal);
+        button->setDefaultAction(action);
+        button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        captionRow->addWidget(button);
+    }
+    static_cast<QVBoxLayout*>(journal->layout())->insertLayout(0, captionRow);
+    splitter->addWidget(journal);
     journal->hide();
+    splitter->setStretchFactor(0, 1);
+    layout->addWidget(splitter, 1);
     window.setCentralWidget(central);
     if (rows > 0) {
         list->setCurrentItem(list->topLevelItem(0));
@@ -171,9 +189,6 @@ int main(int argc, char* argv[]) {
     count->setFixedWidth(80);
     status->addWidget(count);
     status->addWidget(new QLabel(QStringLiteral("Прошивок не производилось")), 1);
-    auto* station = new QLabel;
-    status->addWidget(station);
-    station->hide();
 
     window.resize(595, 317 + window.menuBar()->sizeHint().height() + 96);
     window.show();

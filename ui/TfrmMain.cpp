@@ -534,9 +534,15 @@ void TfrmMain::ListScanned(const ScanResult& result, const std::vector<DeviceEnt
             : RefreshSelection::After(chosen, result.Entries, FSelectionDropped);
     FFilling = true;
     lvDevices->clear();
-    for (const DeviceEntry& entry : result.Entries)
-        TDeviceRow::Fill(*new QTreeWidgetItem(lvDevices), entry,
-                         FController.Account().Record(entry.Id));
+    // Filled before they join the list, which then takes them in one go
+    // rather than a change at a time.
+    QList<QTreeWidgetItem*> rows;
+    for (const DeviceEntry& entry : result.Entries) {
+        auto* row = new QTreeWidgetItem;
+        TDeviceRow::Fill(*row, entry, FController.Account().Record(entry.Id));
+        rows << row;
+    }
+    lvDevices->addTopLevelItems(rows);
     QList<QTreeWidgetItem*> keep;
     for (const std::size_t row : selection.Rows)
         keep << lvDevices->topLevelItem(static_cast<int>(row));
