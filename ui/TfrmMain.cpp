@@ -14,13 +14,13 @@
 #include "ui/THotToolButton.h"
 #include "ui/TJournalPanel.h"
 #include "ui/TModalWindows.h"
+#include "ui/TTextSaver.h"
 #include "ui/TfrmBatchConfirm.h"
 #include "ui/TfrmBatchProgress.h"
 #include "ui/TfrmBatchReport.h"
 #include "ui/TfrmRestoreProduct.h"
 #include "ui/WindowTexts.h"
 
-#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -29,32 +29,23 @@
 #include <QDateTime>
 #include <QDialog>
 #include <QDir>
-#include <QFileDialog>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIcon>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSaveFile>
-#include <QScrollBar>
 #include <QShowEvent>
 #include <QSplitter>
-#include <QStandardPaths>
 #include <QStatusBar>
 #include <QStringList>
 #include <QStyle>
-#include <QTextBlock>
-#include <QTextCharFormat>
-#include <QTextCursor>
 #include <QThread>
 #include <QTimer>
-#include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -973,17 +964,8 @@ void TfrmMain::actSaveJournalExecute() {
 }
 
 void TfrmMain::SaveJournal(std::function<void(bool saved)> done) {
-    auto* dialog = new QFileDialog(this, WindowText(MainTexts::SaveJournalTitle));
-    dialog->setObjectName(QStringLiteral("SaveJournalDialog"));
-    dialog->setAcceptMode(QFileDialog::AcceptSave);
-    dialog->setFileMode(QFileDialog::AnyFile);
-    dialog->setNameFilter(WindowText(MainTexts::JournalFileFilter));
-    dialog->setDefaultSuffix(QStringLiteral("txt"));
-    dialog->setDirectory(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
-    dialog->selectFile(WindowText(MainTexts::JournalFileName)
-                           .arg(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))));
-    // The lines as they stand when the user chose to save.
-    // Headed by what it came from, so that a saved file tells its story.
+    // Headed by what it came from, so that a saved file tells its story;
+    // the lines as they stand when the user chose to save.
     QStringList head{WindowText(MainTexts::JournalHeadProgram)
                          .arg(QStringLiteral(KORVEL_PRODUCT_NAME), QStringLiteral(KORVEL_VERSION)),
                      WindowText(MainTexts::JournalHeadSaved)
@@ -994,44 +976,23 @@ void TfrmMain::SaveJournal(std::function<void(bool saved)> done) {
     const QString text = head.join(QLatin1Char('\n')) + QStringLiteral("\n\n") +
                          pnlJournal->Text() + QLatin1Char('\n');
     const std::size_t lines = FController.StationJournal().Lines().size();
-    auto chosen = std::make_shared<bool>(false);
-    connect(
-        dialog, &QFileDialog::fileSelected, this,
-        [this, text, lines, done, chosen](const QString& path) {
-            *chosen = true;
-            // Whole or not at all: a failed write leaves no half file.
-            QSaveFile file(path);
-            if (file.open(QIODevice::WriteOnly | QIODevice::Text)) {
-                // With its byte order mark, so that any editor takes it
-                // for UTF-8.
-                file.write("\xEF\xBB\xBF");
-                file.write(text.toUtf8());
-                if (file.commit()) {
-                    FController.StationJournal().MarkKept(lines);
-                    pnlJournal->ShowKept(
-                        WindowText(MainTexts::JournalSaved).arg(QDir::toNativeSeparators(path)));
-                    if (done)
-                        done(true);
-                    return;
-                }
-            }
-            auto* box =
-                new QMessageBox(QMessageBox::Warning, QApplication::applicationName(),
-                                WindowText(MainTexts::JournalNotSaved)
-                                    .arg(QDir::toNativeSeparators(path), file.errorString()),
-                                QMessageBox::Ok, this);
-            box->setObjectName(QStringLiteral("JournalNotSaved"));
-            connect(box, &QDialog::finished, this, [done] {
-                if (done)
-                    done(false);
-            });
-            OpenModal(box);
-        });
-    connect(dialog, &QDialog::finished, this, [done, chosen] {
-        if (!*chosen && done)
-            done(false);
+    const TTextSaver saver(
+        this,
+        {QStringLiteral("SaveJournalDialog"), WindowText(MainTexts::SaveJournalTitle),
+         WindowText(MainTexts::JournalFileFilter),
+         WindowText(MainTexts::JournalFileName)
+             .arg(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))),
+         QStringLiteral("JournalNotSaved"), WindowText(MainTexts::JournalNotSaved)},
+        [this](QDialog* dialog) { OpenModal(dialog); });
+    saver.Save(text, [this, lines, done](const QString& path) {
+        if (!path.isEmpty()) {
+            FController.StationJournal().MarkKept(lines);
+            pnlJournal->ShowKept(
+                WindowText(MainTexts::JournalSaved).arg(QDir::toNativeSeparators(path)));
+        }
+        if (done)
+            done(!path.isEmpty());
     });
-    OpenModal(dialog);
 }
 
 void TfrmMain::actAutoReburnExecute(bool checked) {
