@@ -12,22 +12,6 @@
 
 namespace {
 
-// The dialog's own words.  UTF-8.
-namespace RestoreTexts {
-constexpr const char* Caption = "Восстановление кода изделия";
-constexpr const char* Question =
-    "У устройства «%1»%2 стёрт код изделия USB (PID). Выберите, какое это изделие: устройство "
-    "будет перепрошито с этим кодом изделия, его описание и серийный номер сохранятся.";
-constexpr const char* AtPort = " (USB-порт %1)";
-constexpr const char* ProductColumn = "Код изделия";
-constexpr const char* SerialColumn = "Серийный номер станет";
-constexpr const char* FitsColumn = "Подходит";
-constexpr const char* Fits = "да: так называлось изделие с этим кодом, подключённое в этом сеансе";
-constexpr const char* List = "Изделия семейства";
-constexpr const char* Restore = "&Восстановить";
-constexpr const char* Cancel = "Отмена";
-} // namespace RestoreTexts
-
 enum Column { ProductColumn, SerialColumn, FitsColumn, ColumnCount };
 
 } // namespace

@@ -116,6 +116,22 @@ constexpr const char* CountWarning =
     "Ошибка получения количества устройств. Проверьте правильность установки драйверов.";
 } // namespace MainTexts
 
+// The restore question's words, for a device whose product id was erased.
+namespace RestoreTexts {
+constexpr const char* Caption = "Восстановление кода изделия";
+constexpr const char* Question =
+    "У устройства «%1»%2 стёрт код изделия USB (PID). Выберите, какое это изделие: устройство "
+    "будет перепрошито с этим кодом изделия, его описание и серийный номер сохранятся.";
+constexpr const char* AtPort = " (USB-порт %1)";
+constexpr const char* ProductColumn = "Код изделия";
+constexpr const char* SerialColumn = "Серийный номер станет";
+constexpr const char* FitsColumn = "Подходит";
+constexpr const char* Fits = "да: так называлось изделие с этим кодом, подключённое в этом сеансе";
+constexpr const char* List = "Изделия семейства";
+constexpr const char* Restore = "&Восстановить";
+constexpr const char* Cancel = "Отмена";
+} // namespace RestoreTexts
+
 // The letter of each menu and menu item that Alt (or, in an open menu, the
 // letter alone) reaches it by; none twice in one menu.  Its first
 // occurrence in the caption, in either case, is the one underlined.
