@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -28,10 +30,11 @@ TEST(ByteSourceTest, AFileReadsAsItsBytesInMemoryDo) {
             out.write(reinterpret_cast<const char*>(bytes.data()),
                       static_cast<std::streamsize>(bytes.size()));
         }
-        const FileByteSource file(path.string());
+        // Closed before the file is removed: Windows keeps an open file.
+        auto file = std::make_unique<FileByteSource>(path.string());
         const MemoryByteSource memory(bytes);
-        ASSERT_TRUE(file.IsOpen());
-        ASSERT_EQ(file.Size(), size);
+        ASSERT_TRUE(file->IsOpen());
+        ASSERT_EQ(file->Size(), size);
         const struct {
             std::uint64_t offset;
             std::size_t count;
@@ -44,13 +47,15 @@ TEST(ByteSourceTest, AFileReadsAsItsBytesInMemoryDo) {
         for (const auto& r : reads) {
             SCOPED_TRACE(std::to_string(r.offset) + "+" + std::to_string(r.count));
             std::vector<std::uint8_t> fromFile(r.count, 0xAA), fromMemory(r.count, 0x55);
-            const bool fileRead = file.ReadAt(r.offset, fromFile);
+            const bool fileRead = file->ReadAt(r.offset, fromFile);
             const bool memoryRead = memory.ReadAt(r.offset, fromMemory);
             EXPECT_EQ(fileRead, memoryRead);
             if (fileRead && memoryRead)
                 EXPECT_EQ(fromFile, fromMemory);
         }
-        std::filesystem::remove(path);
+        file.reset();
+        std::error_code removed;
+        std::filesystem::remove(path, removed);
     }
 }
 
