@@ -213,7 +213,8 @@ private slots:
         QCOMPARE(list->topLevelItem(1)->text(2), QStringLiteral("В норме"));
     }
 
-    // Copying the journal says so in its caption row.
+    // Copying the journal says so in its caption row; turning the mode off
+    // leaves its counts marked as the mode's when it was on.
     void CopyingTheJournalSaysSo() {
         bus.Add(Family(0xE378, "Korvel K-Link USB", "PRESENT1"));
         Create();
@@ -230,13 +231,22 @@ private slots:
             Settle();
         }
         BusAtRest().Plug(1, Family(0xE37D, "Korvel K-Port USB", "ARRIVED1"));
-        QTRY_VERIFY_WITH_TIMEOUT(window->actCopyJournal->isEnabled(), 10000);
+        auto* counts = window->findChild<QLabel*>(QStringLiteral("lblStationCounts"));
+        QVERIFY(counts != nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT(counts->text().contains(QStringLiteral("перепрошито 1")), 10000);
         Settle();
         window->actCopyJournal->trigger();
         QCOMPARE(QGuiApplication::clipboard()->text(), window->memJournal->toPlainText());
         auto* kept = window->findChild<QLabel*>(QStringLiteral("lblKept"));
         QVERIFY(kept != nullptr);
         QCOMPARE(kept->text(), QStringLiteral("Журнал скопирован"));
+
+        // Turned off, the mode says so beside its counts and in a line.
+        window->actAutoReburn->trigger();
+        QVERIFY2(counts->text().startsWith(QStringLiteral("выключена; Авто: перепрошито 1")),
+                 qPrintable(counts->text()));
+        QVERIFY(window->memJournal->toPlainText().endsWith(
+            QStringLiteral("Автоматическая перепрошивка выключена")));
     }
 };
 
