@@ -23,10 +23,11 @@
 // devices that need the rewrite are rewritten, three of them slow to come
 // back from their port cycle: taken while one of those is awaited.
 
-#include "device/CoreTexts.h"
+#include "app/TDemoMenu.h"
+#include "app/TProgram.h"
 #include "device/backends/Backend.h"
 #include "device/backends/DemoBus.h"
-#include "ui/TDemoMenu.h"
+#include "device/texts/CoreTexts.h"
 #include "ui/TfrmBatchConfirm.h"
 #include "ui/TfrmBatchProgress.h"
 #include "ui/TfrmBatchReport.h"
@@ -240,29 +241,27 @@ int main(int argc, char* argv[]) {
         return 2;
     }
 
-    TfrmMain mainWindow(*backend.Api);
-    frmMain = &mainWindow;
     // As the program has it: the demo's menu on the simulated bus.
-    TDemoMenu* menu = TDemoMenu::Install(mainWindow, backend.Simulated);
+    TProgram::Parts parts{backend.Access, backend.Simulated, backend.Name};
+    parts.ListenForChanges = false;
+    TProgram program(*backend.Api, parts);
+    TfrmMain& mainWindow = program.MainWindow();
+    TDemoMenu* menu = program.DemoMenu();
     mainWindow.show();
     // The first scan runs on the window's worker: the shot waits for it.
     RunUntil([&] { return !mainWindow.Busy(); }, JournalLineDeadlineMs);
     QApplication::processEvents();
     std::optional<QPixmap> shot;
     if (run != nullptr) {
-        backend.Simulated->SetChangeSink(&mainWindow);
         shot = run(*menu, mainWindow);
-        backend.Simulated->SetChangeSink(nullptr);
     } else {
         shot = mainWindow.grab();
     }
     if (!shot) {
         std::fprintf(stderr, "%s: the window did not come to show what it should\n", flag);
-        frmMain = nullptr;
         return 1;
     }
     const bool saved = shot->save(QString::fromLocal8Bit(file), "PNG");
-    frmMain = nullptr;
     if (!saved) {
         std::fprintf(stderr, "could not write %s\n", file);
         return 1;

@@ -8,11 +8,12 @@
 //
 //   hotplug_bench [--short] [rounds]   (bench/BenchRun.h)
 
+#include "app/THotplugNotifier.h"
+#include "bench/BenchProgram.h"
 #include "bench/BenchRun.h"
 #include "device/backends/LibUsbBackend.h"
 #include "tests/usbstandin/FamilyChip.h"
 #include "tests/usbstandin/StandInUsb.h"
-#include "ui/THotplugNotifier.h"
 #include "ui/TfrmMain.h"
 
 #include <QAction>
@@ -113,7 +114,8 @@ int main(int argc, char* argv[]) {
 
     int status = 0;
     {
-        TfrmMain window(*usb);
+        TProgram program(*usb, BenchParts());
+        TfrmMain& window = program.MainWindow();
         std::unique_ptr<UsbHotplugWatcher> watcher = UsbHotplugWatcher::Start(window);
         if (watcher == nullptr) {
             std::fprintf(stderr, "the stand-in libusb reports no hotplug\n");
@@ -127,14 +129,14 @@ int main(int argc, char* argv[]) {
             std::fprintf(stderr, "the first scan did not list the family chips\n");
             return 1;
         }
-        const int quietMs = window.tmrRefresh->interval();
+        const int quietMs = static_cast<int>(window.Controller().QuietMs());
 
         // One plug-in and unplug per round; `quiet`: the program's quiet time.
         std::vector<double> plugged[2], unplugged[2];
         Transfers plugIn;
         std::size_t unplugTransfers = 0;
         for (int quiet = 1; quiet >= 0 && status == 0; --quiet) {
-            window.tmrRefresh->setInterval(quiet ? quietMs : 0);
+            window.Controller().SetQuietMs(quiet ? quietMs : 0);
             for (int round = 0; round < rounds && status == 0; ++round) {
                 ClearTransfers();
                 auto start = Clock::now();
@@ -157,7 +159,7 @@ int main(int argc, char* argv[]) {
                 unplugTransfers = Count(StandInUsb::Devices().size()).MostToAnother;
             }
         }
-        window.tmrRefresh->setInterval(quietMs);
+        window.Controller().SetQuietMs(quietMs);
 
         std::vector<double> f5;
         ClearTransfers();

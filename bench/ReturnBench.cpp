@@ -15,10 +15,11 @@
 //   return_bench [--short] [rounds]   (bench/BenchRun.h)
 
 #include "bench/BenchClock.h"
+#include "bench/BenchProgram.h"
 #include "bench/BenchRun.h"
-#include "device/CoreTexts.h"
 #include "device/backends/DemoBus.h"
 #include "device/backends/SimulatedBus.h"
+#include "device/texts/CoreTexts.h"
 #include "ui/TfrmMain.h"
 
 #include <QAbstractItemModel>
@@ -73,12 +74,12 @@ public:
                 [this] {
                     QTimer::singleShot(OwnMomentMs, &window_, [this] {
                         device_->ReturnsAfterCycle = true;
-                        window_.DevicesMayHaveChanged();
+                        window_.Controller().DevicesMayHaveChanged();
                     });
                 },
                 Qt::QueuedConnection);
         }
-        window_.DevicesMayHaveChanged();
+        window_.Controller().DevicesMayHaveChanged();
     }
     void Await(Way way, SimulatedDevice& device) {
         device_ = &device;
@@ -102,8 +103,7 @@ private:
 // after 30 s.
 bool Settle(TfrmMain& window, bool quiet = true) {
     const auto deadline = Clock::now() + std::chrono::seconds(30);
-    while (window.Busy() ||
-           (quiet && (window.tmrRefresh->isActive() || window.tmrRefreshLimit->isActive()))) {
+    while (window.Busy() || (quiet && window.Controller().BusChangePending())) {
         if (Clock::now() > deadline)
             return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
@@ -125,7 +125,8 @@ int main(int argc, char* argv[]) {
         bus.Add(Production(n));
     int status = 0;
     {
-        TfrmMain window(bus);
+        TProgram program(bus, BenchParts());
+        TfrmMain& window = program.MainWindow();
         ReturnWatch watch(bus, window);
         bus.SetChangeSink(&watch);
         window.show();

@@ -1,8 +1,8 @@
 // Cost of a scan against the bare D2XX calls it makes, on the same
 // simulated bus, so the ratio is the core's own overhead.
 
-#include "device/DeviceScan.h"
 #include "device/backends/DemoBus.h"
+#include "device/scan/DeviceScan.h"
 
 #include <benchmark/benchmark.h>
 

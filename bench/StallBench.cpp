@@ -22,10 +22,11 @@
 // as 0.
 
 #include "bench/BenchClock.h"
+#include "bench/BenchProgram.h"
 #include "bench/BenchRun.h"
-#include "device/CoreTexts.h"
 #include "device/backends/DemoBus.h"
 #include "device/backends/SimulatedBus.h"
+#include "device/texts/CoreTexts.h"
 #include "tests/device/InsightLender.h"
 #include "ui/TfrmBatchConfirm.h"
 #include "ui/TfrmBatchReport.h"
@@ -232,8 +233,8 @@ bool RunUntil(const std::function<bool()>& done) {
 // Nothing under way or waiting: no device work, and no quiet time running
 // that would bring a refresh.
 bool Settled(TfrmMain& window) {
-    return !window.Busy() && !window.tmrRefresh->isActive() &&
-           !window.tmrRefreshLimit->isActive() && QApplication::activeModalWidget() == nullptr;
+    return !window.Busy() && !window.Controller().BusChangePending() &&
+           QApplication::activeModalWidget() == nullptr;
 }
 
 struct Run {
@@ -292,12 +293,13 @@ int main(int argc, char* argv[]) {
     int status = 0;
     int guiThreadCalls = 0;
     {
-        TfrmMain window(slow);
-        bus.SetChangeSink(&window);
+        TProgram program(slow, BenchParts());
+        TfrmMain& window = program.MainWindow();
+        bus.SetChangeSink(&window.Controller());
         User user;
         StallWatch watch;
         if (run.Short)
-            window.tmrRefresh->setInterval(0);
+            window.Controller().SetQuietMs(0);
         window.show();
         QTreeWidget& list = *window.lvDevices;
         const QString inOrder = QString::fromUtf8(StateTexts::InOrder);

@@ -11,9 +11,8 @@
 // it saw on stderr and exits with 2.
 
 #include "app/QtTranslations.h"
+#include "app/TProgram.h"
 #include "device/backends/DemoBus.h"
-#include "ui/TfrmAbout.h"
-#include "ui/TfrmHowTo.h"
 #include "ui/TfrmMain.h"
 
 #include <QAction>
@@ -45,14 +44,12 @@ int main(int argc, char* argv[]) {
                                                 "A\x23\x45\x67",
                                                 8)));
 
-    TfrmMain window(bus);
-    frmMain = &window;
-    TfrmAbout aboutWindow;
-    frmAbout = &aboutWindow;
-    TfrmHowTo howToWindow(&window);
-    frmHowTo = &howToWindow;
-    window.SetAboutWindow(&aboutWindow);
-    window.SetHowToWindow(&howToWindow);
+    // Composed as start-up composes the program; the bus is the harness's
+    // own, so nothing listens to the system's word on it.
+    TProgram::Parts parts;
+    parts.ListenForChanges = false;
+    TProgram program(bus, parts);
+    TfrmMain& window = program.MainWindow();
 
     // The window brings its controls up to date once it has filled the list
     // from a scan: with no devices that is the only sign the scan is done.
@@ -83,8 +80,5 @@ int main(int argc, char* argv[]) {
         std::printf("ready\n");
         std::fflush(stdout);
     }
-    frmHowTo = nullptr;
-    frmAbout = nullptr;
-    frmMain = nullptr;
     return status;
 }

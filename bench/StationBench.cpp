@@ -19,10 +19,11 @@
 // with no quiet time.
 
 #include "bench/BenchClock.h"
+#include "bench/BenchProgram.h"
 #include "bench/BenchRun.h"
-#include "device/CoreTexts.h"
 #include "device/backends/DemoBus.h"
 #include "device/backends/SimulatedBus.h"
+#include "device/texts/CoreTexts.h"
 #include "ui/TfrmMain.h"
 #include "ui/WindowTexts.h"
 
@@ -62,7 +63,7 @@ public:
     void DevicesMayHaveChanged() override {
         if (plugging_)
             Told.push_back(Clock::now());
-        window_.DevicesMayHaveChanged();
+        window_.Controller().DevicesMayHaveChanged();
     }
     // Plugs `devices` in one after another, at once, on the worker in its
     // turn.
@@ -118,7 +119,7 @@ template <typename Done> bool RunUntil(Done done) {
 
 // Nothing under way or waiting, and no quiet time running.
 bool Settled(TfrmMain& window) {
-    return !window.Busy() && !window.tmrRefresh->isActive() && !window.tmrRefreshLimit->isActive();
+    return !window.Busy() && !window.Controller().BusChangePending();
 }
 
 // Turns the mode on as the user does, answering its question with
@@ -149,13 +150,14 @@ bool Measure(int quietMs, int rounds, std::size_t arriving, Figures& figures) {
     SimulatedBus bus;
     for (int n = 0; n < Attached; ++n)
         bus.Add(Production("ATTACH0" + std::to_string(n)));
-    TfrmMain window(bus);
+    TProgram program(bus, BenchParts());
+    TfrmMain& window = program.MainWindow();
     ArrivalWatch arrivals(window);
     bus.SetChangeSink(&arrivals);
     window.show();
     if (quietMs >= 0)
-        window.tmrRefresh->setInterval(quietMs);
-    const int quiet = window.tmrRefresh->interval();
+        window.Controller().SetQuietMs(quietMs);
+    const int quiet = static_cast<int>(window.Controller().QuietMs());
     figures.QuietMs = quiet;
     bool ok = RunUntil([&] { return Settled(window); }) && TurnOn(window);
     JournalWatch journal(*window.memJournal);

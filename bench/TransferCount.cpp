@@ -5,11 +5,11 @@
 // records every transfer and every reset.
 
 #include "bench/TransferTally.h"
-#include "device/DeviceScan.h"
 #include "device/backends/DemoBus.h"
 #include "device/backends/LibUsbBackend.h"
 #include "device/rewrite/DeviceReturn.h"
 #include "device/rewrite/DoProgDevice.h"
+#include "device/scan/DeviceScan.h"
 #include "tests/device/InsightLender.h"
 #include "tests/usbstandin/FamilyChip.h"
 #include "tests/usbstandin/StandInUsb.h"

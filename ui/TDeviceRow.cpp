@@ -1,7 +1,7 @@
 #include "ui/TDeviceRow.h"
 
-#include "device/CoreTexts.h"
 #include "device/rewrite/OutcomeTexts.h"
+#include "device/texts/CoreTexts.h"
 #include "ui/DeviceText.h"
 #include "ui/WindowTexts.h"
 

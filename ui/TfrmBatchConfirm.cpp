@@ -1,6 +1,6 @@
 #include "ui/TfrmBatchConfirm.h"
 
-#include "device/CoreTexts.h"
+#include "device/texts/CoreTexts.h"
 #include "ui/DeviceText.h"
 #include "ui/WindowTexts.h"
 

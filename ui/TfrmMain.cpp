@@ -1,13 +1,13 @@
 #include "ui/TfrmMain.h"
 
-#include "device/CoreTexts.h"
-#include "device/CountReasons.h"
-#include "device/DeviceScan.h"
-#include "device/RefreshSelection.h"
 #include "device/rewrite/BatchRewrite.h"
 #include "device/rewrite/BatchSummary.h"
 #include "device/rewrite/DeviceReturn.h"
 #include "device/rewrite/OutcomeTexts.h"
+#include "device/scan/CountReasons.h"
+#include "device/scan/DeviceScan.h"
+#include "device/scan/RefreshSelection.h"
+#include "device/texts/CoreTexts.h"
 #include "ui/DeviceText.h"
 #include "ui/TDetailsPanel.h"
 #include "ui/TDeviceRow.h"
@@ -68,15 +68,6 @@ constexpr int JournalHeight = 110;
 // How the journal dates its lines.
 const QString JournalTimeFormat = QStringLiteral("dd.MM.yyyy hh:mm:ss");
 
-// How long the bus stays quiet after a plug-in before the list is
-// refreshed: a device needs that long to be announced, bound to its driver
-// and given its rights by udev, and a burst of events gives one refresh.
-constexpr int QuietBusMs = 1000;
-// The longest a burst holds the refresh back: a device that keeps dropping
-// off and coming back (a bad cable) would otherwise keep the bus from ever
-// being quiet, and a device plugged in for good from being listed.
-constexpr int LongestWaitMs = 3000;
-
 QIcon LoadImages(const QString& name) {
     QIcon icon;
     icon.addFile(QStringLiteral(":/images/normal/%1.png").arg(name), QSize(16, 15), QIcon::Normal);
@@ -88,13 +79,8 @@ QIcon LoadImages(const QString& name) {
 
 } // namespace
 
-TfrmMain::TfrmMain(D2xxApi& d2xx, QWidget* parent)
-    : QMainWindow(parent),
-      // What the worker posts runs here, in the window's thread, in order;
-      // it is dropped if the window goes first.
-      FController(d2xx, *this, [this](DeviceController::Job job) {
-          QMetaObject::invokeMethod(this, std::move(job), Qt::QueuedConnection);
-      }) {
+TfrmMain::TfrmMain(DeviceController& controller, QWidget* parent)
+    : QMainWindow(parent), FController(controller) {
     setObjectName(QStringLiteral("frmMain"));
     FModals = new TModalWindows(this);
     connect(FModals, &TModalWindows::WaitingChanged, this, &TfrmMain::UpdateHourglass);
@@ -138,20 +124,6 @@ TfrmMain::TfrmMain(D2xxApi& d2xx, QWidget* parent)
 
     CreateStatusBar();
 
-    tmrRefresh = new QTimer(this);
-    tmrRefresh->setObjectName(QStringLiteral("tmrRefresh"));
-    tmrRefresh->setSingleShot(true);
-    tmrRefresh->setInterval(QuietBusMs);
-    connect(tmrRefresh, &QTimer::timeout, this, &TfrmMain::RefreshWhenQuiet);
-    tmrRefreshLimit = new QTimer(this);
-    tmrRefreshLimit->setObjectName(QStringLiteral("tmrRefreshLimit"));
-    tmrRefreshLimit->setSingleShot(true);
-    tmrRefreshLimit->setInterval(LongestWaitMs);
-    tmrReturnWait = new QTimer(this);
-    tmrReturnWait->setObjectName(QStringLiteral("tmrReturnWait"));
-    tmrReturnWait->setSingleShot(true);
-    tmrReturnWait->setInterval(static_cast<int>(RewriteFlow::DefaultReturnWaitMs));
-    connect(tmrRefreshLimit, &QTimer::timeout, this, &TfrmMain::RefreshWhenQuiet);
     tmrCountdown = new QTimer(this);
     tmrCountdown->setObjectName(QStringLiteral("tmrCountdown"));
     tmrCountdown->setInterval(1000);
@@ -165,9 +137,11 @@ TfrmMain::TfrmMain(D2xxApi& d2xx, QWidget* parent)
     splMain->setSizes(
         {317 - pnlToolBar->height() - sbrStatus->height(), DetailsHeight, JournalHeight});
     move(200, 50);
+    FController.Attach(this);
 }
 
 TfrmMain::~TfrmMain() {
+    FController.Attach(nullptr);
     if (FHourglass)
         QApplication::restoreOverrideCursor();
 }
@@ -391,10 +365,6 @@ bool TfrmMain::event(QEvent* event) {
     // Whatever a widget's status tip may be, it would cover both panels.
     if (event->type() == QEvent::StatusTip)
         return true;
-#ifdef Q_OS_WIN
-    if (event->type() == QEvent::WinIdChange)
-        FollowNativeWindow();
-#endif
     return QMainWindow::event(event);
 }
 
@@ -407,61 +377,7 @@ void TfrmMain::showEvent(QShowEvent* event) {
 }
 
 void TfrmMain::FormShow() {
-#ifdef Q_OS_WIN
-    // Before the first scan, so that no plug-in falls between the two.
-    if (!FListening) {
-        FListening = true;
-        FUsbNotification = UsbDeviceNotification::Register(reinterpret_cast<void*>(winId()), *this);
-    }
-#endif
     actRefresh->trigger();
-}
-
-#ifdef Q_OS_WIN
-// The system sends its notifications to the handle they were registered
-// for, and Qt may give the window a new one (a change of its flags, say):
-// they follow it, and the old handle's registration goes.
-void TfrmMain::FollowNativeWindow() {
-    // internalWinId, not winId: asking for the handle would create one.
-    void* window = reinterpret_cast<void*>(internalWinId());
-    if (!FListening || window == nullptr)
-        return;
-    if (FUsbNotification == nullptr)
-        FUsbNotification = UsbDeviceNotification::Register(window, *this);
-    else if (!FUsbNotification->Follow(window))
-        FUsbNotification.reset();
-}
-
-bool TfrmMain::nativeEvent(const QByteArray& eventType, void* message, qintptr* result) {
-    if (FUsbNotification != nullptr && eventType == "windows_generic_MSG")
-        FUsbNotification->Handle(message);
-    return QMainWindow::nativeEvent(eventType, message, result);
-}
-#endif
-
-void TfrmMain::DevicesMayHaveChanged() {
-    // A device awaited after its rewrite is looked for at once.
-    FController.DevicesMayHaveChanged();
-    if (QThread::currentThread() == thread()) {
-        NoteDeviceChange();
-        return;
-    }
-    // Dropped with the window if it goes first.
-    QMetaObject::invokeMethod(this, &TfrmMain::NoteDeviceChange, Qt::QueuedConnection);
-}
-
-void TfrmMain::NoteDeviceChange() {
-    tmrRefresh->start();
-    // Counted from the first event of a burst, not restarted by the rest.
-    if (!tmrRefreshLimit->isActive())
-        tmrRefreshLimit->start();
-}
-
-void TfrmMain::RefreshWhenQuiet() {
-    // The refresh sees every event so far: the next one starts a new burst.
-    tmrRefresh->stop();
-    tmrRefreshLimit->stop();
-    FController.BusChanged();
 }
 
 void TfrmMain::actRefreshExecute() {
@@ -722,7 +638,6 @@ void TfrmMain::actReburnDeviceExecute() {
     const QList<QTreeWidgetItem*> selected = SelectedRows();
     if (selected.isEmpty())
         return;
-    FController.SetReturnWaitMs(tmrReturnWait->interval());
     if (selected.size() == 1) {
         // A device whose product id was erased can only have it back by the
         // user's word: F9 offers that, and writes nothing by itself.
@@ -820,7 +735,6 @@ void TfrmMain::AskRestore(const DeviceEntry& device) {
         new TfrmRestoreProduct(device, FController.Account().RestoreChoices(device.Id), this);
     connect(question, &QDialog::accepted, this, [this, question, id = device.Id] {
         if (const std::optional<std::uint16_t> product = question->ChosenProduct()) {
-            FController.SetReturnWaitMs(tmrReturnWait->interval());
             FController.RestoreProduct(id, *product);
         }
     });
@@ -1015,7 +929,6 @@ void TfrmMain::actAutoReburnExecute(bool checked) {
         if (box->clickedButton() != turnOn)
             return;
         actAutoReburn->setChecked(true);
-        FController.SetReturnWaitMs(tmrReturnWait->interval());
         // The devices attached now are left alone.
         FController.TurnStationOn();
     });

@@ -1,18 +1,11 @@
 #pragma once
-#include "device/D2xxApi.h"
-#include "device/DeviceChangeSink.h"
-#include "device/DeviceScan.h"
-#include "device/backends/AccessAudit.h"
 #include "device/controller/ControllerView.h"
 #include "device/controller/DeviceController.h"
+#include "device/scan/DeviceScan.h"
 #include "ui/TDetailsPanel.h"
 #include "ui/TJournalPanel.h"
 
 #include <QMainWindow>
-// Q_OS_WIN comes with the Qt header above.
-#ifdef Q_OS_WIN
-#include "device/watch/UsbDeviceNotification.h"
-#endif
 
 #include <cstdint>
 #include <functional>
@@ -45,33 +38,24 @@ class TfrmBatchProgress;
 // the window goes on painting and answering.  The controller tells it what happens
 // (ControllerView); its message boxes and windows open without an event loop of their own.
 //
-// Device watchers tell it when devices may have been plugged in or out;
-// once the bus has been quiet for tmrRefresh's interval, or at the latest
-// tmrRefreshLimit's interval after the first event, the controller reads
-// the bus again, in its turn.  Every refresh keeps the rows of the devices
-// that were selected, where it can tell those rows.
-class TfrmMain : public QMainWindow, public DeviceChangeSink, private ControllerView {
+// The program composes it over its controller, which it attaches itself
+// to as its view.  Every refresh keeps the rows of the devices that were
+// selected, where it can tell those rows.
+class TfrmMain : public QMainWindow, private ControllerView {
     Q_OBJECT
 
 public:
-    explicit TfrmMain(D2xxApi& d2xx, QWidget* parent = nullptr);
+    explicit TfrmMain(DeviceController& controller, QWidget* parent = nullptr);
     ~TfrmMain() override;
 
     // The information windows are created after this one; start-up hands
     // them in.  Either may stay null, and then its command does nothing.
     void SetAboutWindow(QDialog* about) { FAboutWindow = about; }
     void SetHowToWindow(QDialog* howTo) { FHowToWindow = howTo; }
-    // What the backend knows of devices the user may not open; may stay null.
-    void SetAccessAudit(const AccessAudit* audit) { FController.SetAccessAudit(audit); }
     // The backend's name, for the head of a saved journal.
     void SetBackendName(const QString& name) { FBackendName = name; }
     // Every modal window opens through here.
     TModalWindows& ModalWindows() { return *FModals; }
-
-    // A watcher's word: (re)starts the wait for a quiet bus, and has a
-    // device awaited after its port cycle looked for at once.  Safe on any
-    // thread: the backend tells of a port it cycled on the worker.
-    void DevicesMayHaveChanged() override;
 
     // The device count of the last successful scan (every D2XX device).
     std::int32_t DeviceCount() const { return FDeviceCount; }
@@ -121,11 +105,6 @@ public:
     // The device count; the job under way, else the last rewrite's outcome.
     QLabel* pnlStatus0;
     QLabel* pnlStatus1;
-    QTimer* tmrRefresh;
-    QTimer* tmrRefreshLimit;
-    // Its interval is how long a device cycled after its rewrite is waited
-    // for; it never runs.
-    QTimer* tmrReturnWait;
     // Ticks each second of a wait for a device after its port cycle, for the
     // seconds left in the status bar.
     QTimer* tmrCountdown;
@@ -148,9 +127,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-#ifdef Q_OS_WIN
-    bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
-#endif
 
 private:
     // ControllerView: on the GUI thread, each returns at once.
@@ -174,9 +150,6 @@ private:
     void Stopped() override;
 
     void FormShow();
-    void RefreshWhenQuiet();
-    // DevicesMayHaveChanged on the GUI thread, where the timers live.
-    void NoteDeviceChange();
     // The selected rows, in list order.
     QList<QTreeWidgetItem*> SelectedRows() const;
     // The id of a row's device, as the controller's account gave it, and
@@ -224,9 +197,6 @@ private:
     void OpenModal(QDialog* dialog);
     void ShowModal(QDialog* dialog);
     void UpdateHourglass();
-#ifdef Q_OS_WIN
-    void FollowNativeWindow();
-#endif
 
     std::int32_t FDeviceCount = 0;
     QDialog* FAboutWindow = nullptr;
@@ -254,13 +224,7 @@ private:
     // Set once the controller has stopped after the user chose to close.
     bool FMayClose = false;
     QDialog* FCloseQuestion = nullptr;
-#ifdef Q_OS_WIN
-    // Set once the window asked for notifications, at its first show.
-    bool FListening = false;
-    std::unique_ptr<UsbDeviceNotification> FUsbNotification;
-#endif
-    // Last, so that it is stopped first: the worker's posts name this window.
-    DeviceController FController;
+    DeviceController& FController;
 };
 
 // The one main window, set by start-up.

@@ -1,6 +1,6 @@
 #pragma once
-#include "device/DeviceEntry.h"
 #include "device/account/RestoreChoice.h"
+#include "device/scan/DeviceEntry.h"
 
 #include <QDialog>
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "device/CoreTexts.h"
+#include "device/texts/CoreTexts.h"
 
 #include <QString>
 

@@ -1,9 +1,9 @@
 #pragma once
-#include "device/DeviceEntry.h"
-#include "device/DeviceScan.h"
 #include "device/account/ProductDescriptions.h"
 #include "device/account/RestoreChoice.h"
 #include "device/rewrite/RewriteFlow.h"
+#include "device/scan/DeviceEntry.h"
+#include "device/scan/DeviceScan.h"
 
 #include <cstddef>
 #include <map>

@@ -1,6 +1,6 @@
 #include "device/account/ProductDescriptions.h"
 
-#include "device/SerNumUSB.h"
+#include "device/family/SerNumUSB.h"
 
 void ProductDescriptions::Note(const std::vector<DeviceEntry>& entries) {
     for (const DeviceEntry& e : entries)

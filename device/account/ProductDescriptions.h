@@ -1,5 +1,5 @@
 #pragma once
-#include "device/DeviceEntry.h"
+#include "device/scan/DeviceEntry.h"
 
 #include <cstdint>
 #include <map>

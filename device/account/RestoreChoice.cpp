@@ -1,6 +1,6 @@
 #include "device/account/RestoreChoice.h"
 
-#include "device/SerNumUSB.h"
+#include "device/family/SerNumUSB.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
-#include "device/DeviceEntry.h"
 #include "device/account/ProductDescriptions.h"
+#include "device/scan/DeviceEntry.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,8 +1,8 @@
 #include "device/backends/Backend.h"
 
-#include "device/CoreTexts.h"
 #include "device/backends/D2xxLibrary.h"
 #include "device/backends/DemoBus.h"
+#include "device/texts/CoreTexts.h"
 #ifdef KORVEL_HAVE_LIBUSB
 #include "device/backends/LibUsbBackend.h"
 #endif

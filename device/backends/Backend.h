@@ -1,7 +1,7 @@
 #pragma once
-#include "device/D2xxApi.h"
-#include "device/backends/AccessAudit.h"
 #include "device/backends/SimulatedBus.h"
+#include "device/d2xx/AccessAudit.h"
+#include "device/d2xx/D2xxApi.h"
 
 #include <memory>
 #include <string>

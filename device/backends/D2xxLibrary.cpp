@@ -1,7 +1,7 @@
 #include "device/backends/D2xxLibrary.h"
 
-#include "device/CoreTexts.h"
-#include "device/SerNumUSB.h"
+#include "device/family/SerNumUSB.h"
+#include "device/texts/CoreTexts.h"
 
 #ifdef _WIN32
 #define WIN32_LEAN_AND_MEAN

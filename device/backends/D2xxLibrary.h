@@ -1,5 +1,5 @@
 #pragma once
-#include "device/D2xxApi.h"
+#include "device/d2xx/D2xxApi.h"
 
 #include <memory>
 #include <string>

@@ -1,7 +1,7 @@
 #include "device/backends/DemoBus.h"
 
 #include "device/rewrite/DeviceReturn.h"
-#include "device/DeviceState.h"
+#include "device/state/DeviceState.h"
 
 #include <stdexcept>
 #include <string>

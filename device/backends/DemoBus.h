@@ -1,6 +1,6 @@
 #pragma once
-#include "device/DeviceScan.h"
 #include "device/backends/SimulatedBus.h"
+#include "device/scan/DeviceScan.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #pragma once
-#include "device/DeviceIdentity.h"
+#include "device/d2xx/ftd2xx.h"
 #include "device/eeprom/Ft232rEeprom.h"
-#include "device/ftd2xx.h"
+#include "device/family/DeviceIdentity.h"
 
 #include <cstddef>
 #include <cstdint>

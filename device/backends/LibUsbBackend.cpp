@@ -1,8 +1,8 @@
 #include "device/backends/LibUsbBackend.h"
 
-#include "device/CoreTexts.h"
-#include "device/SerNumUSB.h"
 #include "device/eeprom/Ft232rRecord.h"
+#include "device/family/SerNumUSB.h"
+#include "device/texts/CoreTexts.h"
 
 #include <libusb.h>
 

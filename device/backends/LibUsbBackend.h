@@ -1,8 +1,8 @@
 #pragma once
-#include "device/BackendInsight.h"
-#include "device/D2xxApi.h"
-#include "device/backends/AccessAudit.h"
 #include "device/backends/HandleTable.h"
+#include "device/d2xx/AccessAudit.h"
+#include "device/d2xx/BackendInsight.h"
+#include "device/d2xx/D2xxApi.h"
 #include "device/eeprom/Ft232rEeprom.h"
 
 #include <compare>

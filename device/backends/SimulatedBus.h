@@ -1,9 +1,9 @@
 #pragma once
-#include "device/BackendInsight.h"
-#include "device/D2xxApi.h"
-#include "device/DeviceChangeSink.h"
 #include "device/backends/HandleTable.h"
 #include "device/backends/SimulatedDevice.h"
+#include "device/d2xx/BackendInsight.h"
+#include "device/d2xx/D2xxApi.h"
+#include "device/d2xx/DeviceChangeSink.h"
 
 #include <cstdint>
 #include <functional>

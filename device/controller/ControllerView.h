@@ -1,8 +1,8 @@
 #pragma once
-#include "device/DeviceScan.h"
 #include "device/account/DeviceAccount.h"
 #include "device/controller/ControllerState.h"
 #include "device/rewrite/BatchRewrite.h"
+#include "device/scan/DeviceScan.h"
 #include "device/station/StationMode.h"
 
 #include <cstddef>

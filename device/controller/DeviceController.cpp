@@ -1,9 +1,9 @@
 #include "device/controller/DeviceController.h"
 
-#include "device/CoreTexts.h"
-#include "device/backends/AccessAudit.h"
+#include "device/d2xx/AccessAudit.h"
 #include "device/rewrite/DeviceReturn.h"
 #include "device/rewrite/OutcomeTexts.h"
+#include "device/texts/CoreTexts.h"
 
 #include <algorithm>
 #include <utility>
@@ -41,8 +41,8 @@ public:
             if (c->closing_)
                 return;
             c->Hold(true);
-            c->view_.ShowMessage(text, [c, answered, alive = std::weak_ptr<bool>(c->alive_)] {
-                if (alive.expired())
+            c->view_->ShowMessage(text, [c, answered, alive = c->alive_] {
+                if (!*alive)
                     return;
                 c->Hold(false);
                 *answered = true;
@@ -88,7 +88,7 @@ public:
                         const DeviceEntry& device) override {
         controller_.ToOwner([c = &controller_, position, count, device] {
             c->batchLeft_ = count - position - 1;
-            c->view_.BatchDeviceStarting(position, count, device);
+            c->view_->BatchDeviceStarting(position, count, device);
             c->Active(device.Id, DeviceActivity::Rewriting);
         });
     }
@@ -100,7 +100,7 @@ public:
         controller_.ToOwner([c = &controller_, position, count, outcome] {
             if (outcome.Outcome != BatchOutcome::Result::NotRun)
                 c->Conclude(outcome.Flow, RewriteRoad::Batch);
-            c->view_.BatchDeviceDone(position, count, outcome);
+            c->view_->BatchDeviceDone(position, count, outcome);
         });
     }
 
@@ -108,9 +108,50 @@ private:
     DeviceController& controller_;
 };
 
-DeviceController::DeviceController(D2xxApi& d2xx, ControllerView& view, Poster toOwner)
-    : d2xx_(d2xx), view_(view), toOwner_(std::move(toOwner)),
-      worker_(std::make_unique<DeviceWorker>()), wait_(std::make_unique<WorkerWait>(*worker_)) {}
+namespace {
+
+// What the controller tells before a window attaches itself, or after it
+// went: nobody hears it, and every answer it waits for comes at once.
+class NoView : public ControllerView {
+public:
+    void StateChanged(ControllerState) override {}
+    void ListScanned(const ScanResult&, const std::vector<DeviceEntry>&, ListChange,
+                     std::uint32_t) override {}
+    void CountFailed(std::function<void()> answered) override { answered(); }
+    void DeviceActive(const DeviceEntry&, DeviceActivity) override {}
+    void DeviceBack(const DeviceEntry&, const DeviceEntry&) override {}
+    void ShowMessage(const std::string&, std::function<void()> answered) override { answered(); }
+    void RewriteDone(bool) override {}
+    void BatchStarted(std::size_t) override {}
+    void BatchDeviceStarting(std::size_t, std::size_t, const DeviceEntry&) override {}
+    void BatchDeviceDone(std::size_t, std::size_t, const BatchOutcome&) override {}
+    void BatchFinished(const BatchReport&, std::function<void()> closed) override { closed(); }
+    void StationEvents(const std::vector<StationMode::Event>&, const std::string&) override {}
+    void StationTurned(bool, const std::string&) override {}
+    void Stopped() override {}
+};
+
+NoView& Nobody() {
+    static NoView nobody;
+    return nobody;
+}
+
+} // namespace
+
+DeviceController::DeviceController(D2xxApi& d2xx, Poster toOwner, DelayedPoster afterDelay)
+    : d2xx_(d2xx), view_(&Nobody()), toOwner_(std::move(toOwner)),
+      afterDelay_(std::move(afterDelay)), worker_(std::make_unique<DeviceWorker>()),
+      wait_(std::make_unique<WorkerWait>(*worker_)) {}
+
+DeviceController::DeviceController(D2xxApi& d2xx, ControllerView& view, Poster toOwner,
+                                   DelayedPoster afterDelay)
+    : DeviceController(d2xx, std::move(toOwner), std::move(afterDelay)) {
+    view_ = &view;
+}
+
+void DeviceController::Attach(ControllerView* view) {
+    view_ = view != nullptr ? view : &Nobody();
+}
 
 DeviceController::~DeviceController() {
     Shutdown();
@@ -123,12 +164,19 @@ void DeviceController::Shutdown() {
     // the owner is dropped with `alive_`.  The worker itself stays, so that
     // a watcher's word from another thread meanwhile finds it.
     worker_->Join();
-    alive_.reset();
+    *alive_ = false;
 }
 
 void DeviceController::ToOwner(Job job) {
-    toOwner_([alive = std::weak_ptr<bool>(alive_), job = std::move(job)] {
-        if (!alive.expired())
+    toOwner_([alive = alive_, job = std::move(job)] {
+        if (*alive)
+            job();
+    });
+}
+
+void DeviceController::AfterDelay(std::int64_t ms, Job job) {
+    afterDelay_(ms, [alive = alive_, job = std::move(job)] {
+        if (*alive)
             job();
     });
 }
@@ -157,13 +205,13 @@ void DeviceController::SetState(ControllerState state) {
     if (state_ == state)
         return;
     state_ = state;
-    view_.StateChanged(state);
+    view_->StateChanged(state);
 }
 
 void DeviceController::Active(DeviceId id, DeviceActivity activity) {
     account_.SetActivity(id, activity);
     if (const DeviceEntry* device = account_.Find(id))
-        view_.DeviceActive(*device, activity);
+        view_->DeviceActive(*device, activity);
 }
 
 void DeviceController::Refresh() {
@@ -175,7 +223,30 @@ void DeviceController::BusChanged() {
 }
 
 void DeviceController::DevicesMayHaveChanged() {
+    // A device awaited after its rewrite is looked for at once.
     worker_->Nudge();
+    ToOwner([this] { NoteBusChange(); });
+}
+
+void DeviceController::NoteBusChange() {
+    if (!afterDelay_ || stopping_)
+        return;
+    const std::uint64_t change = ++changes_;
+    if (!burst_) {
+        // Counted from the first change of a burst, not restarted by the rest.
+        burst_ = ++bursts_;
+        AfterDelay(longestQuietWaitMs_,
+                   [this, burst = *burst_, change] { QuietOver(burst, change, true); });
+    }
+    AfterDelay(quietMs_, [this, burst = *burst_, change] { QuietOver(burst, change, false); });
+}
+
+void DeviceController::QuietOver(std::uint64_t burst, std::uint64_t change, bool longest) {
+    if (burst_ != burst || (!longest && change != changes_))
+        return;
+    // The refresh sees every change so far: the next one starts a new burst.
+    burst_.reset();
+    BusChanged();
 }
 
 void DeviceController::Rewrite(DeviceId device) {
@@ -209,7 +280,7 @@ void DeviceController::TurnStationOff() {
     const bool wasOn = station_.On();
     station_.TurnOff();
     if (wasOn)
-        view_.StationTurned(false, station_.CountsText());
+        view_->StationTurned(false, station_.CountsText());
 }
 
 void DeviceController::Close() {
@@ -221,7 +292,7 @@ void DeviceController::Close() {
     worker_->Notify();
     if (state_ == ControllerState::Idle) {
         SetState(ControllerState::Stopped);
-        view_.Stopped();
+        view_->Stopped();
         return;
     }
     cancel_ = true;
@@ -272,7 +343,7 @@ void DeviceController::Start(Command command) {
         const ScanResult& listed = account_.Scan();
         station_.TurnOn(listed.Entries, listed.DeviceCount,
                         listed.PlacesTold ? &listed.AttachedPlaces : nullptr);
-        view_.StationTurned(true, station_.CountsText());
+        view_->StationTurned(true, station_.CountsText());
         Next();
     } else if (auto* job = std::get_if<JobCommand>(&command)) {
         SetState(ControllerState::Scanning);
@@ -286,7 +357,7 @@ void DeviceController::Start(Command command) {
 void DeviceController::Next() {
     if (stopping_) {
         SetState(ControllerState::Stopped);
-        view_.Stopped();
+        view_->Stopped();
         return;
     }
     if (!queue_.empty()) {
@@ -323,8 +394,8 @@ void DeviceController::StartScan(bool full, ListChange change) {
 void DeviceController::ScanDone(ScanResult result, std::uint32_t withoutAccess, ListChange change) {
     if (!result.Success) {
         Hold(true);
-        view_.CountFailed([this, alive = std::weak_ptr<bool>(alive_)] {
-            if (alive.expired())
+        view_->CountFailed([this, alive = alive_] {
+            if (!*alive)
                 return;
             Hold(false);
             Next();
@@ -342,13 +413,13 @@ void DeviceController::ScanDone(ScanResult result, std::uint32_t withoutAccess, 
     const ScanResult& listed = account_.Scan();
     const std::vector<StationMode::Event> events = station_.BusChanged(
         listed.Entries, listed.DeviceCount, listed.PlacesTold ? &listed.AttachedPlaces : nullptr);
-    view_.ListScanned(listed, before, change, withoutAccess);
+    view_->ListScanned(listed, before, change, withoutAccess);
     // What station mode queued says so in its row.
     for (std::size_t i = 0; i < listed.Entries.size(); ++i)
         if (station_.IsQueued(listed.Entries[i]))
             Active(listed.Entries[i].Id, DeviceActivity::Queued);
     if (station_.On() && !events.empty())
-        view_.StationEvents(events, station_.CountsText());
+        view_->StationEvents(events, station_.CountsText());
     Next();
 }
 
@@ -378,7 +449,7 @@ void DeviceController::Conclude(const FlowResult& result, RewriteRoad road) {
         DeviceEntry back = *result.Back;
         back.Id = id;
         account_.Moved(id, back);
-        view_.DeviceBack(result.Device, back);
+        view_->DeviceBack(result.Device, back);
     }
     account_.Rewrote(id, result, road);
     FlowResult told = result;
@@ -391,22 +462,22 @@ void DeviceController::Conclude(const FlowResult& result, RewriteRoad road) {
         line = station_.CommandDone(told);
     Active(id, DeviceActivity::None);
     if (line)
-        view_.StationEvents({*line}, station_.CountsText());
+        view_->StationEvents({*line}, station_.CountsText());
 }
 
 void DeviceController::RewriteDone(const FlowResult& result) {
     deviceWork_ = false;
     roadUnderWay_.reset();
     Conclude(result, RewriteRoad::Single);
-    view_.RewriteDone(!result.Failed());
+    view_->RewriteDone(!result.Failed());
     const OutcomeTexts texts = OutcomeTexts::Of(result);
     if (texts.Message.empty() || stopping_) {
         StartScanAfterRewrite();
         return;
     }
     Hold(true);
-    view_.ShowMessage(texts.Message, [this, alive = std::weak_ptr<bool>(alive_)] {
-        if (alive.expired())
+    view_->ShowMessage(texts.Message, [this, alive = alive_] {
+        if (!*alive)
             return;
         Hold(false);
         StartScanAfterRewrite();
@@ -473,7 +544,7 @@ void DeviceController::StartBatch(std::vector<DeviceEntry> devices) {
     roadUnderWay_ = RewriteRoad::Batch;
     cancel_ = false;
     batchLeft_ = devices.size();
-    view_.BatchStarted(devices.size());
+    view_->BatchStarted(devices.size());
     worker_->Post([this, devices = std::move(devices), known = account_.Scan(),
                    waitMs = returnWaitMs_, settleMs = settleMs_] {
         WorkerBatchSink sink(*this);
@@ -493,8 +564,8 @@ void DeviceController::BatchDone(const BatchReport& report) {
         return;
     }
     Hold(true);
-    view_.BatchFinished(report, [this, alive = std::weak_ptr<bool>(alive_)] {
-        if (alive.expired())
+    view_->BatchFinished(report, [this, alive = alive_] {
+        if (!*alive)
             return;
         Hold(false);
         StartScanAfterRewrite();

@@ -1,11 +1,12 @@
 #pragma once
-#include "device/D2xxApi.h"
-#include "device/DeviceScan.h"
 #include "device/account/DeviceAccount.h"
 #include "device/controller/ControllerView.h"
 #include "device/controller/DeviceWorker.h"
+#include "device/d2xx/D2xxApi.h"
+#include "device/d2xx/DeviceChangeSink.h"
 #include "device/rewrite/ReturnWait.h"
 #include "device/rewrite/RewriteFlow.h"
+#include "device/scan/DeviceScan.h"
 #include "device/station/Journal.h"
 #include "device/station/StationMode.h"
 
@@ -41,16 +42,31 @@ class AccessAudit;
 //
 // Every public member is for the owner's thread, but DevicesMayHaveChanged
 // and CancelBatch, which any thread may call.
-class DeviceController {
+class DeviceController : public DeviceChangeSink {
 public:
     using Job = std::function<void()>;
+    // Runs a job later on the owner's thread, in the order posted; called
+    // from any thread.
     using Poster = std::function<void(Job)>;
+    // Runs a job on the owner's thread once the milliseconds have passed;
+    // called on the owner's thread.  The controller's own timing (the
+    // quiet time before a refresh after devices were plugged in or out).
+    using DelayedPoster = std::function<void(std::int64_t ms, Job)>;
 
-    DeviceController(D2xxApi& d2xx, ControllerView& view, Poster toOwner);
+    // Without a view until one attaches itself (Attach).  Without
+    // `afterDelay`, a change on the bus brings no refresh by itself: the
+    // owner calls BusChanged.
+    DeviceController(D2xxApi& d2xx, Poster toOwner, DelayedPoster afterDelay = {});
+    DeviceController(D2xxApi& d2xx, ControllerView& view, Poster toOwner,
+                     DelayedPoster afterDelay = {});
     // Stops as Shutdown does.
     ~DeviceController();
     DeviceController(const DeviceController&) = delete;
     DeviceController& operator=(const DeviceController&) = delete;
+
+    // The window that shows what happens; null detaches it (a window that
+    // goes before the controller).
+    void Attach(ControllerView* view);
 
     // What the backend knows of devices the user may not open; may stay null.
     // Before the first command.
@@ -59,6 +75,18 @@ public:
     // long one still listed as before its cycle is taken for not yet gone.
     void SetReturnWaitMs(std::int64_t ms) { returnWaitMs_ = ms; }
     void SetReturnSettleMs(std::int64_t ms) { settleMs_ = ms; }
+    // How long the bus must stay quiet after devices were plugged in or out
+    // before the list is read again, and the longest a burst of changes
+    // holds that refresh back, counted from its first change: a device that
+    // keeps dropping off and coming back (a bad cable) must not keep a
+    // device plugged in for good from being listed.
+    static constexpr std::int64_t DefaultQuietMs = 1000;
+    static constexpr std::int64_t DefaultLongestQuietWaitMs = 3000;
+    void SetQuietMs(std::int64_t ms) { quietMs_ = ms; }
+    std::int64_t QuietMs() const { return quietMs_; }
+    void SetLongestQuietWaitMs(std::int64_t ms) { longestQuietWaitMs_ = ms; }
+    // Whether a change on the bus awaits its refresh.
+    bool BusChangePending() const { return burst_.has_value(); }
 
     // Reads every device again (F5, the window's first show).
     void Refresh();
@@ -66,8 +94,9 @@ public:
     // still at the place where they were read are not read again.
     void BusChanged();
     // A watcher's word, from any thread: a device awaited after its port
-    // cycle is looked for at once.
-    void DevicesMayHaveChanged();
+    // cycle is looked for at once, and the list is read again once the bus
+    // has been quiet (BusChanged).
+    void DevicesMayHaveChanged() override;
     // F9: one device, its messages shown as they come, or several after the
     // window asked (a batch, messages kept for its report).  Devices by the
     // ids the account gave them.
@@ -157,6 +186,14 @@ private:
     void Next();
     // Posts `job` to the owner, to run only while this controller lives.
     void ToOwner(Job job);
+    // The same once `ms` have passed; on the owner's thread.
+    void AfterDelay(std::int64_t ms, Job job);
+    // A watcher's word, on the owner's thread: the quiet time starts again.
+    void NoteBusChange();
+    // The quiet time of change `change` of burst `burst` is over, or the
+    // burst's longest wait: the list is read again unless a later change
+    // started the quiet time again.
+    void QuietOver(std::uint64_t burst, std::uint64_t change, bool longest);
     // A box waits for the user (or no more); on the owner's thread.
     void Hold(bool holding);
 
@@ -178,11 +215,19 @@ private:
     void Active(DeviceId id, DeviceActivity activity);
 
     D2xxApi& d2xx_;
-    ControllerView& view_;
+    ControllerView* view_;
     Poster toOwner_;
+    DelayedPoster afterDelay_;
     const AccessAudit* audit_ = nullptr;
     std::int64_t returnWaitMs_ = RewriteFlow::DefaultReturnWaitMs;
     std::int64_t settleMs_ = DeviceReturn::DefaultSettleMs;
+    std::int64_t quietMs_ = DefaultQuietMs;
+    std::int64_t longestQuietWaitMs_ = DefaultLongestQuietWaitMs;
+    // The burst of changes on the bus that awaits its refresh, and its
+    // latest change.
+    std::optional<std::uint64_t> burst_;
+    std::uint64_t bursts_ = 0;
+    std::uint64_t changes_ = 0;
 
     ControllerState state_ = ControllerState::Idle;
     bool stopping_ = false;
@@ -203,8 +248,10 @@ private:
     std::optional<RewriteRoad> roadUnderWay_;
     // The batch's devices not yet started, as far as the owner has heard.
     std::size_t batchLeft_ = 0;
-    // Whatever the owner runs for this controller checks it first.
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    // Whatever the owner runs for this controller checks it first.  Never
+    // reset, only cleared, so that a watcher's thread may copy it while the
+    // owner shuts the controller down.
+    const std::shared_ptr<std::atomic<bool>> alive_ = std::make_shared<std::atomic<bool>>(true);
     // Stopped and joined first (Shutdown): its jobs use the members above.
     std::unique_ptr<DeviceWorker> worker_;
     std::unique_ptr<WorkerWait> wait_;

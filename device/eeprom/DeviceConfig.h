@@ -1,5 +1,5 @@
 #pragma once
-#include "device/ftd2xx.h"
+#include "device/d2xx/ftd2xx.h"
 
 #include <string>
 

@@ -1,8 +1,8 @@
 #include "device/rewrite/BatchRewrite.h"
 
-#include "device/DeviceAccess.h"
-#include "device/MessageSink.h"
+#include "device/d2xx/DeviceAccess.h"
 #include "device/rewrite/DoProgDevice.h"
+#include "device/texts/MessageSink.h"
 
 #include <algorithm>
 #include <utility>

@@ -1,10 +1,10 @@
 #pragma once
-#include "device/D2xxApi.h"
-#include "device/DeviceScan.h"
+#include "device/d2xx/D2xxApi.h"
 #include "device/rewrite/BatchSink.h"
 #include "device/rewrite/DeviceReturn.h"
 #include "device/rewrite/ReturnWait.h"
 #include "device/rewrite/RewriteFlow.h"
+#include "device/scan/DeviceScan.h"
 
 #include <cstddef>
 #include <cstdint>

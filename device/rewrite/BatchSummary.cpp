@@ -1,6 +1,6 @@
 #include "device/rewrite/BatchSummary.h"
 
-#include "device/CoreTexts.h"
+#include "device/texts/CoreTexts.h"
 
 BatchSummary BatchSummary::Of(const BatchReport& report) {
     BatchSummary summary;

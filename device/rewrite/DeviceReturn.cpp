@@ -1,6 +1,6 @@
 #include "device/rewrite/DeviceReturn.h"
 
-#include "device/DeviceAccess.h"
+#include "device/d2xx/DeviceAccess.h"
 
 #include <algorithm>
 #include <utility>

@@ -1,7 +1,7 @@
 #pragma once
-#include "device/D2xxApi.h"
-#include "device/DeviceScan.h"
+#include "device/d2xx/D2xxApi.h"
 #include "device/rewrite/RewriteOutcome.h"
+#include "device/scan/DeviceScan.h"
 
 #include <chrono>
 #include <cstddef>

@@ -1,11 +1,11 @@
 #include "device/rewrite/DoProgDevice.h"
 
-#include "device/CoreTexts.h"
-#include "device/DeviceAccess.h"
-#include "device/HandleGuard.h"
-#include "device/IdentityFit.h"
-#include "device/SerNumUSB.h"
+#include "device/d2xx/DeviceAccess.h"
+#include "device/d2xx/HandleGuard.h"
 #include "device/eeprom/Ft232rEeprom.h"
+#include "device/family/IdentityFit.h"
+#include "device/family/SerNumUSB.h"
+#include "device/texts/CoreTexts.h"
 
 #include <cstring>
 

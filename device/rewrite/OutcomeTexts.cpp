@@ -1,6 +1,6 @@
 #include "device/rewrite/OutcomeTexts.h"
 
-#include "device/CoreTexts.h"
+#include "device/texts/CoreTexts.h"
 
 #include <algorithm>
 #include <vector>

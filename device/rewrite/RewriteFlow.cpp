@@ -1,6 +1,6 @@
 #include "device/rewrite/RewriteFlow.h"
 
-#include "device/DeviceAccess.h"
+#include "device/d2xx/DeviceAccess.h"
 #include "device/rewrite/DoProgDevice.h"
 
 #include <algorithm>

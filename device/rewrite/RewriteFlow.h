@@ -1,10 +1,10 @@
 #pragma once
-#include "device/D2xxApi.h"
-#include "device/DeviceScan.h"
-#include "device/MessageSink.h"
+#include "device/d2xx/D2xxApi.h"
 #include "device/rewrite/DeviceReturn.h"
 #include "device/rewrite/ReturnWait.h"
 #include "device/rewrite/RewriteOutcome.h"
+#include "device/scan/DeviceScan.h"
+#include "device/texts/MessageSink.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,5 +1,5 @@
 #pragma once
-#include "device/DeviceScan.h"
+#include "device/scan/DeviceScan.h"
 
 #include <cstddef>
 #include <string>

@@ -1,7 +1,7 @@
 #include "device/station/StationMode.h"
 
-#include "device/CoreTexts.h"
 #include "device/rewrite/OutcomeTexts.h"
+#include "device/texts/CoreTexts.h"
 
 #include <algorithm>
 #include <utility>

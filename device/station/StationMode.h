@@ -1,7 +1,7 @@
 #pragma once
-#include "device/DeviceScan.h"
 #include "device/rewrite/DeviceReturn.h"
 #include "device/rewrite/RewriteFlow.h"
+#include "device/scan/DeviceScan.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,5 +1,5 @@
 #pragma once
-#include "device/DeviceChangeSink.h"
+#include "device/d2xx/DeviceChangeSink.h"
 
 #include <memory>
 #include <vector>

@@ -4,11 +4,11 @@
 // another folder.
 
 #include "device/backends/D2xxLibrary.h"
-#include "device/DeviceScan.h"
 #include "device/backends/Backend.h"
 #include "device/backends/DemoBus.h"
 #include "device/backends/SimulatedBus.h"
 #include "device/rewrite/DoProgDevice.h"
+#include "device/scan/DeviceScan.h"
 #include "tests/common/ScopedEnvironmentVariable.h"
 #include "tests/device/ImageEdits.h"
 #include "tests/device/LibraryView.h"

@@ -1,7 +1,7 @@
 #include "device/backends/Backend.h"
-#include "device/BackendInsight.h"
-#include "device/DeviceScan.h"
 #include "device/backends/DemoBus.h"
+#include "device/d2xx/BackendInsight.h"
+#include "device/scan/DeviceScan.h"
 #include "tests/common/ScopedEnvironmentVariable.h"
 #ifdef KORVEL_HAVE_LIBUSB
 #include "device/backends/LibUsbBackend.h"

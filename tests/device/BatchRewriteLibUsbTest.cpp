@@ -1,10 +1,10 @@
 // A batch of rewrites through the libusb backend's own code, on the stand-in
 // libusb's emulated FT232R chips, which index devices by port.
 
-#include "device/rewrite/BatchRewrite.h"
-#include "device/DeviceScan.h"
-#include "device/rewrite/DoProgDevice.h"
 #include "device/backends/LibUsbBackend.h"
+#include "device/rewrite/BatchRewrite.h"
+#include "device/rewrite/DoProgDevice.h"
+#include "device/scan/DeviceScan.h"
 #include "tests/usbstandin/FamilyChip.h"
 #include "tests/usbstandin/StandInUsb.h"
 

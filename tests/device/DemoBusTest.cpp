@@ -1,6 +1,6 @@
 #include "device/backends/DemoBus.h"
 
-#include "device/SerNumUSB.h"
+#include "device/family/SerNumUSB.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "device/account/DeviceAccount.h"
 
-#include "device/SerNumUSB.h"
+#include "device/family/SerNumUSB.h"
 
 #include <gtest/gtest.h>
 

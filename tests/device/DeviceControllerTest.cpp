@@ -1,10 +1,10 @@
 #include "device/controller/DeviceController.h"
-#include "device/CoreTexts.h"
-#include "device/CountReasons.h"
-#include "device/SerNumUSB.h"
 #include "device/backends/DemoBus.h"
+#include "device/family/SerNumUSB.h"
 #include "device/rewrite/DeviceReturn.h"
 #include "device/rewrite/DoProgDevice.h"
+#include "device/scan/CountReasons.h"
+#include "device/texts/CoreTexts.h"
 #include "tests/device/LibraryView.h"
 
 #include <gtest/gtest.h>

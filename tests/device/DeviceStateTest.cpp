@@ -1,8 +1,8 @@
-#include "device/DeviceState.h"
-#include "device/DeviceScan.h"
-#include "device/SerNumUSB.h"
+#include "device/state/DeviceState.h"
 #include "device/backends/DemoBus.h"
+#include "device/family/SerNumUSB.h"
 #include "device/rewrite/DoProgDevice.h"
+#include "device/scan/DeviceScan.h"
 #include "tests/device/ImageEdits.h"
 #include "tests/device/RecordingSink.h"
 

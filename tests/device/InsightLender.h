@@ -1,5 +1,5 @@
 #pragma once
-#include "device/BackendInsight.h"
+#include "device/d2xx/BackendInsight.h"
 #include "tests/device/LibraryView.h"
 
 // A backend's D2XX calls with another backend's insight lent to them: the

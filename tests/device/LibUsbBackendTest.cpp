@@ -2,12 +2,12 @@
 // through the real scan and rewrite.
 
 #include "device/backends/LibUsbBackend.h"
-#include "device/DeviceScan.h"
-#include "device/FixedConfig.h"
-#include "device/SerNumUSB.h"
 #include "device/backends/DemoBus.h"
+#include "device/family/FixedConfig.h"
+#include "device/family/SerNumUSB.h"
 #include "device/rewrite/DoProgDevice.h"
 #include "device/rewrite/RewriteFlow.h"
+#include "device/scan/DeviceScan.h"
 #include "tests/device/LibraryView.h"
 #include "tests/device/RecordingSink.h"
 #include "tests/usbstandin/FamilyChip.h"

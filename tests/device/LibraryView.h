@@ -1,6 +1,6 @@
 #pragma once
-#include "device/D2xxApi.h"
-#include "device/DeviceScan.h"
+#include "device/d2xx/D2xxApi.h"
+#include "device/scan/DeviceScan.h"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "device/ftd2xx.h"
+#include "device/d2xx/ftd2xx.h"
 
 #include <gtest/gtest.h>
 

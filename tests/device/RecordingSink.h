@@ -1,5 +1,5 @@
 #pragma once
-#include "device/MessageSink.h"
+#include "device/texts/MessageSink.h"
 
 #include <string>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "device/RefreshSelection.h"
+#include "device/scan/RefreshSelection.h"
 
 #include <gtest/gtest.h>
 

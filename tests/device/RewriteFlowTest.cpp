@@ -1,7 +1,7 @@
 #include "device/rewrite/RewriteFlow.h"
 
-#include "device/CoreTexts.h"
 #include "device/backends/DemoBus.h"
+#include "device/texts/CoreTexts.h"
 #include "tests/device/LibraryView.h"
 #include "tests/device/RecordingSink.h"
 

@@ -1,7 +1,7 @@
 #include "device/station/StationMode.h"
 
-#include "device/CoreTexts.h"
 #include "device/rewrite/DeviceReturn.h"
+#include "device/texts/CoreTexts.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "device/SerNumUSB.h"
+#include "device/family/SerNumUSB.h"
 
 #include <gtest/gtest.h>
 

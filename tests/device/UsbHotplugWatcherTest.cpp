@@ -2,8 +2,8 @@
 // the refresh it leads to on the libusb backend.
 
 #include "device/watch/UsbHotplugWatcher.h"
-#include "device/DeviceScan.h"
 #include "device/backends/LibUsbBackend.h"
+#include "device/scan/DeviceScan.h"
 #include "tests/usbstandin/FamilyChip.h"
 #include "tests/usbstandin/StandInUsb.h"
 

@@ -120,7 +120,7 @@ void BatchUser::Act() {
     acting_ = false;
 }
 
-void MainWindowFixture::Create(bool withPlaces) {
+void MainWindowFixture::Create(bool withPlaces, bool demo) {
 #ifdef _WIN32
     lentBus = &bus;
     std::string error;
@@ -134,8 +134,13 @@ void MainWindowFixture::Create(bool withPlaces) {
         view = std::make_unique<InsightLender>(calls, bus);
     else
         view = std::make_unique<LibraryView>(calls);
-    window = std::make_unique<TfrmMain>(*view);
-    bus.SetChangeSink(window.get());
+    TProgram::Parts parts;
+    parts.ListenForChanges = false;
+    if (demo)
+        parts.Simulated = &bus;
+    program = std::make_unique<TProgram>(*view, parts);
+    window = &program->MainWindow();
+    bus.SetChangeSink(&program->Controller());
     list = window->findChild<QTreeWidget*>(QStringLiteral("lvDevices"));
     panel0 = window->findChild<QLabel*>(QStringLiteral("pnlStatus0"));
     panel1 = window->findChild<QLabel*>(QStringLiteral("pnlStatus1"));
@@ -170,7 +175,7 @@ SimulatedBus& MainWindowFixture::BusAtRest() {
 
 void MainWindowFixture::Activate() {
     window->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    QVERIFY(QTest::qWaitForWindowActive(window));
 }
 
 void MainWindowFixture::Press(Qt::Key key) {
@@ -180,7 +185,7 @@ void MainWindowFixture::Press(Qt::Key key) {
 
 void MainWindowFixture::PressOnly(Qt::Key key) {
     Activate();
-    QTest::keyClick(window.get(), key);
+    QTest::keyClick(window, key);
 }
 
 void MainWindowFixture::F9DoesNothing() {
@@ -246,7 +251,8 @@ void MainWindowFixture::cleanup() {
     if (window != nullptr)
         QTRY_VERIFY_WITH_TIMEOUT(!window->Busy(), 30000);
     bus.SetChangeSink(nullptr);
-    window.reset();
+    window = nullptr;
+    program.reset();
     QCOMPARE(bus.OpenHandles(), 0);
     QCOMPARE(bus.UnknownCloses(), 0);
 }

@@ -1,5 +1,7 @@
 #pragma once
+#include "app/TProgram.h"
 #include "device/backends/DemoBus.h"
+#include "device/d2xx/AccessAudit.h"
 #include "device/rewrite/DoProgDevice.h"
 #include "ui/TfrmMain.h"
 
@@ -124,7 +126,10 @@ protected:
 #endif
     // What the window runs on besides the bus itself (LibraryView.h).
     std::unique_ptr<D2xxApi> view;
-    std::unique_ptr<TfrmMain> window;
+    // The program as start-up composes it, over the view, without the
+    // system's word on the bus: the bus itself tells of its changes.
+    std::unique_ptr<TProgram> program;
+    TfrmMain* window = nullptr;
     QTreeWidget* list = nullptr;
     QLabel* panel0 = nullptr;
     QLabel* panel1 = nullptr;
@@ -132,7 +137,9 @@ protected:
     // The window on the bus, or on Windows on the stand-in library over it.
     // `withPlaces`: with what the bus knows of places and ports, which the
     // vendor's library keeps to itself.
-    void Create(bool withPlaces = true);
+    // `demo`: with the demo's menu, as the program has it on the simulated
+    // bus.
+    void Create(bool withPlaces = true, bool demo = false);
     // Shows the window and waits for its first scan.
     void Show();
     void Activate();

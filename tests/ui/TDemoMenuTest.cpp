@@ -1,5 +1,5 @@
-#include "ui/TDemoMenu.h"
-#include "device/CoreTexts.h"
+#include "app/TDemoMenu.h"
+#include "device/texts/CoreTexts.h"
 #include "tests/ui/MainWindowFixture.h"
 
 #include <QMenu>
@@ -13,10 +13,11 @@
 class TDemoMenuTest : public MainWindowFixture {
     Q_OBJECT
 
+    // The window as the program has it on the simulated bus.
     TDemoMenu* Menu() {
-        TDemoMenu* menu = TDemoMenu::Install(*window, &bus);
-        window->tmrRefresh->setInterval(RefreshMs);
-        return menu;
+        Create(true, true);
+        window->Controller().SetQuietMs(RefreshMs);
+        return program->DemoMenu();
     }
 
 private slots:
@@ -24,8 +25,11 @@ private slots:
     // window's menus and Help, every item with a letter of its own.
     void TheMenuIsThereOnTheSimulatedBusOnly() {
         Create();
-        QCOMPARE(TDemoMenu::Install(*window, nullptr), nullptr);
+        QCOMPARE(program->DemoMenu(), nullptr);
         QCOMPARE(window->findChild<QMenu*>(QStringLiteral("miDemo")), nullptr);
+        bus.SetChangeSink(nullptr);
+        window = nullptr;
+        program.reset();
 
         TDemoMenu* menu = Menu();
         QVERIFY(menu != nullptr);
@@ -98,7 +102,6 @@ private slots:
         QFETCH(QString, message);
         QFETCH(QString, rewritten);
         QFETCH(QString, outcome);
-        Create();
         TDemoMenu* menu = Menu();
         Show();
         QCOMPARE(panel0->text(), QStringLiteral("Устройств: 0"));
@@ -125,7 +128,6 @@ private slots:
     // The focused device leaves the bus and the list, the others stay;
     // with no row focused the item is off.
     void UnplugTakesTheFocusedDevice() {
-        Create();
         TDemoMenu* menu = Menu();
         Show();
         QVERIFY(!menu->actUnplugFocused->isEnabled());

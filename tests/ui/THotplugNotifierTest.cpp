@@ -2,7 +2,7 @@
 // hotplug watcher through its socket notifiers, all over the stand-in
 // libusb (tests/usbstandin).
 
-#include "ui/THotplugNotifier.h"
+#include "app/TProgram.h"
 #include "device/backends/LibUsbBackend.h"
 #include "tests/usbstandin/FamilyChip.h"
 #include "tests/usbstandin/StandInUsb.h"
@@ -59,11 +59,12 @@ private slots:
             error, {(root.path() + "/sys").toStdString(), (root.path() + "/proc").toStdString()});
         QVERIFY2(usb != nullptr, error.c_str());
         {
-            TfrmMain window(*usb);
-            window.tmrRefresh->setInterval(50);
-            std::unique_ptr<UsbHotplugWatcher> watcher = UsbHotplugWatcher::Start(window);
-            QVERIFY(watcher != nullptr);
-            THotplugNotifier notifier(std::move(watcher));
+            // Composed as start-up does, its listener to libusb's hotplug
+            // events with it.
+            TProgram program(*usb, {});
+            program.Controller().SetQuietMs(50);
+            QVERIFY(program.ListensForChanges());
+            TfrmMain& window = program.MainWindow();
             window.show();
             QVERIFY(QTest::qWaitForWindowExposed(&window));
             auto* list = window.findChild<QTreeWidget*>(QStringLiteral("lvDevices"));

@@ -1,6 +1,6 @@
 #include "ui/TfrmBatchProgress.h"
 
-#include "device/DeviceEntry.h"
+#include "device/scan/DeviceEntry.h"
 
 #include <QLabel>
 #include <QPushButton>

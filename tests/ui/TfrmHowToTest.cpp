@@ -1,5 +1,5 @@
 #include "ui/TfrmHowTo.h"
-#include "device/CoreTexts.h"
+#include "device/texts/CoreTexts.h"
 #include "ui/WindowTexts.h"
 
 #include <QAccessible>

@@ -180,7 +180,7 @@ private slots:
         bus.Device(1).ReturnsAfterCycle = false;
         bus.Device(3).KeepsWritesAcrossReset = false;
         Create();
-        window->tmrReturnWait->setInterval(20 * RefreshMs);
+        window->Controller().SetReturnWaitMs(20 * RefreshMs);
         Show();
         QTest::keyClick(list, Qt::Key_A, Qt::ControlModifier);
         BatchUser user(true, bus);
@@ -261,7 +261,7 @@ private slots:
         bus.Add(Family(0xE378, "Korvel A", "ABCDEFG1"));
         bus.Add(Family(0xE378, "Korvel B", "ABCDEFG2"));
         Create();
-        window->tmrRefresh->setInterval(RefreshMs);
+        window->Controller().SetQuietMs(RefreshMs);
         Show();
         QTest::keyClick(list, Qt::Key_A, Qt::ControlModifier);
 
@@ -307,7 +307,7 @@ private slots:
             // and plugged into here.
             const std::size_t calls = bus.Calls().size();
             bus.Plug(2, Family(0xE37D, "Korvel K-Port USB", "ABCDEFG3"));
-            QTest::keyClick(window.get(), Qt::Key_F5);
+            QTest::keyClick(window, Qt::Key_F5);
             window->actRefresh->trigger();
             QTest::qWait(5 * RefreshMs);
             callsMeanwhile = bus.Calls().size() - calls;
@@ -388,7 +388,7 @@ private slots:
         bus.Add(Family(0xE378, "Korvel B", "ABCDEFG2"));
         bus.Add(Family(0xE378, "Korvel C", "ABCDEFG3"));
         Create();
-        window->tmrRefresh->setInterval(RefreshMs);
+        window->Controller().SetQuietMs(RefreshMs);
         Show();
         QTest::keyClick(list, Qt::Key_A, Qt::ControlModifier);
         int opens = 0;
@@ -456,7 +456,7 @@ private slots:
         BatchUser user(true, bus, [&] { reportSeen = true; });
         const std::size_t before = bus.Calls().size();
         Activate();
-        QTest::keyClick(window.get(), Qt::Key_F9);
+        QTest::keyClick(window, Qt::Key_F9);
         QTRY_VERIFY_WITH_TIMEOUT(!window->isVisible(), 10000);
 
         QCOMPARE(questions.size(), 2);

@@ -1,4 +1,4 @@
-#include "device/CoreTexts.h"
+#include "device/texts/CoreTexts.h"
 #include "tests/ui/GuiThread.h"
 #include "tests/ui/MainWindowFixture.h"
 
@@ -122,7 +122,7 @@ private slots:
     // the details; one it only found in order has none.
     void TheDetailsKeepStationModesOutcome() {
         Create();
-        window->tmrRefresh->setInterval(RefreshMs);
+        window->Controller().SetQuietMs(RefreshMs);
         Show();
         TurnStationOn();
         BusAtRest().Plug(0, Family(0xE378, "Korvel K-Link USB", "ARRIVED1"));

@@ -25,7 +25,7 @@ private:
     // Opens a menu by its letter; null if it did not open.
     QMenu* OpenMenu(QChar letter) {
         Activate();
-        Type(window.get(), letter, Qt::AltModifier);
+        Type(window, letter, Qt::AltModifier);
         if (!QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 5000))
             return nullptr;
         return qobject_cast<QMenu*>(QApplication::activePopupWidget());
@@ -82,13 +82,18 @@ private slots:
         Type(menu, itemLetter[0]);
         QTRY_COMPARE(triggered.size(), 1);
         QTRY_VERIFY(!menu->isVisible());
+        // The About window the program has, as the user closes it.
+        if (action == QStringLiteral("actHelpAbout")) {
+            QTRY_VERIFY(QApplication::activeModalWidget() != nullptr);
+            QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_Escape);
+        }
         Settle();
     }
 
     void F1OpensTheHowTo() {
         Create();
         Show();
-        TfrmHowTo howTo(window.get());
+        TfrmHowTo howTo(window);
         window->SetHowToWindow(&howTo);
         PressOnly(Qt::Key_F1);
         QTRY_COMPARE(QApplication::activeModalWidget(), &howTo);

@@ -1,4 +1,4 @@
-#include "device/SerNumUSB.h"
+#include "device/family/SerNumUSB.h"
 #include "tests/ui/MainWindowFixture.h"
 
 #include <QAbstractButton>
@@ -122,7 +122,7 @@ private slots:
             QCOMPARE(box.Text, CountWarningText);
             QCOMPARE(box.ButtonCount, 1);
             QVERIFY(box.HasOk);
-            QCOMPARE(box.Parent, window.get());
+            QCOMPARE(box.Parent, window);
         }
         // Nothing was scanned: the first state stands, the rewrite command
         // stays enabled and, with no row, does nothing.
@@ -211,12 +211,14 @@ private slots:
         Create();
         Show();
         // Without the windows the commands do nothing.
+        window->SetAboutWindow(nullptr);
+        window->SetHowToWindow(nullptr);
         Action("actHelpAbout")->trigger();
         Action("actHelpHowTo")->trigger();
 
-        QDialog about(window.get());
+        QDialog about(window);
         about.setWindowTitle(QStringLiteral("About"));
-        QDialog howTo(window.get());
+        QDialog howTo(window);
         howTo.setWindowTitle(QStringLiteral("HowTo"));
         window->SetAboutWindow(&about);
         window->SetHowToWindow(&howTo);
@@ -238,7 +240,7 @@ private slots:
         FixedAudit audit;
         audit.Count = 1;
         Create();
-        window->SetAccessAudit(&audit);
+        window->Controller().SetAccessAudit(&audit);
         auto notices = [this] {
             QList<QMessageBox*> shown;
             for (QMessageBox* box :

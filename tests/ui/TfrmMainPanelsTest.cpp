@@ -1,4 +1,4 @@
-#include "device/CoreTexts.h"
+#include "device/texts/CoreTexts.h"
 #include "tests/ui/MainWindowFixture.h"
 #include "ui/TJournalPanel.h"
 #include "ui/TModalWindows.h"
@@ -69,7 +69,7 @@ private slots:
         slow.AwayForCounts = 3;
         bus.Add(slow);
         Create();
-        window->tmrReturnWait->setInterval(10000);
+        window->Controller().SetReturnWaitMs(10000);
         Show();
         PressOnly(Qt::Key_F9);
         QTRY_VERIFY_WITH_TIMEOUT(
@@ -113,7 +113,7 @@ private slots:
     void APlugInLeavesTheFocusAlone() {
         bus.Add(Family(0xE378, "Korvel K-Link USB", "FIRST111"));
         Create();
-        window->tmrRefresh->setInterval(RefreshMs);
+        window->Controller().SetQuietMs(RefreshMs);
         Show();
         Activate();
         window->memDetails->setFocus();
@@ -218,7 +218,7 @@ private slots:
     void CopyingTheJournalSaysSo() {
         bus.Add(Family(0xE378, "Korvel K-Link USB", "PRESENT1"));
         Create();
-        window->tmrRefresh->setInterval(RefreshMs);
+        window->Controller().SetQuietMs(RefreshMs);
         Show();
         {
             Answering answer([](QDialog* dialog) {

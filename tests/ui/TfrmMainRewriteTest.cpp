@@ -127,7 +127,7 @@ private slots:
         QCOMPARE(box.Icon, QMessageBox::NoIcon);
         QCOMPARE(box.ButtonCount, 1);
         QVERIFY(box.HasOk);
-        QCOMPARE(box.Parent, window.get());
+        QCOMPARE(box.Parent, window);
         // The message waits for the user: the arrow, not the hourglass.
         QVERIFY(!box.Hourglass);
         QVERIFY(hourglass.size() >= 2);
@@ -198,7 +198,7 @@ private slots:
         if (kind == 3)
             device.CycleStatus = FT_NOT_SUPPORTED;
         Create();
-        window->tmrReturnWait->setInterval(20 * RefreshMs);
+        window->Controller().SetReturnWaitMs(20 * RefreshMs);
         Show();
         QTest::keyClick(list, Qt::Key_Down);
         QStringList statesWhileAway;

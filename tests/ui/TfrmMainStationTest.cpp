@@ -146,8 +146,8 @@ private slots:
     void PluggedInDevicesAreHandledWithoutAKeyPress() {
         bus.Add(Family(0xE378, "Korvel K-Link USB", "PRESENT1"));
         Create();
-        window->tmrRefresh->setInterval(RefreshMs);
-        window->tmrReturnWait->setInterval(20 * RefreshMs);
+        window->Controller().SetQuietMs(RefreshMs);
+        window->Controller().SetReturnWaitMs(20 * RefreshMs);
         Show();
         Switch(QStringLiteral("Включить"));
         ModalCloser closer(panel1);
@@ -196,7 +196,7 @@ private slots:
     // one that leaves before its turn is journalled and not written.
     void ArrivalsWaitTheirTurn() {
         Create();
-        window->tmrRefresh->setInterval(RefreshMs);
+        window->Controller().SetQuietMs(RefreshMs);
         Show();
         Switch(QStringLiteral("Включить"));
         BusAtRest().Plug(0, Family(0xE378, "Korvel K-Link USB", "FIRST111"));
@@ -221,7 +221,7 @@ private slots:
     // plugged in afterwards.
     void TurnedOffItWritesNothingMore() {
         Create();
-        window->tmrRefresh->setInterval(RefreshMs);
+        window->Controller().SetQuietMs(RefreshMs);
         Show();
         Switch(QStringLiteral("Включить"));
         BusAtRest().Plug(0, Family(0xE378, "Korvel K-Link USB", "FIRST111"));
@@ -250,7 +250,7 @@ private slots:
         held.OpenStatus = FT_DEVICE_NOT_OPENED;
         bus.Add(held);
         Create();
-        window->tmrRefresh->setInterval(RefreshMs);
+        window->Controller().SetQuietMs(RefreshMs);
         Show();
         // Listed as held, nothing read of it.
         QCOMPARE(list->topLevelItemCount(), 1);
@@ -271,7 +271,7 @@ private slots:
     void F9DuringAnAutomaticRewriteWaitsForIt() {
         bus.Add(Family(0xE378, "Korvel K-Link USB", "PRESENT1"));
         Create();
-        window->tmrRefresh->setInterval(RefreshMs);
+        window->Controller().SetQuietMs(RefreshMs);
         Show();
         QCOMPARE(SelectedDescription(), QStringLiteral("Korvel K-Link USB"));
         Switch(QStringLiteral("Включить"));

@@ -19,7 +19,7 @@ private slots:
         bus.Add(Family(0xE378, "Korvel K-Link USB"));
         bus.Add(Foreign());
         Create();
-        window->tmrRefresh->setInterval(RefreshMs);
+        window->Controller().SetQuietMs(RefreshMs);
         Show();
         QCOMPARE(SelectedDescription(), QStringLiteral("Korvel K-Link USB"));
 
@@ -90,7 +90,7 @@ private slots:
         bus.Add(Family(0xE378, "Korvel K-Link USB"));
         bus.Add(Family(0xE378, "Korvel K-Link USB"));
         Create(placesKnown);
-        window->tmrRefresh->setInterval(RefreshMs);
+        window->Controller().SetQuietMs(RefreshMs);
         Show();
         QTest::keyClick(list, Qt::Key_Down);
         QCOMPARE(CurrentRow(), 1);
@@ -121,8 +121,8 @@ private slots:
     void AFlappingDeviceDelaysTheRefreshBoundedly() {
         bus.Add(Family(0xE378, "Korvel K-Link USB"));
         Create();
-        window->tmrRefresh->setInterval(RefreshMs);
-        window->tmrRefreshLimit->setInterval(6 * RefreshMs);
+        window->Controller().SetQuietMs(RefreshMs);
+        window->Controller().SetLongestQuietWaitMs(6 * RefreshMs);
         Show();
 
         // The flapping goes on while refreshes run, so it is done on the
@@ -148,7 +148,7 @@ private slots:
         // A short burst still gives one refresh.  The refresh the timers
         // started, and the last flaps, are over before the test touches
         // the bus again.
-        QTRY_VERIFY(!window->tmrRefresh->isActive() && !window->tmrRefreshLimit->isActive());
+        QTRY_VERIFY(!window->Controller().BusChangePending());
         const std::size_t before = BusAtRest().Calls().size();
         bus.Plug(bus.Size(), Family(0xE37D, "Korvel K-Port USB"));
         bus.Unplug(bus.Size() - 1);
@@ -163,7 +163,7 @@ private slots:
     // else listed, the device plugged in is the one chosen.
     void TheDevicePluggedIntoAnEmptyListIsChosen() {
         Create();
-        window->tmrRefresh->setInterval(RefreshMs);
+        window->Controller().SetQuietMs(RefreshMs);
         Show();
         // The rewrite's port cycle brings a refresh of its own, which may
         // still be reading the bus when the test plugs or unplugs a device.
@@ -187,11 +187,11 @@ private slots:
     void AChangeToldOnAnotherThreadRefreshesTheList() {
         bus.Add(Family(0xE378, "Korvel K-Link USB"));
         Create();
-        window->tmrRefresh->setInterval(RefreshMs);
+        window->Controller().SetQuietMs(RefreshMs);
         Show();
         const std::size_t before = bus.Calls().size();
         bus.Add(Family(0xE3B0, "Korvel K-Adapter"));
-        std::thread([this] { window->DevicesMayHaveChanged(); }).join();
+        std::thread([this] { window->Controller().DevicesMayHaveChanged(); }).join();
         QTRY_COMPARE(list->topLevelItemCount(), 2);
         QCOMPARE(Scans(before), 1);
     }
@@ -210,7 +210,7 @@ private slots:
         bus.Add(Family(0xE378, "Korvel K-Link USB"));
         bus.Add(Family(0xE3B0, "Korvel K-Adapter"));
         Create();
-        window->tmrRefresh->setInterval(RefreshMs);
+        window->Controller().SetQuietMs(RefreshMs);
         Show();
         QTest::keyClick(list, Qt::Key_Down);
         if (countFailsAfter) {

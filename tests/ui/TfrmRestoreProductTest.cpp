@@ -1,6 +1,6 @@
 #include "ui/TfrmRestoreProduct.h"
 
-#include "device/SerNumUSB.h"
+#include "device/family/SerNumUSB.h"
 
 #include <QLabel>
 #include <QPushButton>
