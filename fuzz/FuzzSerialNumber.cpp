@@ -1,4 +1,4 @@
-#include "device/SerNumUSB.h"
+#include "device/family/SerNumUSB.h"
 
 #include <cstddef>
 #include <cstdint>
