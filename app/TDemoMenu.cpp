@@ -7,7 +7,6 @@
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
-#include <QTreeWidget>
 
 namespace {
 
@@ -62,13 +61,12 @@ TDemoMenu::TDemoMenu(TfrmMain& window, DeviceController& controller, SimulatedBu
     actUnplugFocused->setObjectName(QStringLiteral("actUnplugFocused"));
     connect(actUnplugFocused, &QAction::triggered, this, &TDemoMenu::UnplugFocused);
     // Only while a row is selected or has the focus.
-    const auto update = [this, list = window.lvDevices] {
-        actUnplugFocused->setEnabled(list->currentItem() != nullptr ||
-                                     !list->selectedItems().isEmpty());
+    const auto update = [this] {
+        actUnplugFocused->setEnabled(FWindow.FocusedDevice().has_value() ||
+                                     !FWindow.SelectedIds().empty());
     };
     update();
-    connect(window.lvDevices, &QTreeWidget::currentItemChanged, actUnplugFocused, update);
-    connect(window.lvDevices, &QTreeWidget::itemSelectionChanged, actUnplugFocused, update);
+    connect(&window, &TfrmMain::ChoiceChanged, actUnplugFocused, update);
 }
 
 void TDemoMenu::Plug(DemoKind kind) {

@@ -25,9 +25,11 @@
 
 #include "app/TDemoMenu.h"
 #include "app/TProgram.h"
+#include "device/account/RowState.h"
 #include "device/backends/Backend.h"
 #include "device/backends/DemoBus.h"
 #include "device/texts/CoreTexts.h"
+#include "ui/TDeviceListModel.h"
 #include "ui/TfrmBatchConfirm.h"
 #include "ui/TfrmBatchProgress.h"
 #include "ui/TfrmBatchReport.h"
@@ -43,7 +45,7 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <cstdint>
 #include <cstdio>
@@ -58,9 +60,17 @@ namespace {
 // rewrite and the wait for the device's return, with room to spare.
 constexpr int JournalLineDeadlineMs = 15000;
 
-int JournalLines(const TfrmMain& window) {
-    return static_cast<int>(
-        window.memJournal->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts).size());
+int JournalLines(TfrmMain& window) {
+    return static_cast<int>(window.Controller().StationJournal().Lines().size());
+}
+
+int Rows(const TfrmMain& window) {
+    return window.lvDevices->model()->rowCount();
+}
+
+// What a row shows, by the core's word on it.
+int RowKind(const TfrmMain& window, int row) {
+    return window.lvDevices->model()->index(row, 0).data(TDeviceListModel::RowKindRole).toInt();
 }
 
 // Runs the window until `done` holds, or `ms` have passed.
@@ -114,11 +124,10 @@ void Linger() {
 // Plugs devices of `kinds` in at the end of the bus and runs the window
 // until it lists them and is idle.
 bool PlugAndAwaitRows(TDemoMenu& menu, TfrmMain& window, std::initializer_list<DemoKind> kinds) {
-    const int rows = window.lvDevices->topLevelItemCount() + static_cast<int>(kinds.size());
+    const int rows = Rows(window) + static_cast<int>(kinds.size());
     for (const DemoKind kind : kinds)
         Plug(menu, kind);
-    return RunUntil([&] { return window.lvDevices->topLevelItemCount() == rows && !window.Busy(); },
-                    JournalLineDeadlineMs);
+    return RunUntil([&] { return Rows(window) == rows && !window.Busy(); }, JournalLineDeadlineMs);
 }
 
 // Answers the message box that waits for the user, if one does, with OK.
@@ -146,17 +155,15 @@ std::optional<QPixmap> RunStates(TDemoMenu& menu, TfrmMain& window) {
         return std::nullopt;
     // The last one rewritten with F9, its message about replugging
     // answered.
-    QTreeWidgetItem* last =
-        window.lvDevices->topLevelItem(window.lvDevices->topLevelItemCount() - 1);
-    window.lvDevices->setCurrentItem(last);
+    const int last = Rows(window) - 1;
+    window.lvDevices->setCurrentIndex(window.lvDevices->model()->index(last, 0));
     window.actReburnDevice->trigger();
-    const QString replug = QString::fromUtf8(StateTexts::NeedsReplug);
     if (!RunUntil(
             [&] {
                 AnswerBox();
                 return !window.Busy() && QApplication::activeModalWidget() == nullptr &&
-                       window.lvDevices->currentItem() != nullptr &&
-                       window.lvDevices->currentItem()->text(2) == replug;
+                       window.lvDevices->currentIndex().row() == last &&
+                       RowKind(window, last) == static_cast<int>(RowState::Kind::NeedsReplug);
             },
             JournalLineDeadlineMs))
         return std::nullopt;
@@ -168,11 +175,10 @@ std::optional<QPixmap> RunBatch(TDemoMenu& menu, TfrmMain& window) {
     if (!PlugAndAwaitRows(menu, window,
                           {DemoKind::SlowToReturn, DemoKind::SlowToReturn, DemoKind::SlowToReturn}))
         return std::nullopt;
-    const int secondSlow = window.lvDevices->topLevelItemCount() - 2;
+    const int secondSlow = Rows(window) - 2;
     window.actSelectNeedingRewrite->trigger();
     window.actReburnDevice->trigger();
     // The confirmation opens without waiting: answered once it shows.
-    const QString reconnecting = QString::fromUtf8(StateTexts::Reconnecting);
     TfrmBatchProgress* progress = nullptr;
     if (!RunUntil(
             [&] {
@@ -181,7 +187,8 @@ std::optional<QPixmap> RunBatch(TDemoMenu& menu, TfrmMain& window) {
                     confirm->btnReburn->click();
                 progress = window.findChild<TfrmBatchProgress*>();
                 return progress != nullptr && progress->isVisible() &&
-                       window.lvDevices->topLevelItem(secondSlow)->text(2) == reconnecting;
+                       RowKind(window, secondSlow) ==
+                           static_cast<int>(RowState::Kind::Reconnecting);
             },
             3 * JournalLineDeadlineMs))
         return std::nullopt;

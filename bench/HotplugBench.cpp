@@ -19,7 +19,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <algorithm>
 #include <chrono>
@@ -44,9 +44,9 @@ double MsSince(Clock::time_point start) {
 }
 
 // Runs the event loop until the list has `rows` rows; false after 10 s.
-bool WaitForRows(const QTreeWidget& list, int rows) {
+bool WaitForRows(const QTreeView& list, int rows) {
     const auto deadline = Clock::now() + std::chrono::seconds(10);
-    while (list.topLevelItemCount() != rows) {
+    while (list.model()->rowCount() != rows) {
         if (Clock::now() > deadline)
             return false;
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
@@ -114,18 +114,18 @@ int main(int argc, char* argv[]) {
 
     int status = 0;
     {
-        TProgram program(*usb, BenchParts());
+        // Composed as start-up does, with its listener to libusb's hotplug
+        // events, which the stand-in libusb answers.
+        TProgram program(*usb, {});
         TfrmMain& window = program.MainWindow();
-        std::unique_ptr<UsbHotplugWatcher> watcher = UsbHotplugWatcher::Start(window);
-        if (watcher == nullptr) {
+        if (!program.ListensForChanges()) {
             std::fprintf(stderr, "the stand-in libusb reports no hotplug\n");
             return 1;
         }
-        THotplugNotifier notifier(std::move(watcher));
         window.show();
-        auto* list = window.findChild<QTreeWidget*>(QStringLiteral("lvDevices"));
+        auto* list = window.findChild<QTreeView*>(QStringLiteral("lvDevices"));
         const int listed = FamilyChips;
-        if (list == nullptr || !WaitUntilIdle(window) || list->topLevelItemCount() != listed) {
+        if (list == nullptr || !WaitUntilIdle(window) || list->model()->rowCount() != listed) {
             std::fprintf(stderr, "the first scan did not list the family chips\n");
             return 1;
         }

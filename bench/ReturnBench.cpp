@@ -17,9 +17,11 @@
 #include "bench/BenchClock.h"
 #include "bench/BenchProgram.h"
 #include "bench/BenchRun.h"
+#include "device/account/RowState.h"
 #include "device/backends/DemoBus.h"
 #include "device/backends/SimulatedBus.h"
 #include "device/texts/CoreTexts.h"
+#include "ui/TDeviceListModel.h"
 #include "ui/TfrmMain.h"
 
 #include <QAbstractItemModel>
@@ -28,7 +30,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <algorithm>
 #include <chrono>
@@ -130,24 +132,25 @@ int main(int argc, char* argv[]) {
         ReturnWatch watch(bus, window);
         bus.SetChangeSink(&watch);
         window.show();
-        auto* list = window.findChild<QTreeWidget*>(QStringLiteral("lvDevices"));
+        auto* list = window.findChild<QTreeView*>(QStringLiteral("lvDevices"));
         auto* outcome = window.findChild<QLabel*>(QStringLiteral("pnlStatus1"));
         if (!Settle(window) || list == nullptr || outcome == nullptr ||
-            list->topLevelItemCount() != FamilyDevices) {
+            list->model()->rowCount() != FamilyDevices) {
             std::fprintf(stderr, "the first scan did not list the devices\n");
             return 1;
         }
-        const QString inOrder = QString::fromUtf8(StateTexts::InOrder);
-        const QString reconnecting = QString::fromUtf8(StateTexts::Reconnecting);
+        const int inOrder = static_cast<int>(RowState::Kind::InOrder);
+        const int reconnecting = static_cast<int>(RowState::Kind::Reconnecting);
 
         // When the chosen row first reads "В норме" after it read
-        // "Переподключается…": the row is made anew by the refresh.
+        // "Переподключается…", as the core tells the row's state.
         bool sawReconnecting = false;
         std::optional<Clock::time_point> inOrderAt;
         QObject::connect(list->model(), &QAbstractItemModel::dataChanged, [&] {
-            if (list->topLevelItemCount() <= Chosen)
+            if (list->model()->rowCount() <= Chosen)
                 return;
-            const QString state = list->topLevelItem(Chosen)->text(2);
+            const int state =
+                list->model()->index(Chosen, 0).data(TDeviceListModel::RowKindRole).toInt();
             if (state == reconnecting)
                 sawReconnecting = true;
             else if (sawReconnecting && !inOrderAt && state == inOrder)
@@ -189,9 +192,7 @@ int main(int argc, char* argv[]) {
                     status = 2;
                     break;
                 }
-                list->clearSelection();
-                list->setCurrentItem(list->topLevelItem(Chosen));
-                list->topLevelItem(Chosen)->setSelected(true);
+                list->setCurrentIndex(list->model()->index(Chosen, 0));
 
                 sawReconnecting = false;
                 inOrderAt.reset();
@@ -206,7 +207,7 @@ int main(int argc, char* argv[]) {
                 watch.Stop();
                 if (!settled || !watch.Back || !inOrderAt || messageSeen ||
                     outcome->text() != QStringLiteral("Перепрошито успешно") ||
-                    !list->topLevelItem(Chosen)->isSelected()) {
+                    !list->selectionModel()->isRowSelected(Chosen)) {
                     std::fprintf(stderr, "the device did not come back in order\n");
                     status = 2;
                     break;

@@ -24,10 +24,12 @@
 #include "bench/BenchClock.h"
 #include "bench/BenchProgram.h"
 #include "bench/BenchRun.h"
+#include "device/account/RowState.h"
 #include "device/backends/DemoBus.h"
 #include "device/backends/SimulatedBus.h"
 #include "device/texts/CoreTexts.h"
 #include "tests/device/InsightLender.h"
+#include "ui/TDeviceListModel.h"
 #include "ui/TfrmBatchConfirm.h"
 #include "ui/TfrmBatchReport.h"
 #include "ui/TfrmMain.h"
@@ -42,7 +44,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <algorithm>
 #include <atomic>
@@ -262,16 +264,20 @@ bool Measure(StallWatch& watch, TfrmMain& window, const std::function<void()>& c
     return true;
 }
 
-bool AllRows(const QTreeWidget& list, const QString& state) {
-    for (int i = 0; i < list.topLevelItemCount(); ++i)
-        if (list.topLevelItem(i)->text(2) != state)
-            return false;
-    return list.topLevelItemCount() > 0;
+// What a row shows, as the core tells it.
+int KindAt(const QTreeView& list, int row) {
+    return list.model()->index(row, 0).data(TDeviceListModel::RowKindRole).toInt();
 }
 
-int JournalLines(const TfrmMain& window) {
-    return static_cast<int>(
-        window.memJournal->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts).size());
+bool AllRows(const QTreeView& list, RowState::Kind state) {
+    for (int i = 0; i < list.model()->rowCount(); ++i)
+        if (KindAt(list, i) != static_cast<int>(state))
+            return false;
+    return list.model()->rowCount() > 0;
+}
+
+int JournalLines(TfrmMain& window) {
+    return static_cast<int>(window.Controller().StationJournal().Lines().size());
 }
 
 } // namespace
@@ -301,8 +307,8 @@ int main(int argc, char* argv[]) {
         if (run.Short)
             window.Controller().SetQuietMs(0);
         window.show();
-        QTreeWidget& list = *window.lvDevices;
-        const QString inOrder = QString::fromUtf8(StateTexts::InOrder);
+        QTreeView& list = *window.lvDevices;
+        const RowState::Kind inOrder = RowState::Kind::InOrder;
         // The devices as they left production, listed so: only the worker
         // touches the bus once the window runs.
         const auto freshDevices = [&] {
@@ -315,10 +321,10 @@ int main(int argc, char* argv[]) {
             });
             window.actRefresh->trigger();
             return RunUntil([&] { return Settled(window); }) &&
-                   list.topLevelItemCount() == FamilyDevices;
+                   list.model()->rowCount() == FamilyDevices;
         };
         if (!RunUntil([&] { return Settled(window); }) ||
-            list.topLevelItemCount() != FamilyDevices) {
+            list.model()->rowCount() != FamilyDevices) {
             std::fprintf(stderr, "the first scan did not list the devices\n");
             return 1;
         }
@@ -328,15 +334,13 @@ int main(int argc, char* argv[]) {
                 status = 2;
                 break;
             }
-            list.clearSelection();
-            list.setCurrentItem(list.topLevelItem(Chosen));
-            list.topLevelItem(Chosen)->setSelected(true);
+            list.setCurrentIndex(list.model()->index(Chosen, 0));
             window.pnlStatus1->clear();
             if (!Measure(
                     watch, window, [&] { window.actReburnDevice->trigger(); },
                     [&] { return window.pnlStatus1->text() == WindowText(MainTexts::Rewritten); },
                     single) ||
-                list.topLevelItem(Chosen)->text(2) != inOrder) {
+                KindAt(list, Chosen) != static_cast<int>(inOrder)) {
                 std::fprintf(stderr, "F9: the device did not come back in order\n");
                 status = 2;
             }

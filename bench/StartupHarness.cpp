@@ -19,7 +19,7 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <cstdio>
 #include <cstdlib>
@@ -60,11 +60,11 @@ int main(int argc, char* argv[]) {
         waiting.quit();
     });
     QTimer::singleShot(boundMs, &waiting, &QEventLoop::quit);
-    auto* list = window.findChild<QTreeWidget*>(QStringLiteral("lvDevices"));
+    auto* list = window.findChild<QTreeView*>(QStringLiteral("lvDevices"));
 
     window.show();
     waiting.exec();
-    const int rows = list != nullptr ? list->topLevelItemCount() : -1;
+    const int rows = list != nullptr ? list->model()->rowCount() : -1;
     int status = 0;
     if (scansShown == 0) {
         std::fprintf(stderr, "startup_harness: the first scan's list was not shown within %d ms\n",

@@ -24,9 +24,10 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QSplitter>
+#include <QStandardItemModel>
 #include <QStatusBar>
 #include <QToolButton>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 #include <cstdio>
@@ -123,10 +124,22 @@ int main(int argc, char* argv[]) {
     buttons->addStretch();
     layout->addWidget(toolBar);
 
-    auto* list = new QTreeWidget;
-    list->setColumnCount(4);
-    list->setHeaderLabels({QStringLiteral("Устройство"), QStringLiteral("Серийный номер"),
-                           QStringLiteral("Состояние"), QStringLiteral("Порт")});
+    // A list view over an item model, as the window's, its rows filled
+    // before the view takes them.
+    auto* model = new QStandardItemModel(0, 4, &window);
+    model->setHorizontalHeaderLabels({QStringLiteral("Устройство"),
+                                      QStringLiteral("Серийный номер"), QStringLiteral("Состояние"),
+                                      QStringLiteral("Порт")});
+    const QIcon state(QStringLiteral(":/images/state/warning.png"));
+    for (int i = 0; i < rows; ++i) {
+        QList<QStandardItem*> row{new QStandardItem(QStringLiteral("Korvel K-Link USB")),
+                                  new QStandardItem(QStringLiteral("946-52-%1").arg(123456 + i)),
+                                  new QStandardItem(state, QStringLiteral("Требует перепрошивки")),
+                                  new QStandardItem()};
+        model->appendRow(row);
+    }
+    auto* list = new QTreeView;
+    list->setModel(model);
     list->setColumnWidth(0, 190);
     list->setColumnWidth(1, 150);
     list->setColumnWidth(2, 170);
@@ -135,14 +148,7 @@ int main(int argc, char* argv[]) {
     list->setRootIsDecorated(false);
     list->setUniformRowHeights(true);
     list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    const QIcon state(QStringLiteral(":/images/state/warning.png"));
-    for (int i = 0; i < rows; ++i) {
-        auto* row = new QTreeWidgetItem(list);
-        row->setText(0, QStringLiteral("Korvel K-Link USB"));
-        row->setText(1, QStringLiteral("946-52-%1").arg(123456 + i));
-        row->setText(2, QStringLiteral("Требует перепрошивки"));
-        row->setIcon(2, state);
-    }
+    list->setSelectionBehavior(QAbstractItemView::SelectRows);
     auto* splitter = new QSplitter(Qt::Vertical);
     splitter->setChildrenCollapsible(false);
     splitter->addWidget(list);
@@ -168,7 +174,7 @@ int main(int argc, char* argv[]) {
     layout->addWidget(splitter, 1);
     window.setCentralWidget(central);
     if (rows > 0) {
-        list->setCurrentItem(list->topLevelItem(0));
+        list->setCurrentIndex(model->index(0, 0));
         details->setPlainText(
             QStringLiteral("Требует перепрошивки:\n"
                            "Потребляемый ток: сейчас 90 мА, нужно 100 мА\n"

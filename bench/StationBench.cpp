@@ -33,7 +33,6 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QTimer>
-#include <QTreeWidget>
 
 #include <algorithm>
 #include <chrono>

@@ -1,5 +1,6 @@
 #include "ui/TJournalPanel.h"
 
+#include "device/station/Journal.h"
 #include "ui/WindowTexts.h"
 
 #include <QAccessible>
@@ -86,8 +87,20 @@ TJournalPanel::TJournalPanel(QAction* copy, QAction* save, QWidget* parent) : QW
     layout->addWidget(memJournal, 1);
 }
 
-void TJournalPanel::AddLine(const QString& line, bool failure) {
-    const QString text = (failure ? WindowText(MainTexts::JournalFailureMark) : QString()) + line;
+void TJournalPanel::Show(const Journal& journal, const QString& title, const QString& counts) {
+    const std::vector<Journal::Line>& lines = journal.Lines();
+    for (; shown_ < lines.size(); ++shown_)
+        AddLine(QString::fromStdString(lines[shown_].Text), lines[shown_].Failure);
+    lblJournal->setText(title);
+    lblStationCounts->setText(counts);
+    lblStationCounts->setToolTip(counts);
+    const std::optional<std::string> note = journal.KeptNote();
+    const QString kept = note ? QString::fromStdString(*note) : QString();
+    lblKept->setText(kept);
+    lblKept->setToolTip(kept);
+}
+
+void TJournalPanel::AddLine(const QString& text, bool failure) {
     QTextCharFormat format;
     if (failure)
         format.setForeground(FailureColour);
@@ -100,18 +113,6 @@ void TJournalPanel::AddLine(const QString& line, bool failure) {
     // Each new line is read out as it comes.
     QAccessibleTextInsertEvent inserted(memJournal, at, text);
     QAccessible::updateAccessibility(&inserted);
-}
-
-void TJournalPanel::ShowStation(bool on, const QString& counts) {
-    lblJournal->setText(WindowText(on ? MainTexts::JournalStationOn : MainTexts::Journal));
-    // Off, the counts stay, marked as what the mode did while it was on.
-    lblStationCounts->setText(on ? counts : WindowText(MainTexts::StationCountsOff).arg(counts));
-    lblStationCounts->setToolTip(lblStationCounts->text());
-}
-
-void TJournalPanel::ShowKept(const QString& note) {
-    lblKept->setText(note);
-    lblKept->setToolTip(note);
 }
 
 QString TJournalPanel::Text() const {

@@ -1,5 +1,6 @@
 #include "ui/TfrmBatchConfirm.h"
 
+#include "device/account/RowState.h"
 #include "device/texts/CoreTexts.h"
 #include "ui/DeviceText.h"
 #include "ui/WindowTexts.h"
@@ -16,26 +17,10 @@ namespace {
 
 enum Column { DeviceColumn, SerialColumn, StateColumn, PortColumn, ColumnCount };
 
-// The state word the main list shows for the device as it was read.
-QString StateText(const DeviceState& state) {
-    if (state.Reach == DeviceReach::HeldElsewhere)
-        return QString::fromUtf8(StateTexts::HeldElsewhere);
-    if (state.Reach == DeviceReach::NoAccess)
-        return QString::fromUtf8(StateTexts::NoAccess);
-    if (state.ProductErased)
-        return QString::fromUtf8(StateTexts::ProductErased);
-    if (state.CannotBeRewritten())
-        return QString::fromUtf8(StateTexts::CannotBeRewritten);
-    if (state.NeedsRewrite())
-        return QString::fromUtf8(StateTexts::NeedsRewrite);
-    if (state.NeedsReplug())
-        return QString::fromUtf8(StateTexts::NeedsReplug);
-    return QString::fromUtf8(StateTexts::InOrder);
-}
-
 } // namespace
 
-TfrmBatchConfirm::TfrmBatchConfirm(const std::vector<DeviceEntry>& devices, QWidget* parent)
+TfrmBatchConfirm::TfrmBatchConfirm(const std::vector<DeviceEntry>& devices,
+                                   const DeviceAccount* account, QWidget* parent)
     : QDialog(parent) {
     setObjectName(QStringLiteral("frmBatchConfirm"));
     setWindowTitle(WindowText(BatchTexts::Caption));
@@ -43,15 +28,25 @@ TfrmBatchConfirm::TfrmBatchConfirm(const std::vector<DeviceEntry>& devices, QWid
     // A rewrite refuses such devices before writing a byte, so in a batch
     // they could only count as failures: each kind is named on a line.
     QStringList cannot, notOpened, erased;
+    std::vector<QString> states;
     for (const DeviceEntry& device : devices) {
-        if (device.State.NotOpened())
+        const RowState state =
+            RowState::Of(device, account != nullptr ? account->Record(device.Id) : nullptr);
+        switch (state.Read) {
+        case DeviceKind::HeldElsewhere:
+        case DeviceKind::NoAccess:
             notOpened << DeviceCaption(device);
-        else if (device.State.ProductErased)
+            break;
+        case DeviceKind::ProductErased:
             erased << DeviceCaption(device);
-        else if (device.State.CannotBeRewritten())
+            break;
+        case DeviceKind::CannotBeRewritten:
             cannot << DeviceCaption(device);
-        else
+            break;
+        default:
             FDevices.push_back(device);
+            states.push_back(QString::fromUtf8(state.Text));
+        }
     }
     QStringList leftOut;
     for (const auto& [names, text] : {std::pair{&cannot, BatchTexts::LeftOut},
@@ -87,13 +82,14 @@ TfrmBatchConfirm::TfrmBatchConfirm(const std::vector<DeviceEntry>& devices, QWid
     // one can be read through by keyboard and screen reader before the
     // answer.  Enter in it falls to the default button, "Отмена".
     lvDevices->setSelectionMode(QAbstractItemView::NoSelection);
-    for (const DeviceEntry& device : FDevices) {
+    for (std::size_t i = 0; i < FDevices.size(); ++i) {
+        const DeviceEntry& device = FDevices[i];
         auto* row = new QTreeWidgetItem(lvDevices);
         row->setText(DeviceColumn, FromDeviceText(device.Description));
         row->setText(SerialColumn,
                      QString::fromLatin1(device.SerialText.data(),
                                          static_cast<qsizetype>(device.SerialText.size())));
-        row->setText(StateColumn, StateText(device.State));
+        row->setText(StateColumn, states[i]);
         row->setText(PortColumn, PortText(device));
     }
     lvDevices->setVisible(!FDevices.empty());

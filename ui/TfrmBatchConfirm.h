@@ -1,4 +1,5 @@
 #pragma once
+#include "device/account/DeviceAccount.h"
 #include "device/scan/DeviceScan.h"
 
 #include <QDialog>
@@ -22,7 +23,10 @@ class TfrmBatchConfirm : public QDialog {
     Q_OBJECT
 
 public:
-    TfrmBatchConfirm(const std::vector<DeviceEntry>& devices, QWidget* parent = nullptr);
+    // `account`: where each device's row state is known; without it each is
+    // named by its state as read.
+    TfrmBatchConfirm(const std::vector<DeviceEntry>& devices,
+                     const DeviceAccount* account = nullptr, QWidget* parent = nullptr);
 
     // The devices to rewrite, in the order given: those selected, but for
     // the ones left out.

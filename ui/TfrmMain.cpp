@@ -1,16 +1,18 @@
 #include "ui/TfrmMain.h"
 
+#include "device/account/DeviceDetails.h"
+#include "device/account/RowState.h"
 #include "device/rewrite/BatchRewrite.h"
 #include "device/rewrite/BatchSummary.h"
 #include "device/rewrite/DeviceReturn.h"
-#include "device/rewrite/OutcomeTexts.h"
 #include "device/scan/CountReasons.h"
 #include "device/scan/DeviceScan.h"
 #include "device/scan/RefreshSelection.h"
 #include "device/texts/CoreTexts.h"
+#include "device/texts/DeviceText.h"
 #include "ui/DeviceText.h"
 #include "ui/TDetailsPanel.h"
-#include "ui/TDeviceRow.h"
+#include "ui/TDeviceListModel.h"
 #include "ui/THotToolButton.h"
 #include "ui/TJournalPanel.h"
 #include "ui/TModalWindows.h"
@@ -33,6 +35,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIcon>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -46,7 +49,7 @@
 #include <QStyle>
 #include <QThread>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -56,9 +59,9 @@ TfrmMain* frmMain = nullptr;
 
 namespace {
 
-constexpr int StateColumn = TDeviceRow::StateColumn;
-constexpr int PortColumn = TDeviceRow::PortColumn;
-constexpr int ColumnCount = TDeviceRow::ColumnCount;
+constexpr int StateColumn = TDeviceListModel::StateColumn;
+constexpr int PortColumn = TDeviceListModel::PortColumn;
+constexpr int ColumnCount = TDeviceListModel::ColumnCount;
 constexpr int PortColumnWidth = 70;
 // The least of the description a narrow window keeps in sight.
 constexpr int LeastDescriptionWidth = 60;
@@ -107,8 +110,8 @@ TfrmMain::TfrmMain(DeviceController& controller, QWidget* parent)
     memJournal = pnlJournal->memJournal;
     pnlJournal->hide();
     connect(pnlJournal, &TJournalPanel::CopiedWhole, this, [this] {
-        FController.StationJournal().MarkAllKept();
-        pnlJournal->ShowKept(WindowText(MainTexts::JournalCopied));
+        FController.JournalCopied();
+        ShowJournal();
     });
     // Room as the user wants it, for the run only: nothing is stored.
     splMain = new QSplitter(Qt::Vertical);
@@ -127,7 +130,7 @@ TfrmMain::TfrmMain(DeviceController& controller, QWidget* parent)
     tmrCountdown = new QTimer(this);
     tmrCountdown->setObjectName(QStringLiteral("tmrCountdown"));
     tmrCountdown->setInterval(1000);
-    connect(tmrCountdown, &QTimer::timeout, this, &TfrmMain::ShowJobUnderWay);
+    connect(tmrCountdown, &QTimer::timeout, this, &TfrmMain::ShowStatus);
 
     // The designed client area lies below the menu bar, widened by the
     // state and port columns so that all four show without scrolling, and
@@ -291,19 +294,17 @@ void TfrmMain::CreateToolBar() {
 }
 
 void TfrmMain::CreateList() {
-    lvDevices = new QTreeWidget;
+    FModel = new TDeviceListModel(FController.Account(), this);
+    lvDevices = new QTreeView;
     lvDevices->setObjectName(QStringLiteral("lvDevices"));
     lvDevices->setAccessibleName(WindowText(MainTexts::DeviceList));
-    lvDevices->setColumnCount(ColumnCount);
-    lvDevices->setHeaderLabels(
-        {WindowText(MainTexts::DeviceColumn), WindowText(MainTexts::SerialColumn),
-         WindowText(MainTexts::StateColumn), WindowText(MainTexts::PortColumn)});
+    lvDevices->setModel(FModel);
     lvDevices->setColumnWidth(0, 190);
     lvDevices->setColumnWidth(1, 150);
     // The longest state in full, beside its icon, in the window's font.
     int longest = 0;
-    for (const QString& state : TDeviceRow::AllStateTexts())
-        longest = std::max(longest, fontMetrics().horizontalAdvance(state));
+    for (const RowState& state : RowState::All())
+        longest = std::max(longest, fontMetrics().horizontalAdvance(QString::fromUtf8(state.Text)));
     lvDevices->setColumnWidth(StateColumn, longest + 40);
     lvDevices->setColumnWidth(PortColumn, PortColumnWidth);
     QHeaderView* header = lvDevices->header();
@@ -328,16 +329,21 @@ void TfrmMain::CreateList() {
     lvDevices->setSelectionMode(QAbstractItemView::ExtendedSelection);
     lvDevices->setSelectionBehavior(QAbstractItemView::SelectRows);
     lvDevices->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    QItemSelectionModel* selection = lvDevices->selectionModel();
     // Any choice of the user's, a cleared selection too, ends the wait for one.
-    connect(lvDevices, &QTreeWidget::itemSelectionChanged, this, [this] {
-        if (!FFilling)
+    connect(selection, &QItemSelectionModel::selectionChanged, this, [this] {
+        if (!FFilling) {
             FSelectionDropped = false;
+            emit ChoiceChanged();
+        }
     });
     // While the list is filled, its rows are not all there: the details
     // follow once it is done.
-    connect(lvDevices, &QTreeWidget::currentItemChanged, this, [this] {
-        if (!FFilling)
+    connect(selection, &QItemSelectionModel::currentRowChanged, this, [this] {
+        if (!FFilling) {
             UpdateDetails();
+            emit ChoiceChanged();
+        }
     });
 }
 
@@ -355,8 +361,8 @@ void TfrmMain::CreateStatusBar() {
     // The window's least width may cut it: its tooltip holds it whole.
     pnlStatus1->setMinimumWidth(0);
     pnlStatus1->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    FLastOutcome = WindowText(MainTexts::NoRewriteYet);
-    SetPanelText(pnlStatus1, FLastOutcome);
+    pnlStatus1->installEventFilter(this);
+    ShowStatus();
     sbrStatus->addWidget(pnlStatus0);
     sbrStatus->addWidget(pnlStatus1, 1);
 }
@@ -409,28 +415,26 @@ void TfrmMain::ShowModal(QDialog* dialog) {
     FModals->Show(dialog);
 }
 
-void TfrmMain::SetPanelText(QLabel* panel, const QString& text) {
-    panel->setText(text);
-    panel->setToolTip(text);
-}
-
 void TfrmMain::ListScanned(const ScanResult& result, const std::vector<DeviceEntry>& before,
                            ListChange change, std::uint32_t withoutAccess) {
     // The devices of the selected rows as they were listed, the current
     // row's first, so that it stays the current one.
     std::vector<DeviceEntry> chosen;
-    const auto listedBefore = [&](const QTreeWidgetItem* row) {
+    const auto listedBefore = [&](DeviceId id) {
         const auto it = std::find_if(before.begin(), before.end(),
-                                     [&](const DeviceEntry& e) { return e.Id == IdOf(*row); });
+                                     [&](const DeviceEntry& e) { return e.Id == id; });
         if (it != before.end())
             chosen.push_back(*it);
     };
-    QTreeWidgetItem* current = lvDevices->currentItem();
-    if (current != nullptr && current->isSelected())
-        listedBefore(current);
-    for (QTreeWidgetItem* row : SelectedRows())
-        if (row != current)
-            listedBefore(row);
+    const QModelIndex current = lvDevices->currentIndex();
+    const DeviceId currentId = FModel->IdAt(current.row());
+    const bool currentSelected =
+        current.isValid() && lvDevices->selectionModel()->isRowSelected(current.row());
+    if (currentSelected)
+        listedBefore(currentId);
+    for (const DeviceId id : SelectedIds())
+        if (!currentSelected || id != currentId)
+            listedBefore(id);
 
     // The count is kept as the signed value the status bar shows.
     FDeviceCount = static_cast<std::int32_t>(result.DeviceCount);
@@ -440,26 +444,23 @@ void TfrmMain::ListScanned(const ScanResult& result, const std::vector<DeviceEnt
             ? RefreshSelection::AfterBusChange(chosen, before, result.Entries)
             : RefreshSelection::After(chosen, result.Entries, FSelectionDropped);
     FFilling = true;
-    lvDevices->clear();
-    // Filled before they join the list, which then takes them in one go
-    // rather than a change at a time.
-    QList<QTreeWidgetItem*> rows;
-    for (const DeviceEntry& entry : result.Entries) {
-        auto* row = new QTreeWidgetItem;
-        TDeviceRow::Fill(*row, entry, FController.Account().Record(entry.Id));
-        rows << row;
+    // The rows follow the account by id: a device still listed keeps its
+    // row, and the selection and the focus stay with it.
+    FModel->Sync();
+    QItemSelection rows;
+    for (const std::size_t row : selection.Rows) {
+        const QModelIndex at = FModel->IndexOf(result.Entries[row].Id);
+        rows.select(at, at);
     }
-    lvDevices->addTopLevelItems(rows);
-    QList<QTreeWidgetItem*> keep;
-    for (const std::size_t row : selection.Rows)
-        keep << lvDevices->topLevelItem(static_cast<int>(row));
+    QItemSelectionModel* model = lvDevices->selectionModel();
+    if (!selection.Rows.empty())
+        model->setCurrentIndex(FModel->IndexOf(result.Entries[selection.Rows.front()].Id),
+                               QItemSelectionModel::NoUpdate);
+    model->select(rows, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     FSelectionDropped = selection.Dropped;
-    if (!keep.isEmpty())
-        lvDevices->setCurrentItem(keep.front());
-    for (QTreeWidgetItem* row : keep)
-        row->setSelected(true);
     FFilling = false;
     UpdateDetails();
+    emit ChoiceChanged();
 
     // Only the user's refresh, and the one after a rewrite, takes the focus
     // to the list: a plug-in's leaves it where the user is reading.
@@ -508,22 +509,20 @@ void TfrmMain::CountFailed(std::function<void()> answered) {
 
 void TfrmMain::actUpdateControlsExecute() {
     actReburnDevice->setEnabled(FDeviceCount > 0);
-    const std::optional<DeviceEntry> focused = FocusedDevice();
-    actRestoreProduct->setEnabled(focused && focused->State.ProductErased);
+    actRestoreProduct->setEnabled(FocusedKind() == DeviceKind::ProductErased);
     pnlStatus0->setText(WindowText(MainTexts::DeviceCount).arg(FDeviceCount));
 }
 
-DeviceId TfrmMain::IdOf(const QTreeWidgetItem& row) {
-    return TDeviceRow::IdOf(row);
-}
-
-const DeviceEntry* TfrmMain::DeviceOf(const QTreeWidgetItem& row) const {
-    return FController.Account().Find(IdOf(row));
+std::optional<DeviceKind> TfrmMain::FocusedKind() const {
+    const std::optional<DeviceEntry> focused = FocusedDevice();
+    if (!focused)
+        return std::nullopt;
+    return RowState::Of(*focused, FController.Account().Record(focused->Id)).Read;
 }
 
 std::optional<DeviceEntry> TfrmMain::FocusedDevice() const {
-    QTreeWidgetItem* row = lvDevices->currentItem();
-    const DeviceEntry* device = row != nullptr ? DeviceOf(*row) : nullptr;
+    const DeviceEntry* device =
+        FController.Account().Find(FModel->IdAt(lvDevices->currentIndex().row()));
     if (device == nullptr)
         return std::nullopt;
     return *device;
@@ -531,89 +530,68 @@ std::optional<DeviceEntry> TfrmMain::FocusedDevice() const {
 
 std::vector<DeviceEntry> TfrmMain::SelectedDevices() const {
     std::vector<DeviceEntry> devices;
-    for (QTreeWidgetItem* row : SelectedRows())
-        if (const DeviceEntry* device = DeviceOf(*row))
+    for (const DeviceId id : SelectedIds())
+        if (const DeviceEntry* device = FController.Account().Find(id))
             devices.push_back(*device);
     return devices;
 }
 
-QTreeWidgetItem* TfrmMain::RowOf(DeviceId id) const {
-    for (int i = 0; i < lvDevices->topLevelItemCount(); ++i)
-        if (QTreeWidgetItem* row = lvDevices->topLevelItem(i); IdOf(*row) == id)
-            return row;
-    return nullptr;
+std::vector<DeviceId> TfrmMain::SelectedIds() const {
+    std::vector<DeviceId> ids;
+    const QItemSelectionModel* selection = lvDevices->selectionModel();
+    for (int row = 0; row < FModel->rowCount(); ++row)
+        if (selection->isRowSelected(row))
+            ids.push_back(FModel->IdAt(row));
+    return ids;
 }
 
-QList<QTreeWidgetItem*> TfrmMain::SelectedRows() const {
-    QList<QTreeWidgetItem*> rows;
-    for (int i = 0; i < lvDevices->topLevelItemCount(); ++i)
-        if (QTreeWidgetItem* row = lvDevices->topLevelItem(i); row->isSelected())
-            rows << row;
-    return rows;
-}
-
-void TfrmMain::ShowRow(QTreeWidgetItem& row) {
-    if (const DeviceEntry* device = DeviceOf(row))
-        TDeviceRow::Show(row, *device, FController.Account().Record(device->Id));
-    if (&row == lvDevices->currentItem())
+void TfrmMain::ShowDevice(DeviceId id) {
+    FModel->DeviceChanged(id);
+    if (FModel->IdAt(lvDevices->currentIndex().row()) == id)
         UpdateDetails();
 }
 
-void TfrmMain::DeviceActive(const DeviceEntry& device, DeviceActivity activity) {
-    if (QTreeWidgetItem* row = RowOf(device.Id))
-        ShowRow(*row);
-    if (activity == DeviceActivity::Reconnecting)
-        FWaitEndsAt = QDateTime::currentMSecsSinceEpoch() + FController.ReturnWaitMs();
-    if (activity != DeviceActivity::Queued)
-        ShowJobUnderWay();
+void TfrmMain::DeviceActive(const DeviceEntry& device, DeviceActivity) {
+    ShowDevice(device.Id);
+}
+
+void TfrmMain::StatusChanged() {
+    ShowStatus();
 }
 
 // While a device is written or awaited, the status bar names the job, the
 // device and the stage, so that no earlier outcome stands over it; after,
-// the outcome the job left, or the one before it.
-void TfrmMain::ShowJobUnderWay() {
-    const std::optional<RewriteRoad> road = FController.RoadUnderWay();
-    const DeviceEntry* device = nullptr;
-    const DeviceRecord* record = nullptr;
-    for (const DeviceEntry& e : FController.Listed().Entries) {
-        const DeviceRecord* r = FController.Account().Record(e.Id);
-        if (r != nullptr && (r->Activity == DeviceActivity::Rewriting ||
-                             r->Activity == DeviceActivity::Reconnecting)) {
-            device = &e;
-            record = r;
-            break;
+// the latest outcome.  The controller says which; the device's name gives
+// way first where the panel is too narrow for the whole.
+void TfrmMain::ShowStatus() {
+    const StatusLine::Shown status = FController.Status();
+    QString text = QString::fromStdString(status.Text);
+    if (!status.Job.empty()) {
+        const QFontMetrics metrics = pnlStatus1->fontMetrics();
+        const int room = pnlStatus1->width() - 2 * pnlStatus1->margin() - 4;
+        if (metrics.horizontalAdvance(text) > room) {
+            const QString rest =
+                QString::fromStdString(JobUnderWayText(status.Job, "", status.Stage));
+            const QString device =
+                metrics.elidedText(QString::fromStdString(status.Device), Qt::ElideRight,
+                                   std::max(0, room - metrics.horizontalAdvance(rest)));
+            text = QString::fromStdString(
+                JobUnderWayText(status.Job, device.toStdString(), status.Stage));
         }
     }
-    if (!road || device == nullptr) {
-        tmrCountdown->stop();
-        SetPanelText(pnlStatus1, FLastOutcome);
+    pnlStatus1->setText(text);
+    pnlStatus1->setToolTip(QString::fromStdString(status.Tooltip));
+    if (tmrCountdown == nullptr)
         return;
-    }
-    QString job = WindowText(MainTexts::JobSingle);
-    if (*road == RewriteRoad::Station)
-        job = WindowText(MainTexts::JobStation);
-    else if (*road == RewriteRoad::Batch)
-        job = WindowText(MainTexts::JobBatch).arg(FBatchPosition + 1).arg(FBatchCount);
-    const QString name = FromDeviceText(device->Description) + QLatin1Char(' ') +
-                         QString::fromLatin1(device->SerialText.data(),
-                                             static_cast<qsizetype>(device->SerialText.size()));
-    QString stage = WindowText(MainTexts::StageWriting);
-    if (record->Activity == DeviceActivity::Reconnecting) {
-        const qint64 left =
-            std::max<qint64>(0, (FWaitEndsAt - QDateTime::currentMSecsSinceEpoch() + 999) / 1000);
-        stage = WindowText(MainTexts::StageReconnecting).arg(left);
-        if (!tmrCountdown->isActive())
-            tmrCountdown->start();
-    } else {
+    if (!status.Counting)
         tmrCountdown->stop();
-    }
-    SetPanelText(pnlStatus1, WindowText(MainTexts::JobUnderWay).arg(job, name, stage));
+    else if (!tmrCountdown->isActive())
+        tmrCountdown->start();
 }
 
 // Its row stays chosen across the address it came back at.
 void TfrmMain::DeviceBack(const DeviceEntry&, const DeviceEntry& now) {
-    if (QTreeWidgetItem* row = RowOf(now.Id))
-        ShowRow(*row);
+    ShowDevice(now.Id);
 }
 
 // Only F9's single rewrite shows messages: its failing step's before its
@@ -625,38 +603,31 @@ void TfrmMain::ShowMessage(const std::string& text, std::function<void()> answer
     OpenModal(box);
 }
 
-void TfrmMain::RewriteDone(bool succeeded) {
-    FLastOutcome =
-        succeeded ? WindowText(MainTexts::Rewritten) : WindowText(MainTexts::RewriteFailed);
-    tmrCountdown->stop();
-    SetPanelText(pnlStatus1, FLastOutcome);
-}
+void TfrmMain::RewriteDone(bool) {}
 
 void TfrmMain::actReburnDeviceExecute() {
     // The command promises the devices selected in the list: a focused row
     // whose selection the user cleared is not a choice.
-    const QList<QTreeWidgetItem*> selected = SelectedRows();
-    if (selected.isEmpty())
+    const std::vector<DeviceId> selected = SelectedIds();
+    if (selected.empty())
         return;
     if (selected.size() == 1) {
         // A device whose product id was erased can only have it back by the
         // user's word: F9 offers that, and writes nothing by itself.
-        const DeviceEntry* device = DeviceOf(*selected.front());
-        if (device != nullptr && device->State.ProductErased) {
+        const DeviceEntry* device = FController.Account().Find(selected.front());
+        if (device != nullptr &&
+            RowState::Of(*device, FController.Account().Record(device->Id)).Read ==
+                DeviceKind::ProductErased) {
             AskRestore(*device);
             return;
         }
-        FController.Rewrite(IdOf(*selected.front()));
+        FController.Rewrite(selected.front());
         return;
     }
     // Several devices: asked once, rewritten one after another with no
     // message in between, summed up in a report and in the status bar.
-    std::vector<DeviceEntry> devices;
-    for (QTreeWidgetItem* row : selected)
-        if (const DeviceEntry* device = DeviceOf(*row))
-            devices.push_back(*device);
     // The confirmation leaves out what a rewrite could not write, and says so.
-    auto* confirm = new TfrmBatchConfirm(devices, this);
+    auto* confirm = new TfrmBatchConfirm(SelectedDevices(), &FController.Account(), this);
     connect(confirm, &QDialog::accepted, this, [this, confirm] {
         std::vector<DeviceId> ids;
         for (const DeviceEntry& device : confirm->Devices())
@@ -676,8 +647,6 @@ void TfrmMain::BatchStarted(std::size_t count) {
 
 void TfrmMain::BatchDeviceStarting(std::size_t position, std::size_t count,
                                    const DeviceEntry& device) {
-    FBatchPosition = position;
-    FBatchCount = count;
     if (FProgress != nullptr)
         FProgress->DeviceStarting(position, count, device);
 }
@@ -693,9 +662,6 @@ void TfrmMain::BatchFinished(const BatchReport& report, std::function<void()> cl
         FProgress->Finish();
         FProgress = nullptr;
     }
-    FLastOutcome = QString::fromStdString(BatchSummary::Of(report).Text());
-    tmrCountdown->stop();
-    SetPanelText(pnlStatus1, FLastOutcome);
     auto* window = new TfrmBatchReport(report, this);
     connect(window, &QDialog::finished, this, [closed = std::move(closed)] { closed(); });
     OpenModal(window);
@@ -705,28 +671,28 @@ void TfrmMain::BatchFinished(const BatchReport& report, std::function<void()> cl
 // rewrite writes; none selected when no device needs it.  A device whose
 // identity cannot be written back is not one: its rewrite would refuse.
 void TfrmMain::actSelectNeedingRewriteExecute() {
-    lvDevices->clearSelection();
-    QTreeWidgetItem* first = nullptr;
-    for (int i = 0; i < lvDevices->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* row = lvDevices->topLevelItem(i);
-        // One whose rewrite failed in this run would fail again: the user
-        // may still choose it, and F9 still rewrites it.
-        const DeviceEntry* device = DeviceOf(*row);
-        if (device == nullptr || !device->State.NeedsRewrite() ||
-            TDeviceRow::Failed(FController.Account().Record(device->Id)))
+    // One whose rewrite failed in this run would fail again: the user may
+    // still choose it, and F9 still rewrites it; its row reads otherwise.
+    QItemSelection rows;
+    QModelIndex first;
+    for (int row = 0; row < FModel->rowCount(); ++row) {
+        const QModelIndex at = FModel->index(row, 0);
+        if (at.data(TDeviceListModel::RowKindRole).toInt() !=
+            static_cast<int>(RowState::Kind::NeedsRewrite))
             continue;
-        row->setSelected(true);
-        if (first == nullptr)
-            first = row;
+        rows.select(at, at);
+        if (!first.isValid())
+            first = at;
     }
-    if (first != nullptr)
-        lvDevices->selectionModel()->setCurrentIndex(lvDevices->indexFromItem(first),
-                                                     QItemSelectionModel::NoUpdate);
+    lvDevices->selectionModel()->select(rows, QItemSelectionModel::ClearAndSelect |
+                                                  QItemSelectionModel::Rows);
+    if (first.isValid())
+        lvDevices->selectionModel()->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
 }
 
 void TfrmMain::actRestoreProductExecute() {
     const std::optional<DeviceEntry> focused = FocusedDevice();
-    if (focused && focused->State.ProductErased)
+    if (focused && FocusedKind() == DeviceKind::ProductErased)
         AskRestore(*focused);
 }
 
@@ -864,13 +830,16 @@ void TfrmMain::FitDescription() {
 bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
     if (watched == lvDevices->viewport() && event->type() == QEvent::Resize)
         FitDescription();
+    if (watched == pnlStatus1 && event->type() == QEvent::Resize)
+        ShowStatus();
     return QMainWindow::eventFilter(watched, event);
 }
 
 void TfrmMain::actCopyJournalExecute() {
-    QGuiApplication::clipboard()->setText(pnlJournal->Text());
-    FController.StationJournal().MarkAllKept();
-    pnlJournal->ShowKept(WindowText(MainTexts::JournalCopied));
+    QGuiApplication::clipboard()->setText(
+        QString::fromStdString(FController.StationJournal().Text()));
+    FController.JournalCopied();
+    ShowJournal();
 }
 
 void TfrmMain::actSaveJournalExecute() {
@@ -888,7 +857,8 @@ void TfrmMain::SaveJournal(std::function<void(bool saved)> done) {
         head << WindowText(MainTexts::JournalHeadBackend).arg(FBackendName);
     head << QString::fromStdString(FController.Station().CountsText());
     const QString text = head.join(QLatin1Char('\n')) + QStringLiteral("\n\n") +
-                         pnlJournal->Text() + QLatin1Char('\n');
+                         QString::fromStdString(FController.StationJournal().Text()) +
+                         QLatin1Char('\n');
     const std::size_t lines = FController.StationJournal().Lines().size();
     const TTextSaver saver(
         this,
@@ -900,9 +870,8 @@ void TfrmMain::SaveJournal(std::function<void(bool saved)> done) {
         [this](QDialog* dialog) { OpenModal(dialog); });
     saver.Save(text, [this, lines, done](const QString& path) {
         if (!path.isEmpty()) {
-            FController.StationJournal().MarkKept(lines);
-            pnlJournal->ShowKept(
-                WindowText(MainTexts::JournalSaved).arg(QDir::toNativeSeparators(path)));
+            FController.JournalSaved(lines, QDir::toNativeSeparators(path).toStdString());
+            ShowJournal();
         }
         if (done)
             done(!path.isEmpty());
@@ -935,59 +904,37 @@ void TfrmMain::actAutoReburnExecute(bool checked) {
     OpenModal(box);
 }
 
-void TfrmMain::AddJournalLine(const DeviceEntry& device, const std::string& what, bool failure) {
-    QStringList name{FromDeviceText(device.Description),
-                     QString::fromLatin1(device.SerialText.data(),
-                                         static_cast<qsizetype>(device.SerialText.size()))};
-    if (!device.Port.empty())
-        name << QString::fromStdString(device.Port);
-    const std::string& line = FController.StationJournal().Add(
-        QDateTime::currentDateTime().toString(JournalTimeFormat).toStdString(),
-        name.join(QStringLiteral(", ")).toStdString(), what);
-    pnlJournal->AddLine(QString::fromStdString(line), failure);
-    actCopyJournal->setEnabled(true);
-    actSaveJournal->setEnabled(true);
+void TfrmMain::ShowJournal() {
+    const Journal& journal = FController.StationJournal();
+    pnlJournal->Show(journal, QString::fromStdString(FController.JournalTitle()),
+                     QString::fromStdString(FController.StationCounts()));
+    const bool any = !journal.Lines().empty();
+    actCopyJournal->setEnabled(any);
+    actSaveJournal->setEnabled(any);
 }
 
-void TfrmMain::AddJournalNote(const std::string& what) {
-    const std::string& line = FController.StationJournal().AddNote(
-        QDateTime::currentDateTime().toString(JournalTimeFormat).toStdString(), what);
-    pnlJournal->AddLine(QString::fromStdString(line), false);
-    actCopyJournal->setEnabled(true);
-    actSaveJournal->setEnabled(true);
-}
-
-void TfrmMain::StationTurned(bool on, const std::string& counts) {
+void TfrmMain::StationTurned(bool on, const std::string&) {
     actAutoReburn->setChecked(on);
-    pnlJournal->ShowStation(on, QString::fromStdString(counts));
     pnlJournal->show();
-    AddJournalNote(
-        WindowText(on ? MainTexts::JournalStationTurnedOn : MainTexts::JournalStationTurnedOff)
-            .toStdString());
+    ShowJournal();
 }
 
 // Station mode's own lines, and the lines of F9 and the batch while it is
-// on.
-void TfrmMain::StationEvents(const std::vector<StationMode::Event>& events,
-                             const std::string& counts) {
-    bool failure = false;
-    for (const StationMode::Event& event : events) {
-        AddJournalLine(event.Device, event.What, event.Failure);
-        failure = failure || event.Failure;
-    }
-    if (failure) {
+// on: the journal holds them already.
+void TfrmMain::StationEvents(const std::vector<StationMode::Event>& events, const std::string&) {
+    ShowJournal();
+    if (std::any_of(events.begin(), events.end(),
+                    [](const StationMode::Event& e) { return e.Failure; })) {
         QApplication::alert(this);
         QApplication::beep();
     }
-    pnlJournal->ShowStation(FController.Station().On(), QString::fromStdString(counts));
 }
 
 void TfrmMain::UpdateDetails() {
-    QTreeWidgetItem* row = lvDevices->currentItem();
-    const DeviceEntry* device = row != nullptr ? DeviceOf(*row) : nullptr;
-    pnlDetails->Show(device != nullptr
-                         ? TDeviceRow::Details(*device, FController.Account().Record(device->Id))
-                         : WindowText(MainTexts::NoDeviceChosen));
+    const std::optional<DeviceEntry> device = FocusedDevice();
+    pnlDetails->Show(device ? QString::fromStdString(DeviceDetails::Panel(
+                                  *device, FController.Account().Record(device->Id)))
+                            : WindowText(MainTexts::NoDeviceChosen));
     // The restore is offered for the focused device, where it is one.
-    actRestoreProduct->setEnabled(device != nullptr && device->State.ProductErased);
+    actRestoreProduct->setEnabled(FocusedKind() == DeviceKind::ProductErased);
 }

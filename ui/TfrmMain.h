@@ -2,6 +2,7 @@
 #include "device/controller/ControllerView.h"
 #include "device/controller/DeviceController.h"
 #include "device/scan/DeviceScan.h"
+#include "device/state/DeviceKind.h"
 #include "ui/TDetailsPanel.h"
 #include "ui/TJournalPanel.h"
 
@@ -24,9 +25,9 @@ class QMenu;
 class QShowEvent;
 class QStatusBar;
 class QTimer;
-class QTreeWidget;
+class QTreeView;
 class QSplitter;
-class QTreeWidgetItem;
+class TDeviceListModel;
 class TModalWindows;
 class TfrmBatchProgress;
 
@@ -64,8 +65,9 @@ public:
     DeviceController& Controller() { return FController; }
     // The focused row's device as the last scan listed it; none without one.
     std::optional<DeviceEntry> FocusedDevice() const;
-    // The selected rows' devices, in list order.
+    // The selected rows' devices, and their ids, in list order.
     std::vector<DeviceEntry> SelectedDevices() const;
+    std::vector<DeviceId> SelectedIds() const;
 
     QAction* actRefresh;
     QAction* actReburnDevice;
@@ -86,7 +88,7 @@ public:
     QMenu* miHelp;
     QFrame* pnlToolBar;
     QWidget* ToolBar1;
-    QTreeWidget* lvDevices;
+    QTreeView* lvDevices;
     // The list, the details and the journal, in the room the user gives
     // each, for the run only.
     QSplitter* splMain;
@@ -103,11 +105,15 @@ public:
     QPlainTextEdit* memJournal = nullptr;
     QStatusBar* sbrStatus;
     // The device count; the job under way, else the last rewrite's outcome.
-    QLabel* pnlStatus0;
-    QLabel* pnlStatus1;
+    QLabel* pnlStatus0 = nullptr;
+    QLabel* pnlStatus1 = nullptr;
     // Ticks each second of a wait for a device after its port cycle, for the
     // seconds left in the status bar.
-    QTimer* tmrCountdown;
+    QTimer* tmrCountdown = nullptr;
+
+signals:
+    // The selected rows or the focused one changed.
+    void ChoiceChanged();
 
 public slots:
     void actRefreshExecute();
@@ -138,6 +144,7 @@ private:
     void DeviceBack(const DeviceEntry& listed, const DeviceEntry& now) override;
     void ShowMessage(const std::string& text, std::function<void()> answered) override;
     void RewriteDone(bool succeeded) override;
+    void StatusChanged() override;
     void BatchStarted(std::size_t count) override;
     void BatchDeviceStarting(std::size_t position, std::size_t count,
                              const DeviceEntry& device) override;
@@ -150,26 +157,18 @@ private:
     void Stopped() override;
 
     void FormShow();
-    // The selected rows, in list order.
-    QList<QTreeWidgetItem*> SelectedRows() const;
-    // The id of a row's device, as the controller's account gave it, and
-    // the device as the account knows it now (null once it has left).
-    static DeviceId IdOf(const QTreeWidgetItem& row);
-    const DeviceEntry* DeviceOf(const QTreeWidgetItem& row) const;
-    // The row of a listed device; null when none.
-    QTreeWidgetItem* RowOf(DeviceId id) const;
-    // A row's state column, from what the account says is under way for
-    // its device, else from what the scan read.
-    void ShowRow(QTreeWidgetItem& row);
-    void AddJournalLine(const DeviceEntry& device, const std::string& what, bool failure);
+    // The focused device's kind as read; none without a focused row.
+    std::optional<DeviceKind> FocusedKind() const;
+    // A device's row and, where it is the focused one, the details, drawn
+    // again from the account.
+    void ShowDevice(DeviceId id);
     // Asks which product a device whose product id was erased is, and has
     // it restored once the user chose.
     void AskRestore(const DeviceEntry& device);
-    // A line of the journal's own (station mode turned on or off).
-    void AddJournalNote(const std::string& what);
-    // The job under way and its stage, in the status bar; the outcome back
-    // once none is.
-    void ShowJobUnderWay();
+    // The journal's lines and caption, as the controller's journal has them.
+    void ShowJournal();
+    // The status bar's second panel, as the controller says.
+    void ShowStatus();
     // Asks for a file and writes the journal to it; `done` hears whether it
     // was written, once the user has answered every box on the way.
     void SaveJournal(std::function<void(bool saved)> done);
@@ -189,8 +188,6 @@ private:
 
     // The focused row's details, told to a screen reader when they change.
     void UpdateDetails();
-    // A status panel's text, whole in its tooltip where the panel cuts it.
-    static void SetPanelText(QLabel* panel, const QString& text);
     // Opens `dialog` modal over the application, without waiting for it;
     // while it waits for the user, the arrow shows over the hourglass.
     // OpenModal's window goes when it is closed; ShowModal's is kept.
@@ -214,13 +211,7 @@ private:
     // Whether the hourglass is on.
     bool FHourglass = false;
     QString FBackendName;
-    // The last outcome the status bar showed, to show again once the job
-    // under way is done; the batch's place, for its job's name; when the
-    // wait for a device after its port cycle ends.
-    QString FLastOutcome;
-    std::size_t FBatchPosition = 0;
-    std::size_t FBatchCount = 0;
-    qint64 FWaitEndsAt = 0;
+    TDeviceListModel* FModel = nullptr;
     // Set once the controller has stopped after the user chose to close.
     bool FMayClose = false;
     QDialog* FCloseQuestion = nullptr;

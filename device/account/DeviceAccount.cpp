@@ -33,9 +33,12 @@ std::vector<DeviceEntry> DeviceAccount::Listed(ScanResult scan) {
             taken[*known] = true;
             e.Id = scan_.Entries[*known].Id;
             records.push_back(records_[*known]);
+            if (!(e == scan_.Entries[*known]))
+                records.back().Revision = ++revision_;
         } else {
             e.Id = next_++;
             records.emplace_back();
+            records.back().Revision = ++revision_;
         }
     }
     for (std::size_t i = 0; i < scan_.Entries.size(); ++i)
@@ -73,22 +76,36 @@ std::optional<DeviceEntry> DeviceAccount::LastKnown(DeviceId id) const {
 }
 
 void DeviceAccount::SetActivity(DeviceId id, DeviceActivity activity) {
-    if (const auto at = At(id))
+    if (const auto at = At(id); at && records_[*at].Activity != activity) {
         records_[*at].Activity = activity;
+        Changed(*at);
+    }
 }
 
 void DeviceAccount::Moved(DeviceId id, DeviceEntry now) {
     if (const auto at = At(id)) {
         now.Id = id;
         scan_.Entries[*at] = std::move(now);
+        Changed(*at);
     }
 }
 
 void DeviceAccount::Rewrote(DeviceId id, const FlowResult& result, RewriteRoad road) {
-    if (const auto at = At(id)) {
-        records_[*at].LastRewrite = result;
-        records_[*at].LastRoad = road;
+    const auto at = At(id);
+    if (!at)
+        return;
+    records_[*at].LastRewrite = result;
+    records_[*at].LastRoad = road;
+    // Back from its cycle, it was read as it came back; else what was read
+    // back right after the write is what it holds now.
+    if (result.Back && result.Outcome.Rewritten()) {
+        DeviceEntry back = *result.Back;
+        back.Id = id;
+        scan_.Entries[*at] = std::move(back);
+    } else if (!result.Back && result.Outcome.StateAfter) {
+        scan_.Entries[*at].State = *result.Outcome.StateAfter;
     }
+    Changed(*at);
 }
 
 std::vector<RestoreChoice> DeviceAccount::RestoreChoices(DeviceId id) const {

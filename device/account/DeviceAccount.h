@@ -2,10 +2,12 @@
 #include "device/account/ProductDescriptions.h"
 #include "device/account/RestoreChoice.h"
 #include "device/rewrite/RewriteFlow.h"
+#include "device/rewrite/RewritePolicy.h"
 #include "device/scan/DeviceEntry.h"
 #include "device/scan/DeviceScan.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <vector>
@@ -18,9 +20,6 @@ enum class DeviceActivity {
     Reconnecting, // its port cycled, it is awaited
 };
 
-// Which road a rewrite came by.
-enum class RewriteRoad { Single, Batch, Station };
-
 // What the account knows of a device beyond what the scan read.
 struct DeviceRecord {
     DeviceActivity Activity = DeviceActivity::None;
@@ -29,6 +28,13 @@ struct DeviceRecord {
     // not back, replaced in its port, not told apart from a twin.
     std::optional<FlowResult> LastRewrite;
     RewriteRoad LastRoad = RewriteRoad::Single;
+    // Changes whenever what is known of the device does (its entry, what
+    // is under way, its last rewrite), so that a view redraws only the
+    // devices that changed.
+    std::uint64_t Revision = 0;
+
+    // Whether its last rewrite in this run failed.
+    bool Failed() const { return LastRewrite && LastRewrite->Failed(); }
 };
 
 // One account of every device the scans found, kept by the core and asked
@@ -66,7 +72,9 @@ public:
     void SetActivity(DeviceId id, DeviceActivity activity);
     // A rewritten device back from its port cycle, at a new address.
     void Moved(DeviceId id, DeviceEntry now);
-    // A rewrite that ran on the device ended.
+    // A rewrite that ran on the device ended: its record, and what the
+    // device is now as far as the rewrite read it (back from its cycle at
+    // a new address, or read back as written where it stayed).
     void Rewrote(DeviceId id, const FlowResult& result, RewriteRoad road);
 
     // The descriptions of the family devices listed in this run, by product.
@@ -79,8 +87,11 @@ private:
     // Where `id` stands in the list; none when it is not listed.
     std::optional<std::size_t> At(DeviceId id) const;
 
+    void Changed(std::size_t at) { records_[at].Revision = ++revision_; }
+
     ScanResult scan_;
     std::vector<DeviceRecord> records_; // row for row with scan_.Entries
+    std::uint64_t revision_ = 0;
     std::map<DeviceId, DeviceEntry> departed_;
     DeviceId next_ = 1;
     ProductDescriptions descriptions_;

@@ -3,6 +3,7 @@
 #include "device/controller/ControllerState.h"
 #include "device/rewrite/BatchRewrite.h"
 #include "device/scan/DeviceScan.h"
+#include "device/scan/ListChange.h"
 #include "device/station/StationMode.h"
 
 #include <cstddef>
@@ -10,10 +11,6 @@
 #include <functional>
 #include <string>
 #include <vector>
-
-// Why the list was read again: a command (F5, a rewrite's end) may pick the
-// first row, a change on the bus never picks a row the user did not choose.
-enum class ListChange { Command, Bus };
 
 // How the controller tells a window what happens, without knowing about
 // windows.  Every call comes on the thread that owns the controller, never
@@ -42,9 +39,12 @@ public:
     // A message for the user, with one OK.  The controller goes on only
     // once `answered` is called (on the owner's thread), after the OK.
     virtual void ShowMessage(const std::string& text, std::function<void()> answered) = 0;
-    // A single rewrite's outcome, for the status bar: after its step's
-    // message, before the message about its return.
+    // F9's rewrite ended: after its step's message, before the message
+    // about its return.
     virtual void RewriteDone(bool succeeded) = 0;
+    // What the status bar's panel is to show changed (StatusLine): a job
+    // started, moved on to its wait or ended.
+    virtual void StatusChanged() = 0;
 
     virtual void BatchStarted(std::size_t count) = 0;
     virtual void BatchDeviceStarting(std::size_t position, std::size_t count,
@@ -55,10 +55,12 @@ public:
     // `closed` is called, after the user has read it.
     virtual void BatchFinished(const BatchReport& report, std::function<void()> closed) = 0;
 
-    // Station mode's journal lines, and its counts after them.
+    // Station mode's events, already lines of the journal, and its counts
+    // after them.
     virtual void StationEvents(const std::vector<StationMode::Event>& events,
                                const std::string& counts) = 0;
-    // Station mode was turned on or off, with its counts then.
+    // Station mode was turned on or off, with its counts then; the journal
+    // has its line.
     virtual void StationTurned(bool on, const std::string& counts) = 0;
 
     // Asked to stop: nothing is under way any more.

@@ -1,21 +1,15 @@
 #include "device/controller/DeviceController.h"
 
 #include "device/d2xx/AccessAudit.h"
+#include "device/rewrite/BatchSummary.h"
 #include "device/rewrite/DeviceReturn.h"
 #include "device/rewrite/OutcomeTexts.h"
 #include "device/texts/CoreTexts.h"
+#include "device/texts/DeviceText.h"
+#include "device/texts/TimeText.h"
 
 #include <algorithm>
 #include <utility>
-
-namespace {
-
-class NoMessages : public MessageSink {
-public:
-    void ShowMessage(const std::string&) override {}
-};
-
-} // namespace
 
 // The flows' waits, on the worker: cut short by a watcher's word or a stop.
 class DeviceController::WorkerWait : public ReturnWait {
@@ -27,20 +21,25 @@ private:
     DeviceWorker& worker_;
 };
 
-// A single rewrite's messages: each shown on the owner's thread while the
-// worker waits for its OK, so that it keeps its moment in the rewrite.
-// This object lives on the worker's stack: what it posts names only the
-// controller and what it shares with the worker by pointer.
+// F9's messages: each shown on the owner's thread while the worker waits
+// for its OK, so that it keeps its moment in the rewrite.  This object
+// lives on the worker's stack: what it posts names only the controller and
+// what it shares with the worker by pointer.
 class DeviceController::WorkerMessages : public MessageSink {
 public:
     explicit WorkerMessages(DeviceController& controller) : controller_(controller) {}
-    void ShowMessage(const std::string& text) override {
+    void ShowMessage(const std::string& text) override { Show(text, true); }
+    void ShowNotice(const std::string& text) override { Show(text, false); }
+
+private:
+    void Show(const std::string& text, bool failure) {
         auto answered = std::make_shared<std::atomic<bool>>(false);
-        controller_.ToOwner([c = &controller_, text, answered] {
+        controller_.ToOwner([c = &controller_, text, failure, answered] {
             // Closing went on without the OK: no box to wait for any more.
             if (c->closing_)
                 return;
             c->Hold(true);
+            c->MessageShown(failure);
             c->view_->ShowMessage(text, [c, answered, alive = c->alive_] {
                 if (!*alive)
                     return;
@@ -54,58 +53,59 @@ public:
         controller_.worker_->WaitUntil([&] { return *answered || controller_.closing_; });
     }
 
-private:
     DeviceController& controller_;
 };
 
-// Where a rewrite is, told to the owner for the device's row.
-class DeviceController::WorkerSteps : public FlowSteps {
+// Where each device of the road is, told to the owner as it comes; the
+// batch's cancel asked on the worker, between devices.  On the worker's
+// stack, as WorkerMessages.
+class DeviceController::WorkerSink : public BatchSink {
 public:
-    explicit WorkerSteps(DeviceController& controller) : controller_(controller) {}
-    void Rewriting(const DeviceEntry& device) override {
-        controller_.ToOwner(
-            [c = &controller_, id = device.Id] { c->Active(id, DeviceActivity::Rewriting); });
-    }
-    void Reconnecting(const DeviceEntry& device) override {
-        controller_.ToOwner([c = &controller_, id = device.Id] {
-            if (c->state_ == ControllerState::Rewriting)
-                c->SetState(ControllerState::AwaitingReturn);
-            c->Active(id, DeviceActivity::Reconnecting);
-        });
-    }
-
-private:
-    DeviceController& controller_;
-};
-
-// A batch's steps, told to the owner as they come; its cancel asked on the
-// worker, between devices.
-class DeviceController::WorkerBatchSink : public BatchSink {
-public:
-    explicit WorkerBatchSink(DeviceController& controller) : controller_(controller) {}
+    WorkerSink(DeviceController& controller, RewriteRoad road, std::int64_t waitMs)
+        : controller_(controller), road_(road), waitMs_(waitMs) {}
     bool CancelRequested() override { return controller_.cancel_; }
     void DeviceStarting(std::size_t position, std::size_t count,
                         const DeviceEntry& device) override {
-        controller_.ToOwner([c = &controller_, position, count, device] {
-            c->batchLeft_ = count - position - 1;
-            c->view_->BatchDeviceStarting(position, count, device);
+        controller_.ToOwner([c = &controller_, road = road_, position, count, device] {
+            c->underWay_ = device;
+            if (road == RewriteRoad::Batch) {
+                c->batchLeft_ = count - position - 1;
+                c->view_->BatchDeviceStarting(position, count, device);
+            }
+        });
+    }
+    void DeviceRewriting(std::size_t position, std::size_t count,
+                         const DeviceEntry& device) override {
+        controller_.ToOwner([c = &controller_, road = road_, position, count, device] {
+            c->status_.Started(road, device, position, count);
             c->Active(device.Id, DeviceActivity::Rewriting);
+            c->StatusChanged();
         });
     }
     void DeviceReconnecting(std::size_t, std::size_t, const DeviceEntry& device) override {
-        controller_.ToOwner(
-            [c = &controller_, id = device.Id] { c->Active(id, DeviceActivity::Reconnecting); });
+        controller_.ToOwner([c = &controller_, id = device.Id, waitMs = waitMs_] {
+            if (c->state_ == ControllerState::Rewriting)
+                c->SetState(ControllerState::AwaitingReturn);
+            c->status_.Reconnecting(std::chrono::steady_clock::now() +
+                                    std::chrono::milliseconds(waitMs));
+            c->Active(id, DeviceActivity::Reconnecting);
+            c->StatusChanged();
+        });
     }
     void DeviceDone(std::size_t position, std::size_t count, const BatchOutcome& outcome) override {
-        controller_.ToOwner([c = &controller_, position, count, outcome] {
+        controller_.ToOwner([c = &controller_, road = road_, position, count, outcome] {
+            c->underWay_.reset();
             if (outcome.Outcome != BatchOutcome::Result::NotRun)
-                c->Conclude(outcome.Flow, RewriteRoad::Batch);
-            c->view_->BatchDeviceDone(position, count, outcome);
+                c->Conclude(outcome.Flow, road);
+            if (road == RewriteRoad::Batch)
+                c->view_->BatchDeviceDone(position, count, outcome);
         });
     }
 
 private:
     DeviceController& controller_;
+    RewriteRoad road_;
+    std::int64_t waitMs_;
 };
 
 namespace {
@@ -122,6 +122,7 @@ public:
     void DeviceBack(const DeviceEntry&, const DeviceEntry&) override {}
     void ShowMessage(const std::string&, std::function<void()> answered) override { answered(); }
     void RewriteDone(bool) override {}
+    void StatusChanged() override {}
     void BatchStarted(std::size_t) override {}
     void BatchDeviceStarting(std::size_t, std::size_t, const DeviceEntry&) override {}
     void BatchDeviceDone(std::size_t, std::size_t, const BatchOutcome&) override {}
@@ -161,8 +162,8 @@ void DeviceController::Shutdown() {
     cancel_ = true;
     closing_ = true;
     // The job under way ends here, its waits cut short; what it posts to
-    // the owner is dropped with `alive_`.  The worker itself stays, so that
-    // a watcher's word from another thread meanwhile finds it.
+    // the owner is dropped once `alive_` is cleared.  The worker itself
+    // stays, so that a watcher's word from another thread meanwhile finds it.
     worker_->Join();
     *alive_ = false;
 }
@@ -189,15 +190,17 @@ bool DeviceController::Writing() const {
     return deviceWork_ && holds_ == 0;
 }
 
+std::optional<RewriteRoad> DeviceController::RoadUnderWay() const {
+    if (!road_)
+        return std::nullopt;
+    return road_->Road;
+}
+
 std::size_t DeviceController::SelectedLeft() const {
     std::size_t left = state_ == ControllerState::Batch ? batchLeft_ : 0;
-    for (const Command& command : queue_) {
-        if (std::holds_alternative<RewriteCommand>(command) ||
-            std::holds_alternative<RestoreCommand>(command))
-            ++left;
-        else if (const auto* batch = std::get_if<BatchCommand>(&command))
-            left += batch->Devices.size();
-    }
+    for (const Command& command : queue_)
+        if (const auto* rewrite = std::get_if<RewriteCommand>(&command))
+            left += rewrite->Devices.size();
     return left;
 }
 
@@ -212,6 +215,10 @@ void DeviceController::Active(DeviceId id, DeviceActivity activity) {
     account_.SetActivity(id, activity);
     if (const DeviceEntry* device = account_.Find(id))
         view_->DeviceActive(*device, activity);
+}
+
+void DeviceController::StatusChanged() {
+    view_->StatusChanged();
 }
 
 void DeviceController::Refresh() {
@@ -250,16 +257,16 @@ void DeviceController::QuietOver(std::uint64_t burst, std::uint64_t change, bool
 }
 
 void DeviceController::Rewrite(DeviceId device) {
-    Submit(RewriteCommand{device});
+    Submit(RewriteCommand{{device}, RewritePolicy::Single(), std::nullopt});
 }
 
 void DeviceController::RestoreProduct(DeviceId device, std::uint16_t productId) {
-    Submit(RestoreCommand{device, productId});
+    Submit(RewriteCommand{{device}, RewritePolicy::Single(), productId});
 }
 
 void DeviceController::RewriteBatch(std::vector<DeviceId> devices) {
     if (!devices.empty())
-        Submit(BatchCommand{std::move(devices)});
+        Submit(RewriteCommand{std::move(devices), RewritePolicy::Batch(), std::nullopt});
 }
 
 void DeviceController::RunOnWorker(Job job) {
@@ -271,16 +278,30 @@ void DeviceController::TurnStationOn() {
 }
 
 void DeviceController::TurnStationOff() {
-    for (std::size_t i = 0; i < account_.Scan().Entries.size(); ++i) {
-        const DeviceEntry& e = account_.Scan().Entries[i];
+    // The later word wins: an "on" still waiting for its turn never comes on.
+    std::erase_if(queue_,
+                  [](const Command& c) { return std::holds_alternative<StationOnCommand>(c); });
+    for (const DeviceEntry& e : account_.Scan().Entries)
         if (const DeviceRecord* r = account_.Record(e.Id);
             r != nullptr && r->Activity == DeviceActivity::Queued)
             Active(e.Id, DeviceActivity::None);
-    }
     const bool wasOn = station_.On();
     station_.TurnOff();
-    if (wasOn)
+    if (wasOn) {
+        journal_.AddNote(TimeText::DateTime(std::chrono::system_clock::now()),
+                         JournalTexts::StationTurnedOff);
         view_->StationTurned(false, station_.CountsText());
+    }
+}
+
+std::string DeviceController::JournalTitle() const {
+    if (station_.On())
+        return JournalTexts::CaptionStationOn;
+    return stationWasOn_ ? JournalTexts::CaptionStationOff : JournalTexts::Caption;
+}
+
+std::string DeviceController::StationCounts() const {
+    return stationWasOn_ ? station_.CountsText() : std::string();
 }
 
 void DeviceController::Close() {
@@ -318,31 +339,18 @@ void DeviceController::Submit(Command command) {
 }
 
 void DeviceController::Start(Command command) {
-    // A command that waited its turn takes its devices where the account
-    // knows them now: a device back from its cycle at a new address is
-    // where it came back.  One that left since is taken as it was last
-    // listed, and its rewrite fails as a stale list's does.
     if (auto* refresh = std::get_if<RefreshCommand>(&command)) {
-        StartScan(refresh->Full, refresh->Full ? ListChange::Command : ListChange::Bus);
+        StartScan(refresh->Full ? ScanKind::Full : ScanKind::Changed,
+                  refresh->Full ? ListChange::Command : ListChange::Bus);
     } else if (auto* rewrite = std::get_if<RewriteCommand>(&command)) {
-        StartRewrite(account_.LastKnown(rewrite->Device).value_or(DeviceEntry{}));
-    } else if (auto* restore = std::get_if<RestoreCommand>(&command)) {
-        StartRewrite(account_.LastKnown(restore->Device).value_or(DeviceEntry{}),
-                     restore->ProductId);
-    } else if (auto* batch = std::get_if<BatchCommand>(&command)) {
-        std::vector<DeviceEntry> devices;
-        for (const DeviceId id : batch->Devices)
-            if (const auto device = account_.LastKnown(id))
-                devices.push_back(*device);
-        if (devices.empty()) {
-            Next();
-            return;
-        }
-        StartBatch(std::move(devices));
+        StartRewrites(*rewrite);
     } else if (std::holds_alternative<StationOnCommand>(command)) {
         const ScanResult& listed = account_.Scan();
         station_.TurnOn(listed.Entries, listed.DeviceCount,
                         listed.PlacesTold ? &listed.AttachedPlaces : nullptr);
+        stationWasOn_ = true;
+        journal_.AddNote(TimeText::DateTime(std::chrono::system_clock::now()),
+                         JournalTexts::StationTurnedOn);
         view_->StationTurned(true, station_.CountsText());
         Next();
     } else if (auto* job = std::get_if<JobCommand>(&command)) {
@@ -367,23 +375,36 @@ void DeviceController::Next() {
         return;
     }
     if (const std::optional<DeviceEntry> arrival = station_.Next()) {
-        StartStationRewrite(account_.LastKnown(arrival->Id).value_or(*arrival));
+        StartRewrites(RewriteCommand{{arrival->Id}, RewritePolicy::Station(), std::nullopt});
         return;
     }
     SetState(ControllerState::Idle);
 }
 
-void DeviceController::StartScan(bool full, ListChange change) {
+void DeviceController::StartScan(ScanKind kind, ListChange change) {
     SetState(ControllerState::Scanning);
-    // This scan sees whatever a refresh waiting would have; a full one, if
-    // this is one too.
-    std::erase_if(queue_, [full](const Command& c) {
-        const auto* refresh = std::get_if<RefreshCommand>(&c);
-        return refresh != nullptr && (full || !refresh->Full);
-    });
-    const bool keep = !full && haveList_;
-    worker_->Post([this, previous = account_.Scan(), keep, change] {
-        ScanResult result = keep ? ScanDevices(d2xx_, previous) : ScanDevices(d2xx_);
+    // A full refresh waiting makes this one full, and is taken in by it.
+    if (kind != ScanKind::Full && std::any_of(queue_.begin(), queue_.end(), [](const Command& c) {
+            const auto* refresh = std::get_if<RefreshCommand>(&c);
+            return refresh != nullptr && refresh->Full;
+        }))
+        kind = ScanKind::Full;
+    // This scan sees whatever a refresh waiting would have.
+    std::erase_if(queue_,
+                  [](const Command& c) { return std::holds_alternative<RefreshCommand>(c); });
+    std::optional<ScanResult> previous;
+    if (kind != ScanKind::Full && haveList_) {
+        previous = account_.Scan();
+        // A rewritten device that did not come back holds what its write
+        // left: read again, as any device nobody read since.
+        if (kind == ScanKind::AfterRewrites)
+            std::erase_if(previous->Entries, [this](const DeviceEntry& e) {
+                return std::find(reread_.begin(), reread_.end(), e.Id) != reread_.end();
+            });
+    }
+    reread_.clear();
+    worker_->Post([this, previous = std::move(previous), change] {
+        ScanResult result = previous ? ScanDevices(d2xx_, *previous) : ScanDevices(d2xx_);
         const std::uint32_t withoutAccess = audit_ != nullptr ? audit_->DevicesWithoutAccess() : 0;
         ToOwner([this, result = std::move(result), withoutAccess, change]() mutable {
             ScanDone(std::move(result), withoutAccess, change);
@@ -408,6 +429,7 @@ void DeviceController::ScanDone(ScanResult result, std::uint32_t withoutAccess, 
     shiftRescan_ = result.IndexesShifted && !shiftRescan_;
     if (shiftRescan_)
         queue_.push_back(RefreshCommand{false});
+    withoutAccess_ = withoutAccess;
     const std::vector<DeviceEntry> before = account_.Listed(std::move(result));
     haveList_ = true;
     const ScanResult& listed = account_.Scan();
@@ -415,43 +437,82 @@ void DeviceController::ScanDone(ScanResult result, std::uint32_t withoutAccess, 
         listed.Entries, listed.DeviceCount, listed.PlacesTold ? &listed.AttachedPlaces : nullptr);
     view_->ListScanned(listed, before, change, withoutAccess);
     // What station mode queued says so in its row.
-    for (std::size_t i = 0; i < listed.Entries.size(); ++i)
-        if (station_.IsQueued(listed.Entries[i]))
-            Active(listed.Entries[i].Id, DeviceActivity::Queued);
-    if (station_.On() && !events.empty())
+    for (const DeviceEntry& e : listed.Entries)
+        if (station_.IsQueued(e))
+            Active(e.Id, DeviceActivity::Queued);
+    if (station_.On() && !events.empty()) {
+        Journalize(events);
         view_->StationEvents(events, station_.CountsText());
+    }
     Next();
 }
 
-void DeviceController::StartRewrite(const DeviceEntry& device,
-                                    std::optional<std::uint16_t> restoreTo) {
-    SetState(ControllerState::Rewriting);
+void DeviceController::Journalize(const std::vector<StationMode::Event>& events) {
+    const std::string time = TimeText::DateTime(std::chrono::system_clock::now());
+    for (const StationMode::Event& event : events)
+        journal_.Add(time, DeviceText::JournalName(event.Device), event.What, event.Failure);
+}
+
+void DeviceController::StartRewrites(const RewriteCommand& command) {
+    // A command that waited its turn takes its devices where the account
+    // knows them now: a device back from its cycle at a new address is
+    // where it came back.  One that left since is taken as it was last
+    // listed, and its rewrite fails as a stale list's does.
+    std::vector<DeviceEntry> devices;
+    for (const DeviceId id : command.Devices)
+        if (const auto device = account_.LastKnown(id))
+            devices.push_back(*device);
+    if (devices.empty() && command.Policy.Road == RewriteRoad::Single)
+        devices.emplace_back();
+    if (devices.empty()) {
+        Next();
+        return;
+    }
+    const RewritePolicy policy = command.Policy;
+    SetState(policy.Road == RewriteRoad::Batch ? ControllerState::Batch
+                                               : ControllerState::Rewriting);
     deviceWork_ = true;
-    roadUnderWay_ = RewriteRoad::Single;
-    worker_->Post([this, device, restoreTo, known = account_.Scan(), waitMs = returnWaitMs_,
-                   settleMs = settleMs_] {
+    road_ = policy;
+    cancel_ = false;
+    if (policy.Road == RewriteRoad::Batch) {
+        batchLeft_ = devices.size();
+        view_->BatchStarted(devices.size());
+    }
+    RewriteFlow::Options options;
+    options.RetryWhereItIs = policy.RetryWhereItIs;
+    options.RestoreProductId = command.RestoreTo;
+    worker_->Post([this, devices = std::move(devices), known = account_.Scan(), policy, options,
+                   waitMs = returnWaitMs_, settleMs = settleMs_] {
         WorkerMessages messages(*this);
-        WorkerSteps steps(*this);
-        RewriteFlow flow(d2xx_, wait_.get(), waitMs);
-        flow.SetSettleMs(settleMs);
-        RewriteFlow::Options options;
-        options.RestoreProductId = restoreTo;
-        const FlowResult result = flow.Run(device, known, messages, steps, options);
-        ToOwner([this, result] { RewriteDone(result); });
+        WorkerSink sink(*this, policy.Road, waitMs);
+        BatchRewrite road(d2xx_, devices, wait_.get(), waitMs, &known,
+                          policy.ShowMessages ? &messages : nullptr, options);
+        road.SetSettleMs(settleMs);
+        BatchReport report = road.Run(sink);
+        ToOwner([this, report = std::move(report), policy] { RewritesDone(report, policy); });
     });
+}
+
+void DeviceController::MessageShown(bool failure) {
+    if (!underWay_)
+        return;
+    // The box says how the rewrite came out: nothing is under way any more.
+    status_.Outcome(!failure, *underWay_, std::chrono::system_clock::now());
+    Active(underWay_->Id, DeviceActivity::None);
+    StatusChanged();
 }
 
 void DeviceController::Conclude(const FlowResult& result, RewriteRoad road) {
     const DeviceId id = result.Device.Id;
+    const bool back = result.Outcome.Rewritten() && result.Back;
     // Back from its cycle at another address: its record, and its row,
     // follow it.
-    if (result.Outcome.Rewritten() && result.Back) {
-        DeviceEntry back = *result.Back;
-        back.Id = id;
-        account_.Moved(id, back);
-        view_->DeviceBack(result.Device, back);
-    }
     account_.Rewrote(id, result, road);
+    if (back)
+        if (const DeviceEntry* now = account_.Find(id))
+            view_->DeviceBack(result.Device, *now);
+    if (!back)
+        reread_.push_back(id);
     FlowResult told = result;
     if (told.Back)
         told.Back->Id = id;
@@ -461,113 +522,65 @@ void DeviceController::Conclude(const FlowResult& result, RewriteRoad road) {
     else
         line = station_.CommandDone(told);
     Active(id, DeviceActivity::None);
-    if (line)
+    // A batch is summed up at its end; every other road's device stands in
+    // the status bar as it ends.
+    if (road == RewriteRoad::Batch)
+        status_.Ended();
+    else
+        status_.Outcome(!result.Failed(), result.Device, std::chrono::system_clock::now());
+    StatusChanged();
+    if (line) {
+        Journalize({*line});
         view_->StationEvents({*line}, station_.CountsText());
-}
-
-void DeviceController::RewriteDone(const FlowResult& result) {
-    deviceWork_ = false;
-    roadUnderWay_.reset();
-    Conclude(result, RewriteRoad::Single);
-    view_->RewriteDone(!result.Failed());
-    const OutcomeTexts texts = OutcomeTexts::Of(result);
-    if (texts.Message.empty() || stopping_) {
-        StartScanAfterRewrite();
-        return;
     }
-    Hold(true);
-    view_->ShowMessage(texts.Message, [this, alive = alive_] {
-        if (!*alive)
-            return;
-        Hold(false);
-        StartScanAfterRewrite();
-    });
 }
 
-void DeviceController::StartScanAfterRewrite() {
-    if (stopping_) {
-        Next();
-        return;
-    }
-    // The list shows the devices as they are after the write.
-    StartScan(true, ListChange::Command);
-}
-
-// The same flow as F9's, bound to the device's identity and place; only no
-// box opens: what a box would say goes to the journal.
-void DeviceController::StartStationRewrite(const DeviceEntry& device) {
-    SetState(ControllerState::Rewriting);
-    deviceWork_ = true;
-    roadUnderWay_ = RewriteRoad::Station;
-    worker_->Post(
-        [this, device, known = account_.Scan(), waitMs = returnWaitMs_, settleMs = settleMs_] {
-            NoMessages messages;
-            WorkerSteps steps(*this);
-            RewriteFlow flow(d2xx_, wait_.get(), waitMs);
-            flow.SetSettleMs(settleMs);
-            RewriteFlow::Options options;
-            options.RetryWhereItIs = true;
-            FlowResult result = flow.Run(device, known, messages, steps, options);
-            // Found again at another index, it is still the device queued.
-            result.Device.Id = device.Id;
-            ToOwner([this, result] { StationRewriteDone(result); });
-        });
-}
-
-void DeviceController::StationRewriteDone(const FlowResult& result) {
+void DeviceController::RewritesDone(const BatchReport& report, const RewritePolicy& policy) {
     deviceWork_ = false;
-    roadUnderWay_.reset();
-    Conclude(result, RewriteRoad::Station);
-    if (stopping_) {
-        Next();
-        return;
-    }
-    // Only this device changed: the others are not read again, and it is
-    // read only if the look did not just read it back.
-    SetState(ControllerState::Scanning);
-    ScanResult known = account_.Scan();
-    if (!result.Device.Place.empty() && !result.Back)
-        std::erase_if(known.Entries,
-                      [&](const DeviceEntry& e) { return e.Place == result.Device.Place; });
-    worker_->Post([this, known] {
-        ScanResult now = ScanDevices(d2xx_, known);
-        const std::uint32_t withoutAccess = audit_ != nullptr ? audit_->DevicesWithoutAccess() : 0;
-        ToOwner([this, now = std::move(now), withoutAccess]() mutable {
-            ScanDone(std::move(now), withoutAccess, ListChange::Bus);
-        });
-    });
-}
-
-void DeviceController::StartBatch(std::vector<DeviceEntry> devices) {
-    SetState(ControllerState::Batch);
-    deviceWork_ = true;
-    roadUnderWay_ = RewriteRoad::Batch;
-    cancel_ = false;
-    batchLeft_ = devices.size();
-    view_->BatchStarted(devices.size());
-    worker_->Post([this, devices = std::move(devices), known = account_.Scan(),
-                   waitMs = returnWaitMs_, settleMs = settleMs_] {
-        WorkerBatchSink sink(*this);
-        BatchRewrite batch(d2xx_, devices, wait_.get(), waitMs, &known);
-        batch.SetSettleMs(settleMs);
-        const BatchReport report = batch.Run(sink);
-        ToOwner([this, report] { BatchDone(report); });
-    });
-}
-
-void DeviceController::BatchDone(const BatchReport& report) {
-    deviceWork_ = false;
-    roadUnderWay_.reset();
+    road_.reset();
     batchLeft_ = 0;
+    const FlowResult* single = policy.Road == RewriteRoad::Single && !report.Outcomes.empty()
+                                   ? &report.Outcomes.front().Flow
+                                   : nullptr;
+    if (single != nullptr)
+        view_->RewriteDone(!single->Failed());
     if (stopping_) {
         Next();
         return;
     }
-    Hold(true);
-    view_->BatchFinished(report, [this, alive = alive_] {
+    const auto refresh = [this, policy, alive = alive_] {
         if (!*alive)
             return;
         Hold(false);
-        StartScanAfterRewrite();
-    });
+        RefreshAfterRewrites(policy);
+    };
+    if (policy.Road == RewriteRoad::Batch) {
+        status_.BatchOutcome(BatchSummary::Of(report).Text(), report.Outcomes.size(),
+                             std::chrono::system_clock::now());
+        StatusChanged();
+        // The report is the batch's last word: the list is read again once
+        // the user has read it.
+        Hold(true);
+        view_->BatchFinished(report, refresh);
+        return;
+    }
+    if (single != nullptr) {
+        const OutcomeTexts texts = OutcomeTexts::Of(*single);
+        if (!texts.Message.empty()) {
+            Hold(true);
+            view_->ShowMessage(texts.Message, refresh);
+            return;
+        }
+    }
+    RefreshAfterRewrites(policy);
+}
+
+void DeviceController::RefreshAfterRewrites(const RewritePolicy& policy) {
+    if (stopping_) {
+        Next();
+        return;
+    }
+    // The list shows the devices as they are after the rewrites: those
+    // read as they came back, and whatever else changed.
+    StartScan(ScanKind::AfterRewrites, policy.Refresh);
 }

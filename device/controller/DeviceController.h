@@ -2,15 +2,18 @@
 #include "device/account/DeviceAccount.h"
 #include "device/controller/ControllerView.h"
 #include "device/controller/DeviceWorker.h"
+#include "device/controller/StatusLine.h"
 #include "device/d2xx/D2xxApi.h"
 #include "device/d2xx/DeviceChangeSink.h"
 #include "device/rewrite/ReturnWait.h"
 #include "device/rewrite/RewriteFlow.h"
+#include "device/rewrite/RewritePolicy.h"
 #include "device/scan/DeviceScan.h"
 #include "device/station/Journal.h"
 #include "device/station/StationMode.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -102,6 +105,9 @@ public:
     // ids the account gave them.
     void Rewrite(DeviceId device);
     void RewriteBatch(std::vector<DeviceId> devices);
+    // The journal was copied whole, or its first `lines` saved to `path`.
+    void JournalCopied() { journal_.Copied(); }
+    void JournalSaved(std::size_t lines, const std::string& path) { journal_.Saved(lines, path); }
     // A device whose product id was erased, given back `productId`, one of
     // the family's: rewritten as F9 rewrites, on F9's road, with that
     // product id in place of 0.  The core refuses, with a message and
@@ -141,8 +147,19 @@ public:
     std::size_t StationQueued() const { return station_.Queued(); }
     // The road of the rewrite under way; none when no device is written or
     // awaited.
-    std::optional<RewriteRoad> RoadUnderWay() const { return roadUnderWay_; }
+    std::optional<RewriteRoad> RoadUnderWay() const;
     std::int64_t ReturnWaitMs() const { return returnWaitMs_; }
+    // What the status bar's panel shows now: the job under way, else the
+    // latest outcome.
+    StatusLine::Shown Status() const { return status_.At(std::chrono::steady_clock::now()); }
+    // The journal's caption: whether station mode is on or was, and what
+    // became of the journal's last copy or save while it still holds.
+    std::string JournalTitle() const;
+    // Station mode's counts once it has been on; empty before.
+    std::string StationCounts() const;
+    // The devices the backend counted but the user may not open, as the
+    // last scan's audit found them.
+    std::uint32_t WithoutAccess() const { return withoutAccess_; }
     // The list as the last scan found it, with devices back from their
     // cycles at their new addresses.
     const ScanResult& Listed() const { return account_.Scan(); }
@@ -156,27 +173,22 @@ private:
     struct RefreshCommand {
         bool Full = false;
     };
+    // Every rewrite, whatever road it comes by: F9's device (or its
+    // restore), a batch's devices, station mode's device.
     struct RewriteCommand {
-        DeviceId Device = 0;
-    };
-    struct BatchCommand {
         std::vector<DeviceId> Devices;
-    };
-    struct RestoreCommand {
-        DeviceId Device = 0;
-        std::uint16_t ProductId = 0;
+        RewritePolicy Policy;
+        std::optional<std::uint16_t> RestoreTo;
     };
     struct StationOnCommand {};
     struct JobCommand {
         Job Run;
     };
-    using Command = std::variant<RefreshCommand, RewriteCommand, BatchCommand, StationOnCommand,
-                                 JobCommand, RestoreCommand>;
+    using Command = std::variant<RefreshCommand, RewriteCommand, StationOnCommand, JobCommand>;
 
     class WorkerWait;
     class WorkerMessages;
-    class WorkerSteps;
-    class WorkerBatchSink;
+    class WorkerSink;
 
     void Submit(Command command);
     void Start(Command command);
@@ -197,22 +209,29 @@ private:
     // A box waits for the user (or no more); on the owner's thread.
     void Hold(bool holding);
 
-    void StartScan(bool full, ListChange change);
+    // How much a scan reads again: everything (F5), or only what is not
+    // at a place where the account read it (a change on the bus, the end
+    // of a rewrite, when its rewritten devices were read as they came back).
+    enum class ScanKind { Full, Changed, AfterRewrites };
+    void StartScan(ScanKind kind, ListChange change);
     void ScanDone(ScanResult result, std::uint32_t withoutAccess, ListChange change);
-    // `restoreTo`: a restore (RestoreProduct) to that product id.
-    void StartRewrite(const DeviceEntry& device,
-                      std::optional<std::uint16_t> restoreTo = std::nullopt);
-    void RewriteDone(const FlowResult& result);
-    void StartScanAfterRewrite();
-    void StartStationRewrite(const DeviceEntry& device);
-    void StationRewriteDone(const FlowResult& result);
-    void StartBatch(std::vector<DeviceEntry> devices);
-    void BatchDone(const BatchReport& report);
-    // The one end of every rewrite that ran, whatever road it came by: the
-    // account's record, the device's row, station mode's line and counts.
+
+    // The one road of every rewrite: started, each device told as it goes,
+    // each one's end (Conclude), the road's end and the refresh after it.
+    void StartRewrites(const RewriteCommand& command);
+    // The one end of every device's rewrite that ran: the account's record,
+    // the device's row, the status bar, station mode's line and counts.
     void Conclude(const FlowResult& result, RewriteRoad road);
+    void RewritesDone(const BatchReport& report, const RewritePolicy& policy);
+    void RefreshAfterRewrites(const RewritePolicy& policy);
+    // A message the user is to read about the device under way, shown
+    // before its rewrite has ended: its outcome is known from it.
+    void MessageShown(bool failure);
     // A device's row, from the account.
     void Active(DeviceId id, DeviceActivity activity);
+    // Station mode's events become lines of the journal.
+    void Journalize(const std::vector<StationMode::Event>& events);
+    void StatusChanged();
 
     D2xxApi& d2xx_;
     ControllerView* view_;
@@ -245,7 +264,7 @@ private:
     // rewrite's job (F9's, a batch's, station mode's) is under way.
     int holds_ = 0;
     bool deviceWork_ = false;
-    std::optional<RewriteRoad> roadUnderWay_;
+    std::optional<RewritePolicy> road_;
     // The batch's devices not yet started, as far as the owner has heard.
     std::size_t batchLeft_ = 0;
     // Whatever the owner runs for this controller checks it first.  Never
@@ -255,4 +274,12 @@ private:
     // Stopped and joined first (Shutdown): its jobs use the members above.
     std::unique_ptr<DeviceWorker> worker_;
     std::unique_ptr<WorkerWait> wait_;
+    StatusLine status_;
+    // The device whose rewrite is under way, as the road listed it.
+    std::optional<DeviceEntry> underWay_;
+    // Devices rewritten since the last scan that did not come back to be
+    // read: the refresh after the rewrites reads them again.
+    std::vector<DeviceId> reread_;
+    bool stationWasOn_ = false;
+    std::uint32_t withoutAccess_ = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "device/d2xx/DeviceAccess.h"
 #include "device/rewrite/DoProgDevice.h"
+#include "device/scan/KnownList.h"
 #include "device/texts/MessageSink.h"
 
 #include <algorithm>
@@ -25,9 +26,10 @@ std::size_t BatchReport::Count(BatchOutcome::Result result) const {
 }
 
 BatchRewrite::BatchRewrite(D2xxApi& d2xx, std::vector<DeviceEntry> devices, ReturnWait* wait,
-                           std::int64_t returnWaitMs, const ScanResult* known)
-    : d2xx_(d2xx), flow_(d2xx, wait, returnWaitMs), devices_(std::move(devices)),
-      awaits_(wait != nullptr) {
+                           std::int64_t returnWaitMs, const ScanResult* known,
+                           MessageSink* messages, RewriteFlow::Options options)
+    : d2xx_(d2xx), flow_(d2xx, wait, returnWaitMs), messages_(messages), options_(options),
+      devices_(std::move(devices)), awaits_(wait != nullptr) {
     for (const DeviceEntry& device : devices_)
         indices_.push_back(device.DeviceIndex);
     if (known != nullptr) {
@@ -64,7 +66,9 @@ class BatchSteps : public FlowSteps {
 public:
     BatchSteps(BatchSink& sink, std::size_t position, std::size_t count)
         : sink_(sink), position_(position), count_(count) {}
-    void Rewriting(const DeviceEntry&) override {}
+    void Rewriting(const DeviceEntry& device) override {
+        sink_.DeviceRewriting(position_, count_, device);
+    }
     void Reconnecting(const DeviceEntry& device) override {
         sink_.DeviceReconnecting(position_, count_, device);
     }
@@ -82,30 +86,20 @@ BatchOutcome BatchRewrite::RewriteOne(std::size_t position, BatchSink& sink) {
     // others' indexes for good: every later device is found again first.
     if (awaits_ && cycled_)
         Relocate(position);
-    NoMessages messages;
+    NoMessages none;
     BatchSteps steps(sink, position, devices_.size());
-    const auto attempt = [&] {
-        DeviceEntry now = devices_[position];
-        now.DeviceIndex = indices_[position];
-        return flow_.Run(now, known_, messages, steps, {});
-    };
-    FlowResult flow = attempt();
-    // A rewrite that stopped before anything reached the chip may only have
-    // met a device plugged in or out: worth one more try where it is now.
-    // Not one refused for an identity it cannot write back: that was its
-    // own device, and the next try would refuse it again.  With devices
-    // away after their cycle, the index may have named another device and
-    // name this one again by now.
-    // Nor one refused as listed (not opened at the scan, its product id
-    // erased): that is what the user's list said of it, not a stale index.
-    if (!flow.Outcome.Rewritten() && !flow.Outcome.ReachedChip &&
-        flow.Outcome.FailedStep != RewriteStep::Unwritable &&
-        flow.Outcome.FailedStep != RewriteStep::Refused) {
-        const std::int32_t tried = indices_[position];
-        const bool found = Relocate(position);
-        if (indices_[position] != tried || (found && cycled_))
-            flow = attempt();
-    }
+    DeviceEntry now = devices_[position];
+    now.DeviceIndex = indices_[position];
+    // With devices away after their cycle, the index may have named
+    // another device and name this one again by now.
+    RewriteFlow::Options options = options_;
+    options.RetryAtSameIndex = options.RetryWhereItIs && awaits_ && cycled_;
+    const FlowResult flow =
+        flow_.Run(now, known_, messages_ != nullptr ? *messages_ : none, steps, options);
+    indices_[position] = flow.Device.DeviceIndex;
+    // The look that found this device again tells where the later ones are.
+    if (flow.Looked)
+        Relocate(position + 1, *flow.Looked);
     if (flow.Outcome.Cycle == Reenumeration::Started)
         cycled_ = true;
 
@@ -119,18 +113,18 @@ BatchOutcome BatchRewrite::RewriteOne(std::size_t position, BatchSink& sink) {
         outcome.Flow.Verdict = ReturnVerdict::InOrder;
     ApplyVerdict(outcome, outcome.Flow.Verdict);
     // The list the next device is looked for in: this one where it is now.
-    if (flow.Back && !flow.Device.Place.empty()) {
-        std::erase_if(known_.Entries,
-                      [&](const DeviceEntry& e) { return e.Place == flow.Device.Place; });
-        known_.Entries.push_back(*flow.Back);
-    }
+    if (flow.Back)
+        KnownList::Replace(known_, flow.Device, *flow.Back);
     return outcome;
 }
 
 // One scan for every device still to come.  Devices at a place the batch
 // knows are not read again: the rewrite reads and checks each one anyway.
 bool BatchRewrite::Relocate(std::size_t from) {
-    const ScanResult now = ScanDevices(d2xx_, known_);
+    return Relocate(from, ScanDevices(d2xx_, known_));
+}
+
+bool BatchRewrite::Relocate(std::size_t from, const ScanResult& now) {
     if (!now.Success)
         return false;
     // By place where the backend tells places, as the rewrite holds each

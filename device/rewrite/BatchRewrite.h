@@ -38,10 +38,13 @@ struct BatchReport {
 // counts as failed.
 void ApplyVerdict(BatchOutcome& outcome, ReturnVerdict verdict);
 
-// Rewrites several listed devices one after another, each through the same
-// flow as a single rewrite (RewriteFlow) and bound to its own entry's
-// identity.  The failing step's message is collected for the report rather
-// than shown.  A cancel takes effect between devices only.
+// Rewrites listed devices one after another, each through the one flow of
+// a rewrite (RewriteFlow) and bound to its own entry's identity: the road
+// of every rewrite, F9's single device and station mode's too, which differ
+// only in where their messages go and whether a rewrite that met a device
+// plugged in or out is tried again where the device is now (the flow's
+// options).  Without a message sink the failing step's message is only
+// collected for the report.  A cancel takes effect between devices only.
 //
 // With a ReturnWait, each device cycled after its rewrite is awaited before
 // the next one is started, and the devices after a cycle are found by place
@@ -54,9 +57,19 @@ class BatchRewrite {
 public:
     // `known`: the scan the devices were listed by; by default the devices
     // themselves.  `wait`: null leaves cycled devices to the caller.
+    // `messages`: where each failing step's message is shown as it comes;
+    // null for none.  `options`: the flow's for every device; by default a
+    // batch's, which tries a device again where it is now.
     BatchRewrite(D2xxApi& d2xx, std::vector<DeviceEntry> devices, ReturnWait* wait = nullptr,
                  std::int64_t returnWaitMs = RewriteFlow::DefaultReturnWaitMs,
-                 const ScanResult* known = nullptr);
+                 const ScanResult* known = nullptr, MessageSink* messages = nullptr,
+                 RewriteFlow::Options options = BatchOptions());
+
+    static RewriteFlow::Options BatchOptions() {
+        RewriteFlow::Options options;
+        options.RetryWhereItIs = true;
+        return options;
+    }
 
     BatchReport Run(BatchSink& sink);
     // How long a device still listed as before its cycle is taken for not
@@ -65,11 +78,14 @@ public:
 
 private:
     BatchOutcome RewriteOne(std::size_t position, BatchSink& sink);
-    // Whether the device at `from` was found.
+    // Whether the device at `from` was found, in a fresh look or in `now`.
     bool Relocate(std::size_t from);
+    bool Relocate(std::size_t from, const ScanResult& now);
 
     D2xxApi& d2xx_;
     RewriteFlow flow_;
+    MessageSink* messages_;
+    RewriteFlow::Options options_;
     std::vector<DeviceEntry> devices_;  // as the caller listed them
     std::vector<std::int32_t> indices_; // where each one is now, as far as known
     ScanResult known_;

@@ -15,6 +15,9 @@ public:
     virtual bool CancelRequested() = 0;
     virtual void DeviceStarting(std::size_t position, std::size_t count,
                                 const DeviceEntry& device) = 0;
+    // The device is touched now: one its listed state refuses never is.
+    virtual void DeviceRewriting(std::size_t /*position*/, std::size_t /*count*/,
+                                 const DeviceEntry& /*device*/) {}
     // Rewritten and read back, its port cycled: it is awaited.
     virtual void DeviceReconnecting(std::size_t /*position*/, std::size_t /*count*/,
                                     const DeviceEntry& /*device*/) {}

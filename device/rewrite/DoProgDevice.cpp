@@ -30,6 +30,10 @@ public:
         kept_.push_back(text);
         user_.ShowMessage(text);
     }
+    void ShowNotice(const std::string& text) override {
+        kept_.push_back(text);
+        user_.ShowNotice(text);
+    }
 
 private:
     MessageSink& user_;
@@ -243,6 +247,17 @@ FT_STATUS Rewrite::VerifyWritten(const FT_PROGRAM_DATA& written,
     // the write, never to whatever a fresh open by index would find.
     if (NeedsCycle())
         outcome_.Cycle = CyclePort(device.Handle());
+    // What the list is to show of it until it is read again: stored as
+    // written, and, where it needed to enumerate again and could not be
+    // made to, running as it was enumerated.
+    DeviceState after =
+        StateOf(read, access_.ReadChecksumBad(device.Handle()), IdentityFit::Of(written_));
+    if (!after.ChecksumBad &&
+        (outcome_.Cycle == Reenumeration::NotSupported || outcome_.Cycle == Reenumeration::Failed))
+        after.RunningDifferences =
+            RunningDifferencesOf(read, written_.Description, written_.SerialNumber,
+                                 access_.RunningConfigOf(device.Handle()));
+    outcome_.StateAfter = std::move(after);
     return FT_OK;
 }
 
@@ -302,7 +317,7 @@ RewriteOutcome Rewrite::Run() {
     // until it is plugged in again.
     // (A port cycle resets the chip, the latency timer with it.)
     if (!putBack && outcome_.Cycle != Reenumeration::Started)
-        messages_.ShowMessage(ProgramMessages::Replug);
+        messages_.ShowNotice(ProgramMessages::Replug);
     return outcome_;
 }
 

@@ -2,7 +2,6 @@
 
 #include "device/texts/CoreTexts.h"
 
-#include <algorithm>
 #include <vector>
 
 namespace {
@@ -42,40 +41,34 @@ VerdictTexts TextsOf(ReturnVerdict verdict) {
 } // namespace
 
 OutcomeTexts OutcomeTexts::Of(const FlowResult& result) {
-    OutcomeTexts texts = Told(result);
-    texts.DetailsLine = texts.Failed && texts.ReportLine != ReturnTexts::FailedLine
-                            ? std::string(ReturnTexts::FailedLine) + ": " + texts.ReportLine
-                            : texts.ReportLine;
-    return texts;
-}
-
-OutcomeTexts OutcomeTexts::Told(const FlowResult& result) {
     OutcomeTexts texts;
     texts.Failed = result.Failed();
     const std::vector<std::string>& messages = result.Outcome.Messages;
     if (!result.Outcome.Rewritten()) {
         texts.JournalLine = std::string(StationTexts::Error) + Joined(messages, " ");
         texts.ReportLine = messages.empty() ? ReturnTexts::FailedLine : Joined(messages, " ");
-        return texts;
+    } else {
+        const VerdictTexts verdict = TextsOf(result.Verdict);
+        if (verdict.Message != nullptr)
+            texts.Message = verdict.Message;
+        // A rewritten device's messages are its requests to the user.
+        std::vector<std::string> said;
+        if (texts.Failed) {
+            // Some counterfeits keep written words only until they are reset.
+            texts.JournalLine = std::string(StationTexts::Error) + verdict.JournalLine;
+            said = messages;
+            said.emplace_back(verdict.ReportLine);
+            texts.ReportLine = Joined(said, " ");
+        } else {
+            // What came of the port cycle says whether the fix took effect;
+            // a rewrite that succeeded can still have asked for a replug.
+            texts.JournalLine = verdict.JournalLine;
+            said.emplace_back(verdict.ReportLine);
+            said.insert(said.end(), messages.begin(), messages.end());
+            texts.ReportLine = Joined(said, ". ");
+        }
     }
-    const VerdictTexts verdict = TextsOf(result.Verdict);
-    if (verdict.Message != nullptr)
-        texts.Message = verdict.Message;
-    if (texts.Failed) {
-        // Some counterfeits keep written words only until they are reset.
-        texts.JournalLine = std::string(StationTexts::Error) + verdict.JournalLine;
-        std::vector<std::string> said = messages;
-        said.emplace_back(verdict.ReportLine);
-        texts.ReportLine = Joined(said, " ");
-        return texts;
-    }
-    texts.JournalLine = verdict.JournalLine;
-    // What came of the port cycle says whether the fix took effect; a
-    // rewrite that succeeded can still have asked for a replug.
-    std::vector<std::string> said{verdict.ReportLine};
-    for (const std::string& m : messages)
-        if (std::find(said.begin(), said.end(), m) == said.end())
-            said.push_back(m);
-    texts.ReportLine = Joined(said, ". ");
+    // Each failure says that it is one: it is told once.
+    texts.DetailsLine = texts.ReportLine;
     return texts;
 }

@@ -18,11 +18,8 @@ struct OutcomeTexts {
     std::string JournalLine;
     // The batch report's line for the device.
     std::string ReportLine;
-    // The device's details: its last rewrite, a failure named as such.
+    // The device's details: its last rewrite.
     std::string DetailsLine;
 
     static OutcomeTexts Of(const FlowResult& result);
-
-private:
-    static OutcomeTexts Told(const FlowResult& result);
 };

@@ -2,9 +2,10 @@
 
 #include "device/d2xx/DeviceAccess.h"
 #include "device/rewrite/DoProgDevice.h"
+#include "device/scan/KnownList.h"
 
-#include <algorithm>
 #include <chrono>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -12,8 +13,15 @@ namespace {
 // Holds a first try's messages back, for a try that may be made again.
 class HeldMessages : public MessageSink {
 public:
-    void ShowMessage(const std::string& text) override { held.push_back(text); }
-    std::vector<std::string> held;
+    void ShowMessage(const std::string& text) override { held.push_back({text, false}); }
+    void ShowNotice(const std::string& text) override { held.push_back({text, true}); }
+    void Replay(MessageSink& messages) const {
+        for (const auto& [text, notice] : held)
+            notice ? messages.ShowNotice(text) : messages.ShowMessage(text);
+    }
+
+private:
+    std::vector<std::pair<std::string, bool>> held;
 };
 
 } // namespace
@@ -21,8 +29,8 @@ public:
 RewriteFlow::RewriteFlow(D2xxApi& d2xx, ReturnWait* wait, std::int64_t returnWaitMs)
     : d2xx_(d2xx), wait_(wait), returnWaitMs_(returnWaitMs) {}
 
-std::optional<DeviceEntry> RewriteFlow::Locate(const DeviceEntry& device, const ScanResult& known) {
-    const ScanResult now = ScanDevices(d2xx_, known);
+std::optional<DeviceEntry> RewriteFlow::Locate(const DeviceEntry& device,
+                                               const ScanResult& now) const {
     if (!now.Success)
         return std::nullopt;
     const bool byPlace = DeviceAccess(d2xx_).TellsPlaces();
@@ -54,17 +62,21 @@ FlowResult RewriteFlow::Run(const DeviceEntry& listed, const ScanResult& known,
         // An identity that cannot be written back whole stays so wherever
         // the device is.
         if (!result.Outcome.Rewritten() && !result.Outcome.ReachedChip &&
-            result.Outcome.FailedStep != RewriteStep::Unwritable)
-            if (const auto now = Locate(listed, known)) {
-                again = now->DeviceIndex != result.Device.DeviceIndex;
-                if (again)
+            result.Outcome.FailedStep != RewriteStep::Unwritable &&
+            result.Outcome.FailedStep != RewriteStep::Refused) {
+            result.Looked = ScanDevices(d2xx_, known);
+            if (const auto now = Locate(listed, *result.Looked)) {
+                again = now->DeviceIndex != result.Device.DeviceIndex || options.RetryAtSameIndex;
+                if (again) {
                     result.Device = *now;
+                    result.Device.Id = listed.Id;
+                }
             }
+        }
         if (again)
             result.Outcome = rewrite(messages);
         else
-            for (const std::string& text : first.held)
-                messages.ShowMessage(text);
+            first.Replay(messages);
     }
     if (result.Outcome.Rewritten() && result.Outcome.Cycle == Reenumeration::Started &&
         wait_ != nullptr) {
@@ -73,17 +85,9 @@ FlowResult RewriteFlow::Run(const DeviceEntry& listed, const ScanResult& known,
         DeviceEntry awaited = result.Device;
         if (options.RestoreProductId)
             awaited.ProductId = *options.RestoreProductId;
+        // The device as written, at the place it was written.
         ScanResult before = known;
-        // The device as written, at the place it was written; where places
-        // are not told, the list as it stands counts its twins.
-        if (!awaited.Place.empty()) {
-            std::erase_if(before.Entries,
-                          [&](const DeviceEntry& e) { return e.Place == awaited.Place; });
-            before.Entries.push_back(awaited);
-        } else if (std::none_of(before.Entries.begin(), before.Entries.end(),
-                                [&](const DeviceEntry& e) { return SameIdentity(e, awaited); })) {
-            before.Entries.push_back(awaited);
-        }
+        KnownList::Replace(before, awaited, awaited);
         result.Back = AwaitReturn(awaited, before, result.Verdict);
         return result;
     }

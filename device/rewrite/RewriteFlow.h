@@ -17,6 +17,10 @@ struct FlowResult {
     // not back within the wait.
     std::optional<DeviceEntry> Back;
     ReturnVerdict Verdict = ReturnVerdict::InOrder;
+    // The bus as the flow looked at it to find the device again where it
+    // is now (RetryWhereItIs), when it did: it tells where the other
+    // devices are too.
+    std::optional<ScanResult> Looked;
 
     // A failed step, or a device back with its old settings.
     bool Failed() const { return !Outcome.Rewritten() || DeviceReturn::Failed(Verdict); }
@@ -53,8 +57,12 @@ public:
 
     struct Options {
         // A rewrite that stopped before anything reached the chip may only
-        // have met a device plugged in or out: once more where it is now.
+        // have met a device plugged in or out: once more where it is now,
+        // found by place and identity (Locate), if that is another index.
         bool RetryWhereItIs = false;
+        // Once more even at the same index: devices away after their port
+        // cycles may have had it name another device for a while.
+        bool RetryAtSameIndex = false;
         // A restore (RestoreDevice): the product id written in place of the
         // erased one, with which the device is awaited after its cycle.
         std::optional<std::uint16_t> RestoreProductId;
@@ -63,14 +71,16 @@ public:
     // `known`: the devices as last listed; a look reads again only what
     // is not at a known place.  A device its listed state refuses
     // (RefusalOf) is neither touched nor shown as under way: its refusal is
-    // the outcome.
+    // the outcome.  The result names the device by the listed one's id,
+    // wherever it was found.
     FlowResult Run(const DeviceEntry& listed, const ScanResult& known, MessageSink& messages,
                    FlowSteps& steps, Options options);
 
 private:
     // The device now, found by place (where the backend tells places) and
-    // identity; none when it is not found or twins cannot be told apart.
-    std::optional<DeviceEntry> Locate(const DeviceEntry& device, const ScanResult& known);
+    // identity in `now`, a fresh look at the bus; none when it is not found
+    // or twins cannot be told apart.
+    std::optional<DeviceEntry> Locate(const DeviceEntry& device, const ScanResult& now) const;
     // The device as it came back, and the verdict on its rewrite.
     std::optional<DeviceEntry> AwaitReturn(const DeviceEntry& device, const ScanResult& known,
                                            ReturnVerdict& verdict);

@@ -1,5 +1,8 @@
 #pragma once
 #include "device/d2xx/ftd2xx.h"
+#include "device/state/DeviceState.h"
+
+#include <optional>
 
 #include <string>
 #include <vector>
@@ -40,6 +43,10 @@ struct RewriteOutcome {
     // What was shown to the user, in order (UTF-8): a failure's one
     // message, or a successful rewrite's request to replug the device.
     std::vector<std::string> Messages;
+    // The device read back as written: its state then, stored as written
+    // and running as before until it is enumerated again.  None when it
+    // was not read back.
+    std::optional<DeviceState> StateAfter;
     // After a rewrite that was read back as written.
     Reenumeration Cycle = Reenumeration::NotNeeded;
 

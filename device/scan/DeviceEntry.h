@@ -29,6 +29,8 @@ struct DeviceEntry {
     // Where it is plugged in, for the user (1-2.4); empty when unknown.
     std::string UsbPort;
     DeviceId Id = 0;
+
+    bool operator==(const DeviceEntry&) const = default;
 };
 
 // Whether two entries carry the same ids and serial number: the same

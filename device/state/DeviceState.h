@@ -54,6 +54,8 @@ struct DeviceState {
     bool NotOpened() const { return Reach != DeviceReach::Opened; }
     // Neither a rewrite's nor in order: not opened, or its product id erased.
     bool StandsApart() const { return NotOpened() || ProductErased; }
+
+    bool operator==(const DeviceState&) const = default;
 };
 
 // Where `running` differs from what the device stores (`stored`, read with

@@ -91,3 +91,25 @@ std::string StationCountsText(std::size_t rewritten, std::size_t failed, std::si
     return "Авто: перепрошито " + std::to_string(rewritten) + ", ошибок " + std::to_string(failed) +
            ", в норме " + std::to_string(inOrder);
 }
+
+std::string BatchJobText(std::size_t position, std::size_t count) {
+    return "Перепрошивка " + std::to_string(position) + " из " + std::to_string(count);
+}
+
+std::string ReconnectingStageText(long long secondsLeft) {
+    return "ожидание переподключения, осталось " + std::to_string(secondsLeft) + " с";
+}
+
+std::string JobUnderWayText(const std::string& job, const std::string& device,
+                            const std::string& stage) {
+    return job + ": " + device + " — " + stage;
+}
+
+std::string OutcomeTooltipText(const std::string& outcome, const std::string& subject,
+                               const std::string& time) {
+    return outcome + " — " + subject + ", " + time;
+}
+
+std::string BatchCountText(std::size_t count) {
+    return "выбрано устройств: " + std::to_string(count);
+}

@@ -135,6 +135,9 @@ constexpr const char* NeedsReplugDetails =
     "Требует переподключения: настройки в памяти устройства те, что записывает перепрошивка, "
     "но устройство работает с прежними, пока его не подключат заново:";
 constexpr const char* Reconnecting = "Переподключается…";
+constexpr const char* Rewriting = "Перепрошивается…";
+// A row whose rewrite failed in this run, for as long as it stays.
+constexpr const char* RewriteFailed = "Ошибка перепрошивки";
 constexpr const char* CannotBeRewritten = "Не может быть перепрошито";
 constexpr const char* CannotBeRewrittenDetails =
     "Не может быть перепрошито: перепрошивка не сможет записать обратно изготовителя, описание "
@@ -156,6 +159,51 @@ constexpr const char* ProductErasedDetails =
     "сохранились; серийный номер показан как есть, пока изделие не известно. Выберите "
     "«Восстановить код изделия…» в меню «Устройства» и укажите, какое это изделие.";
 } // namespace StateTexts
+
+// The focused row's details, under the list, beside what its state says.
+namespace DetailsTexts {
+constexpr const char* SerialPort = "Последовательный порт: ";
+constexpr const char* LastRewrite = "Последняя перепрошивка: ";
+constexpr const char* NoRewriteThisRun = "Последняя перепрошивка: в этот раз не производилась";
+} // namespace DetailsTexts
+
+// The status bar's second panel: the job under way, its device and its
+// stage, else the latest outcome.
+namespace StatusTexts {
+constexpr const char* NoRewriteYet = "Прошивок не производилось";
+constexpr const char* Rewritten = ReturnTexts::InOrderLine;
+constexpr const char* RewriteFailed = ReturnTexts::FailedLine;
+constexpr const char* JobSingle = "Перепрошивка";
+constexpr const char* JobStation = "Автоматическая перепрошивка";
+constexpr const char* StageWriting = "запись…";
+} // namespace StatusTexts
+// "Перепрошивка 2 из 5": a batch's job, its device's place in it.
+std::string BatchJobText(std::size_t position, std::size_t count);
+// "ожидание переподключения, осталось 7 с"
+std::string ReconnectingStageText(long long secondsLeft);
+// "Перепрошивка: Korvel K-Link USB 979-52-252627 — запись…"
+std::string JobUnderWayText(const std::string& job, const std::string& device,
+                            const std::string& stage);
+// The outcome's tooltip: "Перепрошито успешно — Korvel K-Link USB
+// 979-52-252627, 14:05:32".
+std::string OutcomeTooltipText(const std::string& outcome, const std::string& subject,
+                               const std::string& time);
+// A batch, as the outcome's tooltip names it: "перепрошивка 3 устройств".
+std::string BatchCountText(std::size_t count);
+
+// Station mode's journal: its caption, its own lines, and what became of
+// its last copy or save.
+namespace JournalTexts {
+constexpr const char* Caption = "Журнал";
+constexpr const char* CaptionStationOn = "Журнал — автоматическая перепрошивка включена";
+constexpr const char* CaptionStationOff = "Журнал — автоматическая перепрошивка выключена";
+constexpr const char* StationTurnedOn = "Автоматическая перепрошивка включена";
+constexpr const char* StationTurnedOff = "Автоматическая перепрошивка выключена";
+constexpr const char* Copied = "Журнал скопирован";
+constexpr const char* SavedTo = "Журнал сохранён: ";
+// Before a line that tells of a failure, which is also set in its colour.
+constexpr const char* FailureMark = "✖ ";
+} // namespace JournalTexts
 
 // Why a device's identity cannot be written back whole, for its row's
 // details: "нулевой байт в серийном номере".

@@ -93,6 +93,7 @@ public:
         answered();
     }
     void RewriteDone(bool succeeded) override { Note(succeeded ? "done ok" : "done failed"); }
+    void StatusChanged() override {}
     void BatchStarted(std::size_t count) override { Note("batch " + std::to_string(count)); }
     void BatchDeviceStarting(std::size_t position, std::size_t, const DeviceEntry&) override {
         Note("batch device " + std::to_string(position + 1));

@@ -10,8 +10,9 @@ namespace {
 TEST(JournalTest, LinesAndWhatOfThemWasKept) {
     Journal journal;
     EXPECT_FALSE(journal.Unkept());
-    EXPECT_EQ(journal.Add("31.12.2026 23:59:59", "Korvel K-Link USB, 979-52-252627", "уже в норме"),
-              "31.12.2026 23:59:59  Korvel K-Link USB, 979-52-252627: уже в норме");
+    EXPECT_EQ(
+        journal.Add("31.12.2026 23:59:59", "Korvel K-Link USB, 979-52-252627", "уже в норме").Text,
+        "31.12.2026 23:59:59  Korvel K-Link USB, 979-52-252627: уже в норме");
     journal.Add("31.12.2026 23:59:59", "B", "x");
     EXPECT_TRUE(journal.Unkept());
     journal.MarkAllKept();

@@ -1,6 +1,8 @@
 #include "tests/ui/MainWindowFixture.h"
 #include "tests/device/InsightLender.h"
 #include "tests/ui/GuiThread.h"
+#include "ui/TDeviceListModel.h"
+#include "ui/TModalWindows.h"
 #include "ui/TfrmBatchConfirm.h"
 #include "ui/TfrmBatchReport.h"
 
@@ -10,6 +12,7 @@
 #include <QDialog>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTreeWidget>
 #include <QtTest>
 
 #ifdef _WIN32
@@ -44,15 +47,42 @@ bool HourglassShows() {
     return shows;
 }
 
-ModalCloser::ModalCloser(QLabel* panel1) : panel1_(panel1) {
-    connect(&timer_, &QTimer::timeout, this, &ModalCloser::CloseActive);
-    timer_.start(1);
+namespace {
+
+std::vector<ModalAnswer*>& Answers() {
+    static std::vector<ModalAnswer*> answers;
+    return answers;
 }
 
-void ModalCloser::CloseActive() {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (modal == nullptr)
-        return;
+} // namespace
+
+ModalAnswer::ModalAnswer(std::function<bool(QDialog*)> answer) : answer_(std::move(answer)) {
+    Answers().push_back(this);
+    TModalWindows::Answer(&ModalAnswer::Offer);
+}
+
+ModalAnswer::~ModalAnswer() {
+    std::erase(Answers(), this);
+    if (Answers().empty())
+        TModalWindows::Answer(nullptr);
+}
+
+void ModalAnswer::Offer(QDialog* dialog) {
+    // An answer may start or end others: each is looked up again.
+    const std::vector<ModalAnswer*> answers = Answers();
+    for (auto it = answers.rbegin(); it != answers.rend(); ++it)
+        if (std::find(Answers().begin(), Answers().end(), *it) != Answers().end() &&
+            (*it)->answer_(dialog))
+            return;
+}
+
+ModalCloser::ModalCloser(QLabel* panel1)
+    : panel1_(panel1), answer_([this](QDialog* dialog) {
+          Close(dialog);
+          return true;
+      }) {}
+
+void ModalCloser::Close(QDialog* modal) {
     SeenBox seen;
     seen.Title = modal->windowTitle();
     seen.Parent = modal->parentWidget();
@@ -70,34 +100,28 @@ void ModalCloser::CloseActive() {
             ok->click();
         else
             box->reject();
-    } else if (auto* dialog = qobject_cast<QDialog*>(modal)) {
-        Seen.push_back(seen);
-        dialog->reject();
+        return;
     }
+    Seen.push_back(seen);
+    modal->reject();
 }
 
-OnFirstModal::OnFirstModal(std::function<void(QWidget*)> handle) : handle_(std::move(handle)) {
-    connect(&timer_, &QTimer::timeout, this, [this] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (modal == nullptr || handled_)
-            return;
-        handled_ = true;
-        handle_(modal);
-    });
-    timer_.start(1);
-}
+OnFirstModal::OnFirstModal(std::function<void(QWidget*)> handle)
+    : handle_(std::move(handle)), answer_([this](QDialog* dialog) {
+          if (handled_)
+              return false;
+          handled_ = true;
+          handle_(dialog);
+          return true;
+      }) {}
 
 BatchUser::BatchUser(bool confirm, const SimulatedBus& bus, std::function<void()> atReport)
-    : confirm_(confirm), bus_(bus), atReport_(std::move(atReport)) {
-    connect(&timer_, &QTimer::timeout, this, &BatchUser::Act);
-    timer_.start(1);
-}
+    : confirm_(confirm), bus_(bus), atReport_(std::move(atReport)), answer_([this](QDialog* d) {
+          Act(d);
+          return true;
+      }) {}
 
-void BatchUser::Act() {
-    if (acting_)
-        return;
-    acting_ = true;
-    QWidget* modal = QApplication::activeModalWidget();
+void BatchUser::Act(QDialog* modal) {
     if (auto* confirmation = qobject_cast<TfrmBatchConfirm*>(modal)) {
         Question = confirmation->lblQuestion->text();
         for (int i = 0; i < confirmation->lvDevices->topLevelItemCount(); ++i) {
@@ -117,7 +141,6 @@ void BatchUser::Act() {
         BoxesUnderHourglass += HourglassShows() ? 1 : 0;
         box->button(QMessageBox::Ok)->click();
     }
-    acting_ = false;
 }
 
 void MainWindowFixture::Create(bool withPlaces, bool demo) {
@@ -141,7 +164,7 @@ void MainWindowFixture::Create(bool withPlaces, bool demo) {
     program = std::make_unique<TProgram>(*view, parts);
     window = &program->MainWindow();
     bus.SetChangeSink(&program->Controller());
-    list = window->findChild<QTreeWidget*>(QStringLiteral("lvDevices"));
+    list = window->findChild<QTreeView*>(QStringLiteral("lvDevices"));
     panel0 = window->findChild<QLabel*>(QStringLiteral("pnlStatus0"));
     panel1 = window->findChild<QLabel*>(QStringLiteral("pnlStatus1"));
     QVERIFY(list && panel0 && panel1);
@@ -201,35 +224,91 @@ QAction* MainWindowFixture::Action(const char* name) {
     return window->findChild<QAction*>(QLatin1String(name));
 }
 
-QStringList MainWindowFixture::Rows() const {
-    QStringList rows;
-    for (int i = 0; i < list->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem* row = list->topLevelItem(i);
-        rows << row->text(0) + " | " + row->text(1) + " | " + QString::number(IndexOf(*row));
-    }
-    return rows;
+int MainWindowFixture::RowCount() const {
+    return list->model()->rowCount();
 }
 
-int MainWindowFixture::IndexOf(const QTreeWidgetItem& row) const {
-    const DeviceEntry* device =
-        window->Controller().Account().Find(row.data(0, Qt::UserRole).toULongLong());
+QString MainWindowFixture::Cell(int row, int column) const {
+    return list->model()->index(row, column).data().toString();
+}
+
+RowState::Kind MainWindowFixture::KindAt(int row) const {
+    return static_cast<RowState::Kind>(
+        list->model()->index(row, 0).data(TDeviceListModel::RowKindRole).toInt());
+}
+
+bool MainWindowFixture::FailureMarkAt(int row) const {
+    return list->model()->index(row, 0).data(TDeviceListModel::FailureMarkRole).toBool();
+}
+
+DeviceId MainWindowFixture::IdAt(int row) const {
+    return list->model()->index(row, 0).data(TDeviceListModel::DeviceIdRole).toULongLong();
+}
+
+int MainWindowFixture::IndexOf(int row) const {
+    const DeviceEntry* device = window->Controller().Account().Find(IdAt(row));
     return device != nullptr ? device->DeviceIndex : -1;
 }
 
+QStringList MainWindowFixture::Rows() const {
+    QStringList rows;
+    for (int i = 0; i < RowCount(); ++i)
+        rows << Cell(i, 0) + " | " + Cell(i, 1) + " | " + QString::number(IndexOf(i));
+    return rows;
+}
+
 int MainWindowFixture::CurrentRow() const {
-    return list->currentItem() ? list->indexOfTopLevelItem(list->currentItem()) : -1;
+    return list->currentIndex().isValid() ? list->currentIndex().row() : -1;
+}
+
+QList<int> MainWindowFixture::SelectedRows() const {
+    QList<int> rows;
+    for (int i = 0; i < RowCount(); ++i)
+        if (list->selectionModel()->isRowSelected(i))
+            rows << i;
+    return rows;
+}
+
+void MainWindowFixture::Choose(int row) {
+    list->selectionModel()->setCurrentIndex(list->model()->index(row, 0),
+                                            QItemSelectionModel::ClearAndSelect |
+                                                QItemSelectionModel::Rows);
+}
+
+void MainWindowFixture::SetCurrent(int row) {
+    list->setCurrentIndex(list->model()->index(row, 0));
+}
+
+void MainWindowFixture::SetSelected(int row, bool selected) {
+    const QModelIndex at = list->model()->index(row, 0);
+    list->selectionModel()->select(
+        at, (selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect) |
+                QItemSelectionModel::Rows);
+}
+
+QString MainWindowFixture::ToolTipAt(int row, int column) const {
+    return list->model()->index(row, column).data(Qt::ToolTipRole).toString();
+}
+
+QImage MainWindowFixture::IconAt(int row) const {
+    return list->model()
+        ->index(row, TDeviceListModel::StateColumn)
+        .data(Qt::DecorationRole)
+        .value<QIcon>()
+        .pixmap(16, 16)
+        .toImage();
 }
 
 QStringList MainWindowFixture::Descriptions() const {
     QStringList texts;
-    for (int i = 0; i < list->topLevelItemCount(); ++i)
-        texts << list->topLevelItem(i)->text(0);
+    for (int i = 0; i < RowCount(); ++i)
+        texts << Cell(i, 0);
     return texts;
 }
 
 QString MainWindowFixture::SelectedDescription() const {
-    const QList<QTreeWidgetItem*> selected = list->selectedItems();
-    return selected.size() == 1 ? selected[0]->text(0) : QString();
+    const QList<int> selected = SelectedRows();
+    return selected.size() == 1 ? Cell(selected[0], 0) : QString();
 }
 
 int MainWindowFixture::Scans(std::size_t from) const {

@@ -5,13 +5,17 @@
 #include "device/rewrite/DoProgDevice.h"
 #include "ui/TfrmMain.h"
 
+#include "device/account/RowState.h"
+
 #include <QAction>
+#include <QDialog>
+#include <QImage>
 #include <QLabel>
+#include <QList>
 #include <QMessageBox>
 #include <QObject>
 #include <QStringList>
-#include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <cstddef>
 #include <cstdint>
@@ -52,37 +56,55 @@ struct SeenBox {
     bool Hourglass = false;
 };
 
+// Answers the modal windows the main window opens while it lives, through
+// the window's own opener (TModalWindows::Answer), as they show: no timer,
+// no polling.  Each window goes to the answers alive, the newest first,
+// until one deals with it.
+class ModalAnswer {
+public:
+    // `answer`: true once it has dealt with the window.
+    explicit ModalAnswer(std::function<bool(QDialog*)> answer);
+    ~ModalAnswer();
+    ModalAnswer(const ModalAnswer&) = delete;
+    ModalAnswer& operator=(const ModalAnswer&) = delete;
+
+private:
+    static void Offer(QDialog* dialog);
+
+    std::function<bool(QDialog*)> answer_;
+};
+
 // Closes every modal window that comes up while it lives, the way a user
 // presses OK, and remembers each one.
-class ModalCloser : public QObject {
+class ModalCloser {
 public:
     explicit ModalCloser(QLabel* panel1);
     std::vector<SeenBox> Seen;
 
 private:
-    void CloseActive();
+    void Close(QDialog* modal);
 
     QLabel* panel1_;
-    QTimer timer_;
+    ModalAnswer answer_;
 };
 
 // Runs `handle` once, inside the first modal window that comes up while it
 // lives, which stays open until `handle` closes it.
-class OnFirstModal : public QObject {
+class OnFirstModal {
 public:
     explicit OnFirstModal(std::function<void(QWidget*)> handle);
     bool Handled() const { return handled_; }
 
 private:
     std::function<void(QWidget*)> handle_;
-    QTimer timer_;
     bool handled_ = false;
+    ModalAnswer answer_;
 };
 
 // Goes through a batch's windows as the user does: "Перепрошить" or
 // "Отмена" in the confirmation, reads the report and closes it, and notes
 // and closes any message box (there should be none).
-class BatchUser : public QObject {
+class BatchUser {
 public:
     BatchUser(bool confirm, const SimulatedBus& bus, std::function<void()> atReport = {});
     QString Question;
@@ -94,13 +116,12 @@ public:
     int BoxesUnderHourglass = 0;
 
 private:
-    void Act();
+    void Act(QDialog* modal);
 
     bool confirm_;
     const SimulatedBus& bus_;
     std::function<void()> atReport_;
-    QTimer timer_;
-    bool acting_ = false;
+    ModalAnswer answer_;
 };
 
 // A backend's word on devices the user may not open.
@@ -130,7 +151,7 @@ protected:
     // system's word on the bus: the bus itself tells of its changes.
     std::unique_ptr<TProgram> program;
     TfrmMain* window = nullptr;
-    QTreeWidget* list = nullptr;
+    QTreeView* list = nullptr;
     QLabel* panel0 = nullptr;
     QLabel* panel1 = nullptr;
 
@@ -161,10 +182,27 @@ protected:
     // F9 with nothing to rewrite: no device call, no message, no outcome.
     void F9DoesNothing();
     QAction* Action(const char* name);
+    // The list's rows, as the window's model gives them.
+    int RowCount() const;
+    QString Cell(int row, int column) const;
+    // What a row shows, as the core decided it (its model's role).
+    RowState::Kind KindAt(int row) const;
+    bool FailureMarkAt(int row) const;
+    DeviceId IdAt(int row) const;
     // The device index of a row's device, as the controller lists it now.
-    int IndexOf(const QTreeWidgetItem& row) const;
+    int IndexOf(int row) const;
+    // "description | serial | index" of every row.
     QStringList Rows() const;
     int CurrentRow() const;
+    QList<int> SelectedRows() const;
+    // The row made the focused one, and the only one selected, as a click.
+    void Choose(int row);
+    // The row made the focused one as the list's own setCurrentIndex does.
+    void SetCurrent(int row);
+    void SetSelected(int row, bool selected);
+    QString ToolTipAt(int row, int column = 0) const;
+    // The state column's image, as the list draws it.
+    QImage IconAt(int row) const;
     QStringList Descriptions() const;
     QString SelectedDescription() const;
     int Scans(std::size_t from) const;

@@ -108,11 +108,11 @@ private slots:
 
         menu->PlugActions.at(kind)->trigger();
         QTRY_COMPARE(panel0->text(), QStringLiteral("Устройств: 1"));
-        QTRY_COMPARE(list->topLevelItemCount(), 1);
+        QTRY_COMPARE(RowCount(), 1);
         if (!listed.isEmpty())
-            QCOMPARE(list->topLevelItem(0)->text(2), listed);
+            QCOMPARE(Cell(0, 2), listed);
 
-        list->setCurrentItem(list->topLevelItem(0));
+        SetCurrent(0);
         ModalCloser closer(panel1);
         Press(Qt::Key_F9);
         QStringList seen;
@@ -122,7 +122,7 @@ private slots:
         QCOMPARE(seen, message.isEmpty() ? QStringList() : QStringList{message});
         QCOMPARE(panel1->text(), outcome);
         if (!rewritten.isEmpty())
-            QTRY_COMPARE(list->topLevelItem(0)->text(2), rewritten);
+            QTRY_COMPARE(Cell(0, 2), rewritten);
     }
 
     // The focused device leaves the bus and the list, the others stay;
@@ -133,22 +133,22 @@ private slots:
         QVERIFY(!menu->actUnplugFocused->isEnabled());
         for (DemoKind kind : {DemoKind::NeedsRewrite, DemoKind::InOrder, DemoKind::Counterfeit})
             menu->PlugActions.at(static_cast<int>(kind))->trigger();
-        QTRY_COMPARE(list->topLevelItemCount(), 3);
-        const QString kept[] = {list->topLevelItem(0)->text(1), list->topLevelItem(2)->text(1)};
-        list->setCurrentItem(list->topLevelItem(1));
+        QTRY_COMPARE(RowCount(), 3);
+        const QString kept[] = {Cell(0, 1), Cell(2, 1)};
+        SetCurrent(1);
         QVERIFY(menu->actUnplugFocused->isEnabled());
 
         menu->actUnplugFocused->trigger();
-        QTRY_COMPARE(list->topLevelItemCount(), 2);
-        QCOMPARE(list->topLevelItem(0)->text(1), kept[0]);
-        QCOMPARE(list->topLevelItem(1)->text(1), kept[1]);
+        QTRY_COMPARE(RowCount(), 2);
+        QCOMPARE(Cell(0, 1), kept[0]);
+        QCOMPARE(Cell(1, 1), kept[1]);
         QCOMPARE(BusAtRest().Size(), std::size_t{2});
 
         // Several selected: every one of them goes.
         for (int i = 0; i < 2; ++i)
-            list->topLevelItem(i)->setSelected(true);
+            SetSelected(i, true);
         menu->actUnplugFocused->trigger();
-        QTRY_COMPARE(list->topLevelItemCount(), 0);
+        QTRY_COMPARE(RowCount(), 0);
         QCOMPARE(BusAtRest().Size(), std::size_t{0});
     }
 };

@@ -12,7 +12,7 @@
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QtTest>
 
 #include <memory>
@@ -67,26 +67,27 @@ private slots:
             TfrmMain& window = program.MainWindow();
             window.show();
             QVERIFY(QTest::qWaitForWindowExposed(&window));
-            auto* list = window.findChild<QTreeWidget*>(QStringLiteral("lvDevices"));
+            auto* list = window.findChild<QTreeView*>(QStringLiteral("lvDevices"));
             auto* count = window.findChild<QLabel*>(QStringLiteral("pnlStatus0"));
             QVERIFY(list != nullptr && count != nullptr);
             // The first scan runs on the window's worker; the stand-in's
             // bus is changed only once it is idle.
             QTRY_VERIFY(!window.Busy());
-            QCOMPARE(list->topLevelItemCount(), 1);
+            QCOMPARE(list->model()->rowCount(), 1);
 
             ClearTransfers();
             StandInUsb::Plug(FamilyChip(1, 0xE3B0, "Korvel B", "KV000456"));
-            QTRY_VERIFY(list->topLevelItemCount() == 2 && !window.Busy());
-            QCOMPARE(list->topLevelItem(0)->text(0), QStringLiteral("Korvel B"));
-            QCOMPARE(list->selectedItems().size(), 1);
-            QCOMPARE(list->selectedItems()[0]->text(0), QStringLiteral("Korvel A"));
+            QTRY_VERIFY(list->model()->rowCount() == 2 && !window.Busy());
+            QCOMPARE(list->model()->index(0, 0).data().toString(), QStringLiteral("Korvel B"));
+            const QModelIndexList selected = list->selectionModel()->selectedRows();
+            QCOMPARE(selected.size(), 1);
+            QCOMPARE(selected[0].data().toString(), QStringLiteral("Korvel A"));
             QCOMPARE(count->text(), QStringLiteral("Устройств: 3"));
             QCOMPARE(TransferCounts(), (QList<std::size_t>{0, 0, 64}));
 
             ClearTransfers();
             StandInUsb::Unplug(2);
-            QTRY_VERIFY(list->topLevelItemCount() == 1 && !window.Busy());
+            QTRY_VERIFY(list->model()->rowCount() == 1 && !window.Busy());
             QCOMPARE(count->text(), QStringLiteral("Устройств: 2"));
             QCOMPARE(TransferCounts(), (QList<std::size_t>{0, 0}));
             for (const StandInUsb::Device& d : StandInUsb::Devices())

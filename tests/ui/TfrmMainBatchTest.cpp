@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QtTest>
 
 #include <chrono>
@@ -56,12 +57,12 @@ private slots:
         Create();
         Show();
         const QStringList listed = {
-            list->topLevelItem(0)->text(0) + " | " + list->topLevelItem(0)->text(1),
-            list->topLevelItem(1)->text(0) + " | " + list->topLevelItem(1)->text(1),
-            list->topLevelItem(2)->text(0) + " | " + list->topLevelItem(2)->text(1),
+            Cell(0, 0) + " | " + Cell(0, 1),
+            Cell(1, 0) + " | " + Cell(1, 1),
+            Cell(2, 0) + " | " + Cell(2, 1),
         };
         QTest::keyClick(list, Qt::Key_A, Qt::ControlModifier);
-        QCOMPARE(list->selectedItems().size(), 3);
+        QCOMPARE(SelectedRows().size(), 3);
 
         // Each open: under the hourglass, and with the progress window up.
         // The batch's opens come on its own thread: the cursor and the
@@ -89,7 +90,7 @@ private slots:
         for (int i = 0; i < 3; ++i)
             report << QStringLiteral("✔ %1. %2 (%3): Перепрошито успешно")
                           .arg(i + 1)
-                          .arg(list->topLevelItem(i)->text(0), list->topLevelItem(i)->text(1));
+                          .arg(Cell(i, 0), Cell(i, 1));
         QCOMPARE(user.Report, report);
         QCOMPARE(panel1->text(), QStringLiteral("Перепрошито успешно: 3 из 3"));
         for (const std::size_t i : {0, 2, 3})
@@ -106,7 +107,7 @@ private slots:
         QCOMPARE(opens.mid(0, opens.size() - 4),
                  QStringList(opens.size() - 4, QStringLiteral("hourglass, progress")));
         QVERIFY(QApplication::overrideCursor() == nullptr);
-        QCOMPARE(list->selectedItems().size(), 3);
+        QCOMPARE(SelectedRows().size(), 3);
         QCOMPARE(window->focusWidget(), list);
     }
 
@@ -126,9 +127,9 @@ private slots:
         Create();
         Show();
         QTest::keyClick(list, Qt::Key_A, Qt::ControlModifier);
-        QCOMPARE(list->selectedItems().size(), 3);
-        const QString blocked = list->topLevelItem(2)->text(0) + QStringLiteral(" (") +
-                                list->topLevelItem(2)->text(1) + QStringLiteral(")");
+        QCOMPARE(SelectedRows().size(), 3);
+        const QString blocked =
+            Cell(2, 0) + QStringLiteral(" (") + Cell(2, 1) + QStringLiteral(")");
         const Ft232rImage blockedBefore = bus.Device(2).Eeprom;
 
         QString question, leftOut;
@@ -161,7 +162,7 @@ private slots:
         QCOMPARE(user->Report.size(), 2);
         QVERIFY(user->Report[0].startsWith(
             QStringLiteral("✔ 1. Korvel K-Port USB (%1), ttyUSB0, USB-порт 1-2: ")
-                .arg(list->topLevelItem(0)->text(1))));
+                .arg(Cell(0, 1))));
         QVERIFY(user->Report[1].startsWith(QStringLiteral("✔ 2. Korvel K-Port USB (")));
         QCOMPARE(panel1->text(), QStringLiteral("Перепрошито успешно: 2 из 2"));
     }
@@ -196,11 +197,11 @@ private slots:
         QCOMPARE(panel1->text(), QStringLiteral("ОШИБКА перепрошивки: 1 из 4"));
         QVERIFY(user.Boxes.isEmpty());
         // The three back are listed, still selected at their new addresses.
-        QCOMPARE(list->topLevelItemCount(), 3);
-        QCOMPARE(list->selectedItems().size(), 3);
+        QCOMPARE(RowCount(), 3);
+        QCOMPARE(SelectedRows().size(), 3);
         QStringList states;
         for (int i = 0; i < 3; ++i)
-            states << list->topLevelItem(i)->text(2);
+            states << Cell(i, 2);
         // The one that failed keeps its mark while it stays.
         QCOMPARE(states.count(QStringLiteral("Ошибка перепрошивки")), 1);
         QCOMPARE(states.count(QStringLiteral("В норме")), 2);
@@ -218,7 +219,7 @@ private slots:
         Show();
         for (int i = 0; i < 3; ++i)
             QTest::keyClick(list, Qt::Key_Down, Qt::ShiftModifier);
-        QCOMPARE(list->selectedItems().size(), 4);
+        QCOMPARE(SelectedRows().size(), 4);
         const Ft232rImage lastBefore = bus.Device(3).Eeprom;
 
         // During the third device, at its first open.
@@ -247,7 +248,7 @@ private slots:
         QCOMPARE(panel1->text(), QStringLiteral("ОШИБКА перепрошивки: 1 из 4, отменено"));
         QCOMPARE(int(bus.Config(2).Data.Cbus0), int(FT_232R_CBUS_TXLED));
         QVERIFY(bus.Device(3).Eeprom == lastBefore);
-        QCOMPARE(list->selectedItems().size(), 4);
+        QCOMPARE(SelectedRows().size(), 4);
     }
 
     // A device on a slow hub: its first open holds the batch until the GUI
@@ -337,7 +338,7 @@ private slots:
         QVERIFY(user.Report[0].endsWith(QStringLiteral("Перепрошито успешно")));
         QVERIFY(user.Report[1].endsWith(QStringLiteral("Не выполнялось (отменено)")));
         QCOMPARE(bus.Programmed().size(), std::size_t{1});
-        QCOMPARE(list->topLevelItemCount(), 3);
+        QCOMPARE(RowCount(), 3);
     }
 
     // Ctrl+click picks a second row; "Отмена" in the confirmation leaves
@@ -349,8 +350,8 @@ private slots:
         Create();
         Show();
         QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier,
-                          list->visualItemRect(list->topLevelItem(2)).center());
-        QCOMPARE(list->selectedItems().size(), 2);
+                          list->visualRect(list->model()->index(2, 0)).center());
+        QCOMPARE(SelectedRows().size(), 2);
         const std::size_t before = bus.Calls().size();
         BatchUser user(false, bus);
         Press(Qt::Key_F9);
@@ -359,8 +360,8 @@ private slots:
         QCOMPARE(bus.Calls().size(), before);
         QVERIFY(user.Report.isEmpty());
         QCOMPARE(panel1->text(), QStringLiteral("Прошивок не производилось"));
-        QVERIFY(list->topLevelItem(0)->isSelected() && list->topLevelItem(2)->isSelected());
-        QVERIFY(!list->topLevelItem(1)->isSelected());
+        QVERIFY(SelectedRows().contains(0) && SelectedRows().contains(2));
+        QVERIFY(!SelectedRows().contains(1));
     }
 
     // The refresh after the report cannot count the devices: its warning
@@ -409,7 +410,7 @@ private slots:
         QVERIFY(user.Report[2].endsWith(QStringLiteral("Перепрошито успешно")));
         QCOMPARE(panel1->text(), QStringLiteral("ОШИБКА перепрошивки: 1 из 3"));
         QCOMPARE(Descriptions(), (QStringList{"Korvel A", "Korvel C"}));
-        QCOMPARE(list->selectedItems().size(), 2);
+        QCOMPARE(SelectedRows().size(), 2);
         // The refresh that came due meanwhile was this one.
         const std::size_t after = bus.Calls().size();
         QTest::qWait(5 * RefreshMs);

@@ -134,7 +134,7 @@ private slots:
         const std::vector<DeviceEntry>& listed = window->Controller().Listed().Entries;
         QCOMPARE(listed.size(), std::size_t{2});
         for (int row = 0; row < 2; ++row) {
-            list->setCurrentItem(list->topLevelItem(row));
+            SetCurrent(row);
             const bool rewritten = listed[static_cast<std::size_t>(row)].SerialNumber == "ARRIVED1";
             QVERIFY2(window->memDetails->toPlainText().endsWith(
                          rewritten ? QStringLiteral("Последняя перепрошивка: Перепрошито успешно")

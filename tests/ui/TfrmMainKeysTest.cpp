@@ -198,7 +198,8 @@ private slots:
         PressOnly(Qt::Key_F8);
         QVERIFY(!station->isChecked());
         QVERIFY(!button->isChecked());
-        QCOMPARE(window->lblJournal->text(), QStringLiteral("Журнал"));
+        QCOMPARE(window->lblJournal->text(),
+                 QStringLiteral("Журнал — автоматическая перепрошивка выключена"));
         Settle();
     }
 };

@@ -41,7 +41,7 @@ private slots:
         };
         QCOMPARE(Rows(), expected);
         QCOMPARE(CurrentRow(), 0);
-        QVERIFY(list->topLevelItem(0)->isSelected());
+        QVERIFY(SelectedRows().contains(0));
         QCOMPARE(window->focusWidget(), list);
         QCOMPARE(window->DeviceCount(), 3);
         QCOMPARE(panel0->text(), QStringLiteral("Устройств: 3"));
@@ -53,8 +53,8 @@ private slots:
         Press(Qt::Key_F5);
         QCOMPARE(Rows(), expected);
         QCOMPARE(CurrentRow(), 1);
-        QVERIFY(list->topLevelItem(1)->isSelected());
-        QVERIFY(!list->topLevelItem(0)->isSelected());
+        QVERIFY(SelectedRows().contains(1));
+        QVERIFY(!SelectedRows().contains(0));
     }
 
     // Whether the device needs the rewrite, what differs and where it is,
@@ -68,24 +68,24 @@ private slots:
         Create();
         Show();
 
-        const QTreeWidgetItem* header = list->headerItem();
-        QCOMPARE(header->text(2), QStringLiteral("Состояние"));
-        QCOMPARE(header->text(3), QStringLiteral("Порт"));
+        QCOMPARE(list->model()->headerData(2, Qt::Horizontal).toString(),
+                 QStringLiteral("Состояние"));
+        QCOMPARE(list->model()->headerData(3, Qt::Horizontal).toString(), QStringLiteral("Порт"));
         QVERIFY(list->columnWidth(0) >= 190);
         QCOMPARE(list->columnWidth(1), 150);
         QVERIFY(list->header()->length() <= list->viewport()->width());
         QCOMPARE(list->accessibleName(), QStringLiteral("Список устройств"));
 
         auto expectRow = [this](const QString& state, const QString& icon, const QString& details) {
-            const QTreeWidgetItem* row = list->topLevelItem(0);
-            QVERIFY(row != nullptr);
-            QCOMPARE(row->text(2), state);
-            QCOMPARE(row->icon(2).pixmap(16, 16).toImage(),
-                     QImage(icon).convertToFormat(QImage::Format_ARGB32_Premultiplied));
-            QCOMPARE(row->text(3), QStringLiteral("COM5"));
+            QVERIFY(RowCount() > 0);
+            QCOMPARE(Cell(0, 2), state);
+            QCOMPARE(IconAt(0), QImage(icon).convertToFormat(QImage::Format_ARGB32_Premultiplied));
+            QCOMPARE(Cell(0, 3), QStringLiteral("COM5"));
             for (int column = 0; column < 4; ++column) {
-                QCOMPARE(row->toolTip(column), details);
-                QCOMPARE(row->data(column, Qt::AccessibleDescriptionRole).toString(), details);
+                QCOMPARE(ToolTipAt(0, column), details);
+                QCOMPARE(
+                    list->model()->index(0, column).data(Qt::AccessibleDescriptionRole).toString(),
+                    details);
             }
         };
         expectRow(QStringLiteral("Требует перепрошивки"),
@@ -126,7 +126,7 @@ private slots:
         }
         // Nothing was scanned: the first state stands, the rewrite command
         // stays enabled and, with no row, does nothing.
-        QCOMPARE(list->topLevelItemCount(), 0);
+        QCOMPARE(RowCount(), 0);
         QCOMPARE(panel0->text(), QStringLiteral("Устройств:"));
         QCOMPARE(window->DeviceCount(), 0);
         QVERIFY(Action("actReburnDevice")->isEnabled());
@@ -137,7 +137,7 @@ private slots:
         bus.SetListStatus(FT_OK);
         bus.Add(Foreign());
         Press(Qt::Key_F5);
-        QCOMPARE(list->topLevelItemCount(), 1);
+        QCOMPARE(RowCount(), 1);
         QCOMPARE(panel0->text(), QStringLiteral("Устройств: 2"));
 
         // A later failure leaves the last good scan on show.
@@ -147,7 +147,7 @@ private slots:
         Press(Qt::Key_F5);
         QCOMPARE(closer.Seen.size(), std::size_t{1});
         QCOMPARE(closer.Seen.front().Text, CountWarningText);
-        QCOMPARE(list->topLevelItemCount(), 1);
+        QCOMPARE(RowCount(), 1);
         QCOMPARE(window->DeviceCount(), 2);
         QCOMPARE(panel0->text(), QStringLiteral("Устройств: 2"));
     }
@@ -199,8 +199,8 @@ private slots:
         Show();
 
         QString shown;
-        for (int i = 0; i < list->topLevelItemCount(); ++i)
-            shown += list->topLevelItem(i)->text(0);
+        for (int i = 0; i < RowCount(); ++i)
+            shown += Cell(i, 0);
         const QString expected = QString::fromUtf16(
             u"ЂЃ‚ѓ„…†‡€‰Љ‹ЊЌЋЏђ‘’“”•–—\uFFFD™љ›њќћџ\u00A0ЎўЈ¤Ґ¦§Ё©Є«¬\u00AD®Ї°±Ііґµ¶·ё№є»јЅѕї"
             u"АБВГДЕЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯабвгдежзийклмнопрстуфхцчшщъыьэюя");
@@ -270,7 +270,7 @@ private slots:
         audit.Count = 0;
         Press(Qt::Key_F5);
         QCOMPARE(panel0->toolTip(), QStringLiteral("Подключено устройств: 2, в списке: 2."));
-        QCOMPARE(list->topLevelItem(1)->text(2), QStringLiteral("Занято другой программой"));
+        QCOMPARE(Cell(1, 2), QStringLiteral("Занято другой программой"));
     }
 
     // The count's tooltip says how many are listed, and why the others are
@@ -318,9 +318,8 @@ private slots:
         QCOMPARE(reader->text(QAccessible::Name), QStringLiteral("Сведения об устройстве"));
 
         const QString never = QStringLiteral("Последняя перепрошивка: в этот раз не производилась");
-        QCOMPARE(details->toPlainText(), list->topLevelItem(0)->toolTip(0) +
-                                             QStringLiteral("\nПоследовательный порт: COM5\n") +
-                                             never);
+        QCOMPARE(details->toPlainText(),
+                 ToolTipAt(0, 0) + QStringLiteral("\nПоследовательный порт: COM5\n") + never);
         for (const QString& part : {QStringLiteral("Требует перепрошивки:"),
                                     QStringLiteral("CBUS0: сейчас TXRXLED, нужно TXLED"),
                                     QStringLiteral("Подключено к USB-порту 1-2.4")})
@@ -328,16 +327,16 @@ private slots:
         QCOMPARE(reader->text(QAccessible::Description), details->toPlainText());
 
         QTest::keyClick(list, Qt::Key_Down);
-        QCOMPARE(details->toPlainText(), list->topLevelItem(1)->toolTip(0) + '\n' + never);
+        QCOMPARE(details->toPlainText(), ToolTipAt(1, 0) + '\n' + never);
         QCOMPARE(reader->text(QAccessible::Description), details->toPlainText());
 
         {
             ModalCloser closer(panel1);
             Press(Qt::Key_F9);
         }
-        QCOMPARE(list->topLevelItem(1)->text(2), QStringLiteral("В норме"));
-        const QString rewritten = list->topLevelItem(1)->toolTip(0) +
-                                  QStringLiteral("\nПоследняя перепрошивка: Перепрошито успешно");
+        QCOMPARE(Cell(1, 2), QStringLiteral("В норме"));
+        const QString rewritten =
+            ToolTipAt(1, 0) + QStringLiteral("\nПоследняя перепрошивка: Перепрошито успешно");
         QCOMPARE(details->toPlainText(), rewritten);
         QTest::keyClick(list, Qt::Key_Up);
         QVERIFY(details->toPlainText().endsWith(never));
@@ -408,8 +407,8 @@ private slots:
 
         select->trigger();
         QStringList selected;
-        for (const QTreeWidgetItem* row : list->selectedItems())
-            selected << row->text(0);
+        for (const int row : SelectedRows())
+            selected << Cell(row, 0);
         selected.sort();
         QCOMPARE(selected, (QStringList{"Korvel A", "Korvel C", "Korvel D"}));
         QCOMPARE(CurrentRow(), 0);
@@ -418,7 +417,7 @@ private slots:
         Press(Qt::Key_F9);
         QCOMPARE(user.Summary, QStringLiteral("Перепрошито: 3, с ошибкой: 0, из 3"));
         select->trigger();
-        QVERIFY(list->selectedItems().isEmpty());
+        QVERIFY(SelectedRows().isEmpty());
         const std::size_t before = bus.Calls().size();
         Press(Qt::Key_F9);
         QCOMPARE(bus.Calls().size(), before);
@@ -435,33 +434,33 @@ private slots:
         Create();
         Show();
 
-        const QTreeWidgetItem* row = list->topLevelItem(0);
-        QVERIFY(row != nullptr);
-        QCOMPARE(row->text(1), QString::fromStdString(FormatSerialNumber(serial, 928)));
-        QVERIFY(row->text(1) != QStringLiteral("000-00-0000"));
-        QCOMPARE(row->text(2), QStringLiteral("Не может быть перепрошито"));
-        QCOMPARE(row->icon(2).pixmap(16, 16).toImage(),
-                 QImage(QStringLiteral(":/images/state/blocked.png"))
-                     .convertToFormat(QImage::Format_ARGB32_Premultiplied));
+        QVERIFY(RowCount() > 0);
+        QCOMPARE(Cell(0, 1), QString::fromStdString(FormatSerialNumber(serial, 928)));
+        QVERIFY(Cell(0, 1) != QStringLiteral("000-00-0000"));
+        QCOMPARE(KindAt(0), RowState::Kind::CannotBeRewritten);
+        QCOMPARE(Cell(0, 2), QStringLiteral("Не может быть перепрошито"));
+        QCOMPARE(IconAt(0), QImage(QStringLiteral(":/images/state/blocked.png"))
+                                .convertToFormat(QImage::Format_ARGB32_Premultiplied));
         const QString details =
             QStringLiteral("Не может быть перепрошито: перепрошивка не сможет записать обратно "
                            "изготовителя, описание и серийный номер устройства целиком, поэтому "
                            "ничего в него не запишет.\n"
                            "нулевой байт в серийном номере");
         for (int column = 0; column < 4; ++column) {
-            QCOMPARE(row->toolTip(column), details);
-            QCOMPARE(row->data(column, Qt::AccessibleDescriptionRole).toString(), details);
+            QCOMPARE(ToolTipAt(0, column), details);
+            QCOMPARE(list->model()->index(0, column).data(Qt::AccessibleDescriptionRole).toString(),
+                     details);
         }
         QVERIFY(list->header()->length() <= list->viewport()->width());
 
         Action("actSelectNeedingRewrite")->trigger();
         QStringList selected;
-        for (const QTreeWidgetItem* r : list->selectedItems())
-            selected << r->text(0);
+        for (const int r : SelectedRows())
+            selected << Cell(r, 0);
         QCOMPARE(selected, QStringList{"Korvel B"});
 
         list->clearSelection();
-        list->topLevelItem(0)->setSelected(true);
+        SetSelected(0, true);
         const Ft232rImage before = bus.Device(0).Eeprom;
         ModalCloser closer(panel1);
         Press(Qt::Key_F9);
@@ -470,7 +469,7 @@ private slots:
         QCOMPARE(panel1->text(), QStringLiteral("ОШИБКА перепрошивки"));
         // The details keep the outcome with its message.
         QVERIFY(window->memDetails->toPlainText().startsWith(
-            QStringLiteral("Последняя перепрошивка: ОШИБКА перепрошивки: ") +
+            QStringLiteral("Последняя перепрошивка: ") +
             QString::fromUtf8(ProgramMessages::Unwritable)));
         QVERIFY(bus.Programmed().empty());
         QCOMPARE(bus.Device(0).Eeprom, before);

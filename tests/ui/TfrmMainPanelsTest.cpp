@@ -1,3 +1,4 @@
+#include "device/station/Journal.h"
 #include "device/texts/CoreTexts.h"
 #include "tests/ui/MainWindowFixture.h"
 #include "ui/TJournalPanel.h"
@@ -10,11 +11,11 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTest>
-#include <QTreeWidget>
 
 // What the window's panels tell at a glance: the job under way in the
 // status bar, a failed rewrite's mark on its row, the journal's newest line
@@ -25,11 +26,12 @@ class TfrmMainPanelsTest : public MainWindowFixture {
 private:
     // Answers every modal window as it opens, through the window's own
     // opener, without polling.
-    struct Answering {
-        explicit Answering(std::function<void(QDialog*)> answer) {
-            TModalWindows::Answer(std::move(answer));
-        }
-        ~Answering() { TModalWindows::Answer(nullptr); }
+    struct Answering : ModalAnswer {
+        explicit Answering(std::function<void(QDialog*)> answer)
+            : ModalAnswer([answer = std::move(answer)](QDialog* dialog) {
+                  answer(dialog);
+                  return true;
+              }) {}
     };
 
 private slots:
@@ -53,13 +55,19 @@ private slots:
         });
         QTest::keyClick(list, Qt::Key_Down);
         Press(Qt::Key_F9);
-        QCOMPARE(atBox.size(), 1);
-        QVERIFY2(atBox[0].startsWith(QStringLiteral("Перепрошивка: Korvel K-Port USB")),
-                 qPrintable(atBox[0]));
+        // The failure's box tells the outcome, and so does the panel under
+        // it: nothing is being written any more.
+        QCOMPARE(atBox, QStringList{QStringLiteral("ОШИБКА перепрошивки")});
         QCOMPARE(panel1->text(), QStringLiteral("ОШИБКА перепрошивки"));
-        // Two panels, each text whole in its tooltip.
+        // Two panels, each text whole in its tooltip, which names the device
+        // of the outcome and its time.
         QCOMPARE(window->sbrStatus->findChildren<QLabel*>().size(), 2);
-        QCOMPARE(panel1->toolTip(), panel1->text());
+        QVERIFY2(QRegularExpression(
+                     QStringLiteral(
+                         "^ОШИБКА перепрошивки — Korvel K-Port USB .*, \\d\\d:\\d\\d:\\d\\d$"))
+                     .match(panel1->toolTip())
+                     .hasMatch(),
+                 qPrintable(panel1->toolTip()));
     }
 
     // While a device is awaited after its port cycle, the status bar says
@@ -91,18 +99,19 @@ private slots:
         Show();
         Answering answer([](QDialog* dialog) { dialog->reject(); });
         Press(Qt::Key_F9);
-        QCOMPARE(list->topLevelItem(0)->text(2), QStringLiteral("Ошибка перепрошивки"));
+        QCOMPARE(KindAt(0), RowState::Kind::Failed);
+        QVERIFY(FailureMarkAt(0));
         QVERIFY2(window->memDetails->toPlainText().startsWith(
-                     QStringLiteral("Последняя перепрошивка: ОШИБКА перепрошивки: ") +
+                     QStringLiteral("Последняя перепрошивка: ") +
                      QString::fromUtf8(ProgramMessages::VerifyMismatch)),
                  qPrintable(window->memDetails->toPlainText()));
         window->actSelectNeedingRewrite->trigger();
-        QCOMPARE(list->selectedItems().size(), 1);
-        QCOMPARE(list->selectedItems()[0]->text(0), QStringLiteral("Korvel K-Port USB"));
+        QCOMPARE(SelectedRows().size(), 1);
+        QCOMPARE(Cell(SelectedRows()[0], 0), QStringLiteral("Korvel K-Port USB"));
 
         list->clearSelection();
-        list->setCurrentItem(list->topLevelItem(0));
-        list->topLevelItem(0)->setSelected(true);
+        SetCurrent(0);
+        SetSelected(0, true);
         const std::size_t before = BusAtRest().Programmed().size();
         Press(Qt::Key_F9);
         QCOMPARE(bus.Programmed().size(), before + 1);
@@ -119,7 +128,7 @@ private slots:
         window->memDetails->setFocus();
         QCOMPARE(QApplication::focusWidget(), window->memDetails);
         BusAtRest().Plug(1, Family(0xE37D, "Korvel K-Port USB", "SECOND22"));
-        QTRY_COMPARE(list->topLevelItemCount(), 2);
+        QTRY_COMPARE(RowCount(), 2);
         Settle();
         QCOMPARE(QApplication::focusWidget(), window->memDetails);
         Press(Qt::Key_F5);
@@ -147,14 +156,19 @@ private slots:
         panel.show();
         QVERIFY(QTest::qWaitForWindowExposed(&panel));
         QScrollBar* scroll = panel.memJournal->verticalScrollBar();
+        Journal journal;
+        const auto add = [&](const QString& line, bool failure = false) {
+            journal.Add("03.01.2027 12:00:00", "Korvel", line.toStdString(), failure);
+            panel.Show(journal, QStringLiteral("Журнал"), QString());
+        };
         for (int i = 0; i < 40; ++i)
-            panel.AddLine(QStringLiteral("line %1").arg(i), i % 7 == 0);
+            add(QStringLiteral("line %1").arg(i), i % 7 == 0);
         QTRY_VERIFY(scroll->maximum() > 0);
         QTRY_COMPARE(scroll->value(), scroll->maximum());
 
         scroll->triggerAction(QAbstractSlider::SliderToMinimum);
         for (int i = 0; i < 5; ++i)
-            panel.AddLine(QStringLiteral("more %1").arg(i), false);
+            add(QStringLiteral("more %1").arg(i));
         QTest::qWait(20);
         QCOMPARE(scroll->value(), 0);
         QVERIFY(!panel.Following());
@@ -162,7 +176,7 @@ private slots:
         scroll->triggerAction(QAbstractSlider::SliderToMaximum);
         const int before = scroll->maximum();
         for (int i = 0; i < 5; ++i)
-            panel.AddLine(QStringLiteral("last %1").arg(i), false);
+            add(QStringLiteral("last %1").arg(i));
         QTRY_VERIFY(scroll->maximum() > before);
         QTRY_COMPARE(scroll->value(), scroll->maximum());
     }
@@ -176,7 +190,7 @@ private slots:
         bus.Add(Family(0x0000, "Korvel K-Link USB", "ERASED11"));
         Create();
         Show();
-        QCOMPARE(list->topLevelItem(1)->text(2), QStringLiteral("Код изделия стёрт"));
+        QCOMPARE(Cell(1, 2), QStringLiteral("Код изделия стёрт"));
         QTest::keyClick(list, Qt::Key_Down);
         QVERIFY(window->actRestoreProduct->isEnabled());
 
@@ -209,8 +223,8 @@ private slots:
         QCOMPARE(BusAtRest().Programmed().size(), std::size_t{1});
         QCOMPARE(bus.Programmed()[0].SerialNumber, std::string("ERASED11"));
         QCOMPARE(bus.Programmed()[0].Data.ProductId, 0xE378);
-        QCOMPARE(list->topLevelItemCount(), 2);
-        QCOMPARE(list->topLevelItem(1)->text(2), QStringLiteral("В норме"));
+        QCOMPARE(RowCount(), 2);
+        QCOMPARE(Cell(1, 2), QStringLiteral("В норме"));
     }
 
     // Copying the journal says so in its caption row; turning the mode off
@@ -241,9 +255,12 @@ private slots:
         QVERIFY(kept != nullptr);
         QCOMPARE(kept->text(), QStringLiteral("Журнал скопирован"));
 
-        // Turned off, the mode says so beside its counts and in a line.
+        // Turned off, the mode says so in the caption, beside its counts,
+        // and in a line.
         window->actAutoReburn->trigger();
-        QVERIFY2(counts->text().startsWith(QStringLiteral("выключена; Авто: перепрошито 1")),
+        QCOMPARE(window->lblJournal->text(),
+                 QStringLiteral("Журнал — автоматическая перепрошивка выключена"));
+        QVERIFY2(counts->text().startsWith(QStringLiteral("Авто: перепрошито 1")),
                  qPrintable(counts->text()));
         QVERIFY(window->memJournal->toPlainText().endsWith(
             QStringLiteral("Автоматическая перепрошивка выключена")));

@@ -24,7 +24,7 @@ private slots:
         Create();
         Show();
         QTest::keyClick(list, Qt::Key_Down);
-        QCOMPARE(IndexOf(*list->currentItem()), 2);
+        QCOMPARE(IndexOf(CurrentRow()), 2);
 
         // Which cursor each device open of the rewrite and of the refresh
         // after it runs under.
@@ -46,17 +46,17 @@ private slots:
         QCOMPARE(panel1->text(), QStringLiteral("Перепрошито успешно"));
 
         // Rewrite, its port cycled on the read-back's handle; one look that
-        // finds the device back and reads it alone; then a fresh scan of all
-        // three devices.
+        // finds the device back and reads it alone; then a scan that reads
+        // none of the devices nobody touched.
         const QStringList calls = CallsSince(before);
         const QStringList rewrite = {"FT_Open",          "FT_EE_Read",    "FT_Close", "FT_Open",
                                      "FT_GetDeviceInfo", "FT_EE_Program", "FT_Close", "FT_Open",
                                      "FT_EE_Read",       "FT_CyclePort",  "FT_Close"};
         QCOMPARE(calls.mid(0, rewrite.size()), rewrite);
         QCOMPARE(calls.mid(rewrite.size()).count("FT_ListDevices"), 2);
-        QCOMPARE(calls.mid(rewrite.size()).count("FT_EE_Read"), 1 + 3);
+        QCOMPARE(calls.mid(rewrite.size()).count("FT_EE_Read"), 1);
         QCOMPARE(CurrentRow(), 1);
-        QVERIFY(list->currentItem()->isSelected());
+        QVERIFY(SelectedRows().contains(CurrentRow()));
         QCOMPARE(window->focusWidget(), list);
         QCOMPARE(hourglass, std::vector<bool>(3 + 3 + 3, true));
         QVERIFY(QApplication::overrideCursor() == nullptr);
@@ -86,7 +86,7 @@ private slots:
         bus.Add(Family(0xE378, "Korvel K-Link USB"));
         Create();
         Show();
-        QCOMPARE(list->topLevelItemCount(), 1);
+        QCOMPARE(RowCount(), 1);
 
         // Whether the hourglass shows at each open, the rewrite's and then
         // the refresh's after the message.
@@ -134,7 +134,7 @@ private slots:
         QCOMPARE(hourglass, std::vector<bool>(hourglass.size(), true));
         QCOMPARE(panel1->text(), QStringLiteral("ОШИБКА перепрошивки"));
         QCOMPARE(CallsSince(before).count("FT_ListDevices"), 1);
-        QCOMPARE(list->topLevelItemCount(), rowsAfter);
+        QCOMPARE(RowCount(), rowsAfter);
         QCOMPARE(panel0->text(), QStringLiteral("Устройств: 1"));
         QVERIFY(QApplication::overrideCursor() == nullptr);
     }
@@ -160,7 +160,7 @@ private slots:
         QCOMPARE(closer.Seen.front().Panel1, QStringLiteral("Перепрошито успешно"));
         QVERIFY(!closer.Seen.front().Hourglass);
         QVERIFY(QApplication::overrideCursor() == nullptr);
-        QCOMPARE(list->topLevelItemCount(), 2);
+        QCOMPARE(RowCount(), 2);
         QCOMPARE(panel0->text(), QStringLiteral("Устройств: 2"));
     }
 
@@ -204,8 +204,8 @@ private slots:
         QStringList statesWhileAway;
         bus.SetOpenHook([&](SimulatedBus&, int) {
             OnGuiThread([&] {
-                if (list->topLevelItemCount() > 1)
-                    statesWhileAway << list->topLevelItem(1)->text(2);
+                if (RowCount() > 1)
+                    statesWhileAway << Cell(1, 2);
             });
         });
         ModalCloser closer(panel1);
@@ -224,16 +224,15 @@ private slots:
         if (kind != 3)
             QVERIFY(statesWhileAway.contains(QStringLiteral("Переподключается…")));
         if (stateAfter.isEmpty()) {
-            QCOMPARE(list->topLevelItemCount(), 1);
-            QVERIFY(list->selectedItems().isEmpty());
+            QCOMPARE(RowCount(), 1);
+            QVERIFY(SelectedRows().isEmpty());
             return;
         }
-        QCOMPARE(list->topLevelItemCount(), 2);
-        QCOMPARE(list->topLevelItem(1)->text(2), stateAfter);
+        QCOMPARE(RowCount(), 2);
+        QCOMPARE(Cell(1, 2), stateAfter);
         if (kind == 0) {
             QCOMPARE(SelectedDescription(), QStringLiteral("Korvel K-Adapter"));
-            QCOMPARE(list->currentItem()->text(3),
-                     QString::fromStdString(bus.Device(1).SerialPort));
+            QCOMPARE(Cell(CurrentRow(), 3), QString::fromStdString(bus.Device(1).SerialPort));
         }
         QVERIFY(QApplication::overrideCursor() == nullptr);
     }
@@ -256,7 +255,7 @@ private slots:
         Create();
         Show();
 
-        QCOMPARE(list->topLevelItemCount(), 0);
+        QCOMPARE(RowCount(), 0);
         QCOMPARE(panel0->text(), count);
         QCOMPARE(Action("actReburnDevice")->isEnabled(), enabled);
         auto* button = window->findChild<QToolButton*>(QStringLiteral("tbtBurn"));
@@ -272,7 +271,7 @@ private slots:
         bus.Add(Family(0xE378, "Korvel K-Link USB", "ABCDEFGH"));
         Create();
         Show();
-        const QString listedSerial = list->topLevelItem(0)->text(1);
+        const QString listedSerial = Cell(0, 1);
         // Replugged since the scan: another family device at the row's index.
         bus.Remove(0);
         bus.Add(Family(0xE378, "Korvel K-Link USB", "ABCDEFGX"));
@@ -286,7 +285,7 @@ private slots:
         QVERIFY(bus.Device(0).Eeprom == before);
         QCOMPARE(panel1->text(), QStringLiteral("ОШИБКА перепрошивки"));
         // The refresh after it lists the device now attached.
-        QVERIFY(list->topLevelItem(0)->text(1) != listedSerial);
+        QVERIFY(Cell(0, 1) != listedSerial);
     }
 
     void F9NeedsASelectedRow() {
@@ -297,8 +296,8 @@ private slots:
         // keeps the focus.
         QWidget* viewport = list->viewport();
         QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(10, viewport->height() - 5));
-        QVERIFY(list->currentItem() != nullptr);
-        QVERIFY(!list->currentItem()->isSelected());
+        QVERIFY(CurrentRow() >= 0);
+        QVERIFY(!SelectedRows().contains(CurrentRow()));
 
         F9DoesNothing();
     }
@@ -346,7 +345,7 @@ private slots:
         QCOMPARE(Rows().size(), 3);
         QCOMPARE((QStringList{Rows()[0], Rows()[2]}), othersBefore);
         QCOMPARE(SelectedDescription(), QStringLiteral("Korvel K-Adapter"));
-        QCOMPARE(list->topLevelItem(1)->text(2), QStringLiteral("В норме"));
+        QCOMPARE(Cell(1, 2), QStringLiteral("В норме"));
         // The look that found it back, then the rewrite's refresh, which
         // took in the one pressed: no scan of the bus while it was away.
         QVERIFY(scansBeforeBack > before);

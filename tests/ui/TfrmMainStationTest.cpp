@@ -155,7 +155,7 @@ private slots:
         BusAtRest().Plug(1, Family(0xE378, "Korvel K-Link USB", "ARRIVED1"));
         QTRY_COMPARE(JournalLines().size(), 1);
         QVERIFY(JournalLines()[0].endsWith(QStringLiteral(": перепрошито, в норме")));
-        QCOMPARE(list->topLevelItem(1)->text(2), QStringLiteral("В норме"));
+        QCOMPARE(Cell(1, 2), QStringLiteral("В норме"));
 
         BusAtRest().Plug(2, InOrder("INORDER1"));
         QTRY_COMPARE(JournalLines().size(), 2);
@@ -236,7 +236,7 @@ private slots:
         QTRY_VERIFY(!window->actAutoReburn->isChecked());
         BusAtRest().SetOpenHook(nullptr);
         bus.Plug(0, Family(0xE378, "Korvel K-Link USB", "LATER444"));
-        QTRY_COMPARE(list->topLevelItemCount(), 3);
+        QTRY_COMPARE(RowCount(), 3);
         QTest::qWait(5 * RefreshMs);
         QCOMPARE(BusAtRest().Programmed().size(), std::size_t{1});
         QVERIFY(!Written("QUEUED22"));
@@ -253,12 +253,12 @@ private slots:
         window->Controller().SetQuietMs(RefreshMs);
         Show();
         // Listed as held, nothing read of it.
-        QCOMPARE(list->topLevelItemCount(), 1);
-        QCOMPARE(list->topLevelItem(0)->text(2), QStringLiteral("Занято другой программой"));
+        QCOMPARE(RowCount(), 1);
+        QCOMPARE(Cell(0, 2), QStringLiteral("Занято другой программой"));
         Switch(QStringLiteral("Включить"));
         BusAtRest().Device(0).OpenStatus = FT_OK;
         Press(Qt::Key_F5);
-        QCOMPARE(list->topLevelItemCount(), 1);
+        QCOMPARE(RowCount(), 1);
         QTest::qWait(5 * RefreshMs);
         QVERIFY(BusAtRest().Programmed().empty());
         // A device plugged in then is rewritten as usual.

@@ -27,12 +27,12 @@ private slots:
         // At a lower place than the chosen device, whose index moves up.
         bus.Plug(0, Family(0xE3B0, "Korvel K-Adapter"));
         QCOMPARE(Scans(before), 0);
-        QTRY_COMPARE(list->topLevelItemCount(), 2);
+        QTRY_COMPARE(RowCount(), 2);
         QCOMPARE(Scans(before), 1);
         QCOMPARE(CallsSince(before).count("FT_EE_Read"), 1);
         QCOMPARE(Descriptions(), (QStringList{"Korvel K-Adapter", "Korvel K-Link USB"}));
         QCOMPARE(SelectedDescription(), QStringLiteral("Korvel K-Link USB"));
-        QCOMPARE(IndexOf(*list->currentItem()), 1);
+        QCOMPARE(IndexOf(CurrentRow()), 1);
         QCOMPARE(window->focusWidget(), list);
         QCOMPARE(panel0->text(), QStringLiteral("Устройств: 3"));
 
@@ -50,25 +50,25 @@ private slots:
 
         // The chosen device leaves: no row is chosen for the user.
         bus.Unplug(1);
-        QTRY_COMPARE(list->topLevelItemCount(), 2);
-        QVERIFY(list->selectedItems().isEmpty());
+        QTRY_COMPARE(RowCount(), 2);
+        QVERIFY(SelectedRows().isEmpty());
         QCOMPARE(panel0->text(), QStringLiteral("Устройств: 3"));
         F9DoesNothing();
         // The one device plugged in next, into a list with nothing
         // selected, is the one the user means; two at once are not.
         bus.Plug(3, Family(0xE3B1, "Korvel K-Bridge USB"));
-        QTRY_COMPARE(list->topLevelItemCount(), 3);
+        QTRY_COMPARE(RowCount(), 3);
         QCOMPARE(SelectedDescription(), QStringLiteral("Korvel K-Bridge USB"));
         list->clearSelection();
         bus.Plug(4, Family(0xE3B2, "Korvel K-Hub USB", "87654321"));
         bus.Plug(5, Family(0xE3B3, "Korvel K-Link Pro", "11223344"));
-        QTRY_COMPARE(list->topLevelItemCount(), 5);
-        QVERIFY(list->selectedItems().isEmpty());
+        QTRY_COMPARE(RowCount(), 5);
+        QVERIFY(SelectedRows().isEmpty());
         F9DoesNothing();
 
         // Until the user picks one; F5 keeps it and reads every device.
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                          list->visualItemRect(list->topLevelItem(1)).center());
+                          list->visualRect(list->model()->index(1, 0)).center());
         QCOMPARE(SelectedDescription(), QStringLiteral("Korvel K-Port USB"));
         before = bus.Calls().size();
         Press(Qt::Key_F5);
@@ -97,13 +97,13 @@ private slots:
 
         // A third device plugged in at the top: the twins move down a row.
         bus.Plug(0, Family(0xE3B0, "Korvel K-Adapter"));
-        QTRY_COMPARE(list->topLevelItemCount(), 3);
+        QTRY_COMPARE(RowCount(), 3);
         if (!placesKnown) {
-            QVERIFY(list->selectedItems().isEmpty());
+            QVERIFY(SelectedRows().isEmpty());
             F9DoesNothing();
             return;
         }
-        QCOMPARE(list->selectedItems().size(), 1);
+        QCOMPARE(SelectedRows().size(), 1);
         QCOMPARE(CurrentRow(), 2);
         const Ft232rImage first = bus.Device(1).Eeprom;
         ModalCloser closer(panel1);
@@ -169,7 +169,7 @@ private slots:
         // still be reading the bus when the test plugs or unplugs a device.
         for (const char* description : {"Korvel K-Link USB", "Korvel K-Adapter"}) {
             BusAtRest().Plug(0, Family(0xE378, description));
-            QTRY_COMPARE(list->topLevelItemCount(), 1);
+            QTRY_COMPARE(RowCount(), 1);
             QCOMPARE(SelectedDescription(), QString::fromLatin1(description));
             ModalCloser closer(panel1);
             Press(Qt::Key_F9);
@@ -177,7 +177,7 @@ private slots:
             QCOMPARE(panel1->text(), QStringLiteral("Перепрошито успешно"));
             QCOMPARE(SelectedDescription(), QString::fromLatin1(description));
             BusAtRest().Unplug(0);
-            QTRY_COMPARE(list->topLevelItemCount(), 0);
+            QTRY_COMPARE(RowCount(), 0);
             QCOMPARE(panel0->text(), QStringLiteral("Устройств: 0"));
         }
     }
@@ -192,7 +192,7 @@ private slots:
         const std::size_t before = bus.Calls().size();
         bus.Add(Family(0xE3B0, "Korvel K-Adapter"));
         std::thread([this] { window->Controller().DevicesMayHaveChanged(); }).join();
-        QTRY_COMPARE(list->topLevelItemCount(), 2);
+        QTRY_COMPARE(RowCount(), 2);
         QCOMPARE(Scans(before), 1);
     }
 
@@ -243,7 +243,7 @@ private slots:
         QVERIFY(handler.Handled());
         QCOMPARE(message, countFailsAfter ? CountWarningText : QString(ProgramMessages::Write));
         QCOMPARE(scansWhileOpen, 0);
-        QTRY_COMPARE(list->topLevelItemCount(), 3);
+        QTRY_COMPARE(RowCount(), 3);
         QCOMPARE(SelectedDescription(), QStringLiteral("Korvel K-Adapter"));
         QCOMPARE(panel0->text(), QStringLiteral("Устройств: 3"));
     }
@@ -258,7 +258,7 @@ private slots:
         bus.Add(Family(0xE378, "Korvel C", "CCCCCCCC"));
         Create();
         Show();
-        QCOMPARE(list->topLevelItemCount(), 3);
+        QCOMPARE(RowCount(), 3);
 
         bus.SetOpenHook([](SimulatedBus& b, int openNumber) {
             if (openNumber == 2) // unseen: no watcher hears of it

@@ -6,8 +6,8 @@ the device list's state images (a green tick, an amber warning, a red
 no-entry sign for a device that cannot be rewritten, a blue disc with a
 turning arrow for a device to plug in again, a grey padlock for a device
 that cannot be opened, a violet disc with a question mark for a device
-whose product id was erased) into state/, 16 x 16, in the toolbar's
-colours.
+whose product id was erased, a slate disc with an hourglass for a device
+being written or awaited) into state/, 16 x 16, in the toolbar's colours.
 
 Each image is made of simple shapes, sampled 8 x 8 times per pixel and laid
 one over another, so the edges stay smooth at 16 px.  Normal images are
@@ -228,6 +228,23 @@ def state_erased(c):
     ]
 
 
+def state_busy(c):
+    # An hourglass: the device is being written or awaited, its state as
+    # read no longer holds.
+    glass = union(polygon([(4.6, 3.4), (11.4, 3.4), (8.6, 8.0), (11.4, 12.6), (4.6, 12.6),
+                           (7.4, 8.0)]))
+    sand = union(polygon([(6.2, 4.6), (9.8, 4.6), (8.0, 7.2)]),
+                 polygon([(8.0, 9.6), (10.2, 11.8), (5.8, 11.8)]))
+    caps = union(rect(4.0, 2.6, 12.0, 3.6), rect(4.0, 12.4, 12.0, 13.4))
+    return [
+        (c["slate_edge"], disc(8.0, 8.0, 7.6)),
+        (c["slate"], disc(8.0, 8.0, 6.7)),
+        (c["cross"], glass),
+        (c["spark"], sand),
+        (c["cross"], caps),
+    ]
+
+
 NORMAL = {
     "page": (255, 255, 255, 255), "page_edge": (120, 120, 120, 255),
     "text": (170, 170, 170, 255),
@@ -243,6 +260,7 @@ NORMAL = {
     "lock": (205, 205, 212, 255), "shackle": (150, 150, 160, 255),
     "lock_edge": (70, 70, 82, 255),
     "violet": (140, 70, 200, 255), "violet_edge": (80, 30, 130, 255),
+    "slate": (90, 110, 130, 255), "slate_edge": (40, 55, 70, 255),
 }
 
 # Hot: the same drawing, its colours livelier.
@@ -321,7 +339,7 @@ def main():
     os.makedirs(os.path.join(HERE, "state"), exist_ok=True)
     for name, draw in {"ok": state_ok, "warning": state_warning, "blocked": state_blocked,
                        "replug": state_replug, "held": state_held,
-                       "erased": state_erased}.items():
+                       "erased": state_erased, "busy": state_busy}.items():
         write_png(os.path.join(HERE, "state", name + ".png"), render(draw(NORMAL), 16, 16))
 
 
