@@ -338,7 +338,10 @@ int main(int argc, char* argv[]) {
             window.pnlStatus1->clear();
             if (!Measure(
                     watch, window, [&] { window.actReburnDevice->trigger(); },
-                    [&] { return window.pnlStatus1->text() == WindowText(MainTexts::Rewritten); },
+                    [&] {
+                        return window.pnlStatus1->text() ==
+                               QString::fromUtf8(StatusTexts::Rewritten);
+                    },
                     single) ||
                 KindAt(list, Chosen) != static_cast<int>(inOrder)) {
                 std::fprintf(stderr, "F9: the device did not come back in order\n");

@@ -32,9 +32,6 @@ constexpr const char* StateColumn = "Состояние";
 constexpr const char* PortColumn = "Порт";
 constexpr const char* DevicesPanel = "Устройств:";
 constexpr const char* DeviceCount = "Устройств: %1";
-constexpr const char* NoRewriteYet = "Прошивок не производилось";
-constexpr const char* RewriteFailed = ReturnTexts::FailedLine;
-constexpr const char* Rewritten = ReturnTexts::InOrderLine;
 constexpr const char* AutoReburn = "Автоматическая перепрошивка";
 constexpr const char* AutoReburnHint =
     "Перепрошивать каждое подключаемое устройство, которому нужна перепрошивка";
@@ -45,17 +42,6 @@ constexpr const char* AutoReburnQuestion =
 constexpr const char* TurnOn = "Включить";
 constexpr const char* Cancel = "Отмена";
 constexpr const char* Journal = "Журнал";
-// The journal's caption while station mode is on.
-constexpr const char* JournalStationOn = "Журнал — автоматическая перепрошивка включена";
-// Before a line that tells of a failure, which is also set in its colour.
-constexpr const char* JournalFailureMark = "✖ ";
-// Station mode's counts beside the caption once the mode is off.
-constexpr const char* StationCountsOff = "выключена; %1";
-constexpr const char* JournalStationTurnedOn = "Автоматическая перепрошивка включена";
-constexpr const char* JournalStationTurnedOff = "Автоматическая перепрошивка выключена";
-// Beside the caption after a copy or a save.
-constexpr const char* JournalCopied = "Журнал скопирован";
-constexpr const char* JournalSaved = "Журнал сохранён: %1";
 // The head of a saved journal: the program and its version, when it was
 // saved, the backend.
 constexpr const char* JournalHeadProgram = "%1 %2";
@@ -77,9 +63,6 @@ constexpr const char* Quit = "Выйти";
 // The focused row's details, under the list.
 constexpr const char* Details = "Сведения об устройстве";
 constexpr const char* NoDeviceChosen = "Устройство не выбрано.";
-constexpr const char* SerialPortLine = "Последовательный порт: %1";
-constexpr const char* LastRewriteLine = "Последняя перепрошивка: %1";
-constexpr const char* NoRewriteThisRun = "Последняя перепрошивка: в этот раз не производилась";
 // The device count's tooltip: how many are listed, and why the others are not.
 constexpr const char* CountListed = "Подключено устройств: %1, в списке: %2.";
 constexpr const char* CountNotListed = "Не в списке:";
@@ -89,19 +72,6 @@ constexpr const char* CountNoAccess = "%1 — нет прав на доступ"
 constexpr const char* CountNotRead = "%1 — не удалось прочитать";
 // A command's hint with its key: "Обновить список подключенных устройств (F5)".
 constexpr const char* HintWithKey = "%1 (%2)";
-constexpr const char* Rewriting = "Перепрошивается…";
-// A row whose rewrite failed in this run, for as long as it stays.
-constexpr const char* RewriteFailedState = "Ошибка перепрошивки";
-// The job under way, in the status bar: "Перепрошивка: Korvel K-Link USB
-// 979-52-252627 — запись…".  %1 the job, %2 the device, %3 the stage.
-constexpr const char* JobUnderWay = "%1: %2 — %3";
-constexpr const char* JobSingle = "Перепрошивка";
-constexpr const char* JobStation = "Автоматическая перепрошивка";
-// %1 the device's place in the batch, %2 the batch's size.
-constexpr const char* JobBatch = "Перепрошивка %1 из %2";
-constexpr const char* StageWriting = "запись…";
-// %1 the seconds left of the wait.
-constexpr const char* StageReconnecting = "ожидание переподключения, осталось %1 с";
 // Asked when the window is closed while a device may be written.
 constexpr const char* CloseWhileWriting =
     "Идёт перепрошивка. Закрыть программу, как только будет готово устройство, которое "

@@ -5,6 +5,7 @@
 #include "device/eeprom/Ft232rEeprom.h"
 #include "device/family/IdentityFit.h"
 #include "device/family/SerNumUSB.h"
+#include "device/state/DeviceKind.h"
 #include "device/texts/CoreTexts.h"
 
 #include <cstring>
@@ -324,14 +325,14 @@ RewriteOutcome Rewrite::Run() {
 } // namespace
 
 const char* RefusalOf(const DeviceEntry& listed, std::optional<std::uint16_t> restoreTo) {
-    const DeviceState& state = listed.State;
-    if (state.Reach == DeviceReach::HeldElsewhere)
+    const DeviceKind kind = KindOf(listed.State);
+    if (kind == DeviceKind::HeldElsewhere)
         return ProgramMessages::HeldElsewhere;
-    if (state.Reach == DeviceReach::NoAccess)
+    if (kind == DeviceKind::NoAccess)
         return ProgramMessages::NoAccess;
     if (!restoreTo)
-        return state.ProductErased ? ProgramMessages::ProductErased : nullptr;
-    if (!state.ProductErased)
+        return kind == DeviceKind::ProductErased ? ProgramMessages::ProductErased : nullptr;
+    if (kind != DeviceKind::ProductErased)
         return ProgramMessages::ProductNotErased;
     if (!IsSupportedDevice(SupportedVendorId, *restoreTo))
         return ProgramMessages::NotFamilyProduct;

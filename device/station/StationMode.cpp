@@ -1,6 +1,7 @@
 #include "device/station/StationMode.h"
 
 #include "device/rewrite/OutcomeTexts.h"
+#include "device/state/DeviceKind.h"
 #include "device/texts/CoreTexts.h"
 
 #include <algorithm>
@@ -139,23 +140,30 @@ std::vector<StationMode::Event> StationMode::BusChanged(const std::vector<Device
     }
     for (const DeviceEntry* newcomer : newcomers) {
         const DeviceEntry& e = *newcomer;
+        switch (KindOf(e.State)) {
         // Once per arrival, and left alone: freed where it is, it was
         // attached all along; plugged in again once freed, it is an arrival.
-        if (e.State.NotOpened()) {
-            events.push_back({e,
-                              e.State.Reach == DeviceReach::NoAccess ? StationTexts::NoAccess
-                                                                     : StationTexts::HeldElsewhere,
-                              false});
-        } else if (e.State.ProductErased) {
-            // Which product it is, only the user can say.
+        case DeviceKind::HeldElsewhere:
+            events.push_back({e, StationTexts::HeldElsewhere, false});
+            break;
+        case DeviceKind::NoAccess:
+            events.push_back({e, StationTexts::NoAccess, false});
+            break;
+        // Which product it is, only the user can say.
+        case DeviceKind::ProductErased:
             events.push_back({e, StationTexts::ProductErased, false});
-        } else if (e.State.CannotBeRewritten()) {
+            break;
+        case DeviceKind::CannotBeRewritten:
             events.push_back({e, StationTexts::CannotBeRewritten, false});
-        } else if (e.State.NeedsRewrite()) {
+            break;
+        case DeviceKind::NeedsRewrite:
             queue_.push_back(e);
-        } else {
+            break;
+        case DeviceKind::InOrder:
+        case DeviceKind::NeedsReplug:
             ++inOrder_;
             events.push_back({e, StationTexts::AlreadyInOrder, false});
+            break;
         }
     }
     return events;
@@ -175,7 +183,8 @@ void StationMode::Returned(const DeviceEntry& before, const DeviceEntry& back) {
 
 StationMode::Event StationMode::BackLate(const Late& late, const DeviceEntry& now) {
     Event event{now, StationTexts::BackLateInOrder, false, true};
-    if (now.State.NeedsRewrite()) {
+    const DeviceKind kind = KindOf(now.State);
+    if (kind == DeviceKind::NeedsRewrite) {
         // Some counterfeits keep written words only until they are reset.
         event.What = std::string(StationTexts::Error) + ReturnTexts::OldSettings;
         event.Failure = true;
@@ -183,7 +192,7 @@ StationMode::Event StationMode::BackLate(const Late& late, const DeviceEntry& no
             --rewritten_;
             ++failed_;
         }
-    } else if (now.State.NeedsReplug()) {
+    } else if (kind == DeviceKind::NeedsReplug) {
         event.What = StationTexts::BackLateNotApplied;
     }
     return event;

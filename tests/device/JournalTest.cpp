@@ -26,4 +26,26 @@ TEST(JournalTest, LinesAndWhatOfThemWasKept) {
     EXPECT_EQ(journal.Lines().size(), 3u);
 }
 
+// What became of the last copy or save stands beside the caption only
+// while it is true: a line added since ends it, the mode's own note too,
+// though that note leaves nothing that asks to be saved.  A copy and a save
+// write the lines as shown, a failure's with its mark.
+TEST(JournalTest, ItsKeptNoteStandsOnlyWhileTrue) {
+    Journal journal;
+    EXPECT_FALSE(journal.KeptNote());
+    journal.Add("03.01.2027 12:00:00", "A", "x", true);
+    journal.Copied();
+    EXPECT_EQ(journal.KeptNote(), "Журнал скопирован");
+    journal.Add("03.01.2027 12:00:01", "B", "y");
+    EXPECT_FALSE(journal.KeptNote());
+    journal.Saved(2, "/home/technician/Журнал.txt");
+    EXPECT_EQ(journal.KeptNote(), "Журнал сохранён: /home/technician/Журнал.txt");
+    journal.AddNote("03.01.2027 12:00:02", "Автоматическая перепрошивка выключена");
+    EXPECT_FALSE(journal.KeptNote());
+    EXPECT_FALSE(journal.Unkept());
+    EXPECT_EQ(journal.Text(), "✖ 03.01.2027 12:00:00  A: x\n"
+                              "03.01.2027 12:00:01  B: y\n"
+                              "03.01.2027 12:00:02  Автоматическая перепрошивка выключена");
+}
+
 } // namespace

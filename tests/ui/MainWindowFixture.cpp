@@ -327,6 +327,10 @@ void MainWindowFixture::init() {
 }
 
 void MainWindowFixture::cleanup() {
+    Destroy();
+}
+
+void MainWindowFixture::Destroy() {
     if (window != nullptr)
         QTRY_VERIFY_WITH_TIMEOUT(!window->Busy(), 30000);
     bus.SetChangeSink(nullptr);

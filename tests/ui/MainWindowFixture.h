@@ -163,6 +163,9 @@ protected:
     void Create(bool withPlaces = true, bool demo = false);
     // Shows the window and waits for its first scan.
     void Show();
+    // The program taken apart once its controller is idle, its handles all
+    // closed: for a test that makes the window more than once.
+    void Destroy();
     void Activate();
     // Runs the window until its controller has nothing under way or
     // waiting and no modal window is open (a stand-in for the user closes

@@ -126,8 +126,8 @@ private slots:
         for (const char* name :
              {"Состояние", "Порт", MainTexts::Details, StateTexts::InOrder,
               StateTexts::NeedsRewrite, StateTexts::NeedsReplug, StateTexts::CannotBeRewritten,
-              StateTexts::Reconnecting, MainTexts::Rewriting, StateTexts::HeldElsewhere,
-              StateTexts::NoAccess, StateTexts::ProductErased, MainTexts::RewriteFailedState,
+              StateTexts::Reconnecting, StateTexts::Rewriting, StateTexts::HeldElsewhere,
+              StateTexts::NoAccess, StateTexts::ProductErased, StateTexts::RewriteFailed,
               MainTexts::RestoreProduct})
             QVERIFY2(columns.contains(QStringLiteral("«") + QString::fromUtf8(name) +
                                       QStringLiteral("»")),
