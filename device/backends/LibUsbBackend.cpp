@@ -73,6 +73,12 @@ std::string SysfsName(const UsbPortPath& path) {
     return name;
 }
 
+// The socket is the port path, the kernel's name for the device, which it
+// keeps when the device is enumerated there again; the address does not.
+DevicePlace PlaceOfKey(const LibUsbBackend::DeviceKey& key) {
+    return DevicePlace::InSocket(SysfsName(key.Path), key.Address);
+}
+
 std::vector<std::string> DirectoryEntries(const std::string& path) {
     std::vector<std::string> names;
     DIR* dir = ::opendir(path.c_str());
@@ -304,11 +310,9 @@ std::uint32_t LibUsbBackend::DevicesWithoutAccess() const {
     return static_cast<std::uint32_t>(withoutAccess_.size());
 }
 
-std::string LibUsbBackend::PlaceOf(FT_HANDLE ftHandle) const {
+DevicePlace LibUsbBackend::PlaceOf(FT_HANDLE ftHandle) const {
     const OpenDevice* device = open_.Find(ftHandle);
-    return device != nullptr
-               ? SysfsName(device->Key.Path) + "@" + std::to_string(device->Key.Address)
-               : std::string();
+    return device != nullptr ? PlaceOfKey(device->Key) : DevicePlace();
 }
 
 std::string LibUsbBackend::UsbPortOf(FT_HANDLE ftHandle) const {
@@ -337,8 +341,7 @@ FT_STATUS LibUsbBackend::FT_ListDevices(void* pArg1, void* pArg2, DWORD Flags) {
     attachedPlaces_.clear();
     for (const auto& entry : list.Entries()) {
         attached.insert(entry.Key);
-        attachedPlaces_.push_back(SysfsName(entry.Key.Path) + "@" +
-                                  std::to_string(entry.Key.Address));
+        attachedPlaces_.push_back(PlaceOfKey(entry.Key));
     }
     std::erase_if(withoutAccess_, [&](const DeviceKey& key) { return !attached.contains(key); });
     refused_.clear();
@@ -396,7 +399,7 @@ void LibUsbBackend::Refused(int index, const DeviceKey& key, const libusb_device
     told.IdsKnown = true;
     told.VendorId = d.idVendor;
     told.ProductId = d.idProduct;
-    told.Place = SysfsName(key.Path) + "@" + std::to_string(key.Address);
+    told.Place = PlaceOfKey(key);
     told.UsbPort = SysfsName(key.Path);
     const std::vector<std::string> nodes = TtyNodes(roots_.Sysfs, key.Path);
     if (!nodes.empty())

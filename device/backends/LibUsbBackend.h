@@ -113,14 +113,14 @@ public:
     bool ReadChecksumBad(FT_HANDLE ftHandle) const override;
     // "ttyUSB0", from sysfs.
     std::string SerialPortOf(FT_HANDLE ftHandle) const override;
-    // The port path and bus address: "1-2.4@7".
-    std::string PlaceOf(FT_HANDLE ftHandle) const override;
+    // The port path ("1-2.4") and the bus address.
+    DevicePlace PlaceOf(FT_HANDLE ftHandle) const override;
     // The port path alone: "1-2.4", the kernel's name for the device.
     std::string UsbPortOf(FT_HANDLE ftHandle) const override;
     RunningConfig RunningConfigOf(FT_HANDLE ftHandle) const override;
 
     std::uint32_t DevicesWithoutAccess() const override;
-    std::vector<std::string> AttachedPlaces() const override { return attachedPlaces_; }
+    std::vector<DevicePlace> AttachedPlaces() const override { return attachedPlaces_; }
     bool OpenRefused(std::int32_t index, UnopenedDevice& device) const override;
 
     // A device as long as it stays attached: its place and the address the
@@ -158,7 +158,7 @@ private:
     HandleTable<OpenDevice> open_;
     // Family devices the user may not open, as of the last attempt.
     std::set<DeviceKey> withoutAccess_;
-    std::vector<std::string> attachedPlaces_; // at the last device count
+    std::vector<DevicePlace> attachedPlaces_; // at the last device count
     // What each refused open since the last device count met, by index.
     std::map<int, UnopenedDevice> refused_;
     // The image the last successful read found, and on which device: the

@@ -12,7 +12,7 @@ bool DeviceAccess::TellsPlaces() const {
     return *libraryPlaces_;
 }
 
-std::string DeviceAccess::PlaceOf(FT_HANDLE handle) const {
+DevicePlace DeviceAccess::PlaceOf(FT_HANDLE handle) const {
     if (insight_ != nullptr)
         return insight_->PlaceOf(handle);
     if (handle == nullptr || libraryPlaces_ == false)
@@ -32,7 +32,7 @@ std::string DeviceAccess::PlaceOf(FT_HANDLE handle) const {
                                          &open) != FT_OK)
             continue;
         if (open == handle)
-            return location != 0 ? "loc-" + std::to_string(location) : std::string();
+            return DevicePlace::AtLocation(location);
     }
     return {};
 }
@@ -125,7 +125,7 @@ std::optional<UnopenedDevice> DeviceAccess::OpenRefused(std::int32_t index) cons
     device.IdsKnown = id != 0;
     device.VendorId = static_cast<std::uint16_t>(id >> 16);
     device.ProductId = static_cast<std::uint16_t>(id & 0xFFFF);
-    device.Place = location != 0 ? "loc-" + std::to_string(location) : std::string();
+    device.Place = DevicePlace::AtLocation(location);
     // The library leaves them empty for a device another program holds,
     // on most systems; where it gives them, they are what it enumerated.
     device.SerialNumber = BufferText(serial);

@@ -19,15 +19,11 @@ public:
     // Whether the backend tells where each device is plugged in: one that
     // drives the chip itself, or a library with FT_CreateDeviceInfoList.
     bool TellsPlaces() const;
-    // Whether a place also tells a device plugged in anew at the same port
-    // (its address changes), so that what was read at a place still holds
-    // while the place does.  The library's location id is the port alone.
-    bool PlacesTellReplugs() const { return insight_ != nullptr; }
 
     // Empty where the backend does not tell places.  On the library, the
-    // location id of the device this program has open on the handle
-    // ("loc-<id>"), the same after the device is enumerated again there.
-    std::string PlaceOf(FT_HANDLE handle) const;
+    // location id of the device this program has open on the handle, the
+    // same after the device is enumerated again there.
+    DevicePlace PlaceOf(FT_HANDLE handle) const;
     std::string UsbPortOf(FT_HANDLE handle) const;
     // Whether IdentityRead tells: the vendor's library cuts strings at
     // their first zero byte where nobody can see it.

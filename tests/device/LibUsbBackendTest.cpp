@@ -287,7 +287,7 @@ TEST_F(LibUsbBackendTest, ScanReadsEachFreeFt232rOnceAndDisturbsNothing) {
         EXPECT_EQ(r.Entries[2].ProductId, 0x6001);
         EXPECT_EQ(r.Entries[2].Port, "ttyUSB1");
         EXPECT_EQ(r.Entries[2].UsbPort, "1-3");
-        EXPECT_EQ(r.Entries[2].Place, "1-3@13");
+        EXPECT_EQ(r.Entries[2].Place, DevicePlace::InSocket("1-3", 13));
         EXPECT_EQ(r.Entries[3].State.Reach, DeviceReach::HeldElsewhere);
         EXPECT_EQ(r.Entries[3].DeviceIndex, 4);
         EXPECT_EQ(r.Entries[3].ProductId, 0xE378);
@@ -1072,7 +1072,7 @@ private:
 class LibUsbCycleTest : public LibUsbBackendTest {
 public:
     struct Cycled {
-        std::string Place; // of the read-back's handle, before the cycle
+        DevicePlace Place; // of the read-back's handle, before the cycle
         FT_STATUS Status = FT_OTHER_ERROR;
         RunningConfig Running; // on the read-back's handle, after the cycle
         FT_STATUS Close = FT_OTHER_ERROR;
@@ -1113,7 +1113,7 @@ public:
 
     // The place of the device at `index` and what it runs with, on a handle
     // of a fresh count.
-    std::pair<std::string, RunningConfig> Reopened(int index) {
+    std::pair<DevicePlace, RunningConfig> Reopened(int index) {
         DWORD count = 0;
         EXPECT_EQ(usb_->FT_ListDevices(&count, nullptr, FT_LIST_NUMBER_ONLY), FT_OK);
         FT_HANDLE h = nullptr;
@@ -1213,7 +1213,7 @@ TEST_F(LibUsbCycleTest, ACycleAfterARewriteBringsTheDeviceBackRunningItsEeprom) 
     HotplugLog hotplug;
 
     const Cycled cycled = RewriteAndCycle(1);
-    EXPECT_EQ(cycled.Place, "1-2@12");
+    EXPECT_EQ(cycled.Place, DevicePlace::InSocket("1-2", 12));
     EXPECT_EQ(cycled.Status, FT_OK);
     EXPECT_TRUE(NothingKnown(cycled.Running)) << "the handle's device left";
     EXPECT_EQ(cycled.Close, FT_OK);
@@ -1227,7 +1227,7 @@ TEST_F(LibUsbCycleTest, ACycleAfterARewriteBringsTheDeviceBackRunningItsEeprom) 
     EXPECT_EQ(hotplug.Heard(), (std::vector<HotplugLog::Event>{{false, {}, 0}, {true, {2}, 13}}));
 
     const auto [place, running] = Reopened(1);
-    EXPECT_EQ(place, "1-2@13");
+    EXPECT_EQ(place, DevicePlace::InSocket("1-2", 13));
     EXPECT_TRUE(running == RunningFrom(ImageOf(target)));
     EXPECT_FALSE(running == ranBefore);
     EXPECT_EQ(running.MaxPower, 250);
@@ -1252,7 +1252,7 @@ TEST_F(LibUsbCycleTest, ACycleThatChangedNothingKeepsTheDeviceAtItsAddress) {
 
     const Cycled again = RewriteAndCycle(0);
     EXPECT_EQ(again.Status, FT_OK);
-    EXPECT_EQ(again.Place, "1-1@12");
+    EXPECT_EQ(again.Place, DevicePlace::InSocket("1-1", 12));
     EXPECT_TRUE(again.Running == RunningFrom(ImageOf(target)));
     EXPECT_EQ(again.Close, FT_OK);
     EXPECT_EQ(target.Resets, 2);
@@ -1261,7 +1261,7 @@ TEST_F(LibUsbCycleTest, ACycleThatChangedNothingKeepsTheDeviceAtItsAddress) {
     EXPECT_EQ(target.Claims, 2);
     EXPECT_EQ(target.Releases, 2);
     EXPECT_FALSE(target.Claimed);
-    EXPECT_EQ(Reopened(0).first, "1-1@12");
+    EXPECT_EQ(Reopened(0).first, DevicePlace::InSocket("1-1", 12));
 }
 
 // A chip that keeps a write only until it is reset: the read-back shows the
@@ -1302,7 +1302,7 @@ TEST_F(LibUsbCycleTest, ACycleThatCannotBeDoneSaysSo) {
     EXPECT_EQ(cycled.Close, FT_OK);
     EXPECT_EQ(target.Resets, 1);
     EXPECT_EQ(target.Address, 11);
-    EXPECT_EQ(Reopened(0).first, "1-1@11");
+    EXPECT_EQ(Reopened(0).first, DevicePlace::InSocket("1-1", 11));
 
     FT_HANDLE h = nullptr;
     ASSERT_EQ(usb_->FT_Open(1, &h), FT_OK);
