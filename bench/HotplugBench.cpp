@@ -116,7 +116,7 @@ int main(int argc, char* argv[]) {
     {
         TProgram program(*usb, BenchParts());
         TfrmMain& window = program.MainWindow();
-        std::unique_ptr<UsbHotplugWatcher> watcher = UsbHotplugWatcher::Start(window);
+        std::unique_ptr<UsbHotplugWatcher> watcher = UsbHotplugWatcher::Start(window.Controller());
         if (watcher == nullptr) {
             std::fprintf(stderr, "the stand-in libusb reports no hotplug\n");
             return 1;
