@@ -345,6 +345,7 @@ FT_STATUS LibUsbBackend::FT_ListDevices(void* pArg1, void* pArg2, DWORD Flags) {
     }
     std::erase_if(withoutAccess_, [&](const DeviceKey& key) { return !attached.contains(key); });
     refused_.clear();
+    ttysHeld_.reset();
     lastRead_.reset();
     *static_cast<DWORD*>(pArg1) = static_cast<DWORD>(list.Entries().size());
     return FT_OK;
@@ -437,23 +438,35 @@ bool LibUsbBackend::HeldElsewhere(libusb_device_handle* handle, const UsbPortPat
 // Whether a process this user can see has the device's serial port open.
 // The port's name comes from the serial driver's entry under the
 // device's interface in sysfs; processes of other users cannot be looked
-// into, and the vendor's driver could not tell either.
-bool LibUsbBackend::TtyOpenElsewhere(const UsbPortPath& path) const {
-    std::set<std::string> nodes;
-    for (const std::string& node : TtyNodes(roots_.Sysfs, path))
-        nodes.insert("/dev/" + node);
+// into, and the vendor's driver could not tell either.  A device without a
+// serial port costs no walk.
+bool LibUsbBackend::TtyOpenElsewhere(const UsbPortPath& path, bool fresh) const {
+    const std::vector<std::string> nodes = TtyNodes(roots_.Sysfs, path);
     if (nodes.empty())
         return false;
+    if (fresh || !ttysHeld_)
+        ttysHeld_ = TtysOpenElsewhere();
+    return std::any_of(nodes.begin(), nodes.end(), [&](const std::string& node) {
+        return ttysHeld_->contains("/dev/" + node);
+    });
+}
+
+std::set<std::string> LibUsbBackend::TtysOpenElsewhere() const {
+    ++processWalks_;
+    const std::string prefix = "/dev/ttyUSB";
     const std::string self = std::to_string(::getpid());
+    std::set<std::string> open;
     for (const std::string& process : DirectoryEntries(roots_.Proc)) {
         if (!AllDigits(process) || process == self)
             continue;
         const std::string fds = roots_.Proc + "/" + process + "/fd";
-        for (const std::string& fd : DirectoryEntries(fds))
-            if (nodes.contains(LinkTarget(fds + "/" + fd)))
-                return true;
+        for (const std::string& fd : DirectoryEntries(fds)) {
+            std::string target = LinkTarget(fds + "/" + fd);
+            if (target.rfind(prefix, 0) == 0)
+                open.insert(std::move(target));
+        }
     }
-    return false;
+    return open;
 }
 
 FT_STATUS LibUsbBackend::FindFt232r(FT_HANDLE handle, PFT_PROGRAM_DATA data, OpenDevice*& device) {
@@ -530,6 +543,11 @@ FT_STATUS LibUsbBackend::FT_EE_Program(FT_HANDLE ftHandle, PFT_PROGRAM_DATA pDat
     status = ProgramImage(*pData, image);
     if (status != FT_OK)
         return status;
+    // The open may have answered from a walk of some moments ago: a program
+    // that opened the port since would meet the write in the middle of its
+    // session.
+    if (TtyOpenElsewhere(device->Key.Path, true))
+        return FT_DEVICE_NOT_OPENED;
     const int driver = libusb_kernel_driver_active(device->Handle, SerialInterface);
     if ((driver == 0 || driver == LIBUSB_ERROR_NOT_SUPPORTED) && !device->Claimed) {
         // Nothing holds the interface: held by the write until its close,

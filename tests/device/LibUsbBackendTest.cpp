@@ -204,7 +204,8 @@ public:
     void HoldTty(const std::string& tty) {
         const fs::path fd = root_ / "proc/4242/fd";
         fs::create_directories(fd);
-        fs::create_symlink("/dev/" + tty, fd / "5");
+        const auto open = std::distance(fs::directory_iterator(fd), fs::directory_iterator());
+        fs::create_symlink("/dev/" + tty, fd / std::to_string(5 + open));
     }
     // The driver sysfs names for the device's interface: "usbfs" once a
     // program has claimed it.
@@ -513,6 +514,49 @@ TEST_F(LibUsbBackendTest, DeviceHeldByAnotherProgramIsLeftAlone) {
         EXPECT_EQ(StandInUsb::Devices()[0].Disturbances, 0);
         StandInUsb::SetCloseHook(nullptr);
     }
+}
+
+// Which ports other programs hold is one walk of every process's
+// descriptors per scan, whatever the number of devices (none without a
+// port to look for), and one more right before a write: a port opened
+// since the scan keeps its device from being written, though the rewrite's
+// read went ahead on the scan's walk.
+TEST_F(LibUsbBackendTest, TheProcessesAreWalkedOncePerScanAndAgainBeforeAWrite) {
+    for (std::uint8_t port = 1; port <= 3; ++port)
+        GiveTty(Add(Family(port, 0xE378, "Korvel " + std::string(1, char('A' + port - 1)))),
+                "ttyUSB" + std::to_string(port - 1));
+    StandInUsb::Device& noPort = Add(Family(4, 0xE3B0, "Korvel D"));
+    noPort.DriverBound = false;
+    HoldTty("ttyUSB2");
+    // Some other program's descriptors, which are walked past.
+    fs::create_directories(root_ / "proc/77/fd");
+    for (int fd = 0; fd < 20; ++fd)
+        fs::create_symlink("/dev/pts/3", root_ / "proc/77/fd" / std::to_string(fd));
+
+    const ScanResult first = ScanDevices(*usb_);
+    ASSERT_EQ(first.Entries.size(), 4u);
+    EXPECT_EQ(first.Entries[2].State.Reach, DeviceReach::HeldElsewhere);
+    EXPECT_EQ(usb_->ProcessWalks(), 1u);
+    ScanDevices(*usb_, first);
+    EXPECT_EQ(usb_->ProcessWalks(), 2u) << "a refresh opens every device too";
+
+    HoldTty("ttyUSB0");
+    ClearTransfers();
+    sink_.Messages.clear();
+    const RewriteOutcome taken = RewriteDevice(*usb_, sink_, first.Entries[0]);
+    EXPECT_EQ(taken.FailedStep, RewriteStep::OpenForWrite);
+    EXPECT_EQ(sink_.Messages, std::vector<std::string>{ProgramMessages::OpenForWrite});
+    EXPECT_EQ(Count(StandInUsb::Devices()[0], Out, 0x91), 0) << "not a word written";
+    EXPECT_EQ(usb_->ProcessWalks(), 3u);
+
+    sink_.Messages.clear();
+    EXPECT_TRUE(RewriteDevice(*usb_, sink_, first.Entries[1]).Rewritten());
+    EXPECT_EQ(Count(StandInUsb::Devices()[1], Out, 0x91), 64);
+    EXPECT_EQ(usb_->ProcessWalks(), 4u) << "the write's own walk alone";
+
+    StandInUsb::Devices().erase(StandInUsb::Devices().begin(), StandInUsb::Devices().begin() + 3);
+    ScanDevices(*usb_);
+    EXPECT_EQ(usb_->ProcessWalks(), 4u) << "no port to look for";
 }
 
 // A family FT232R whose product id a driver erased enumerates as 0403:0000.
