@@ -68,6 +68,9 @@ ScanResult Scan(D2xxApi& d2xx, const ScanResult* previous) {
     if (const BackendInsight* insight = BackendInsight::Of(d2xx)) {
         result.AttachedPlaces = insight->AttachedPlaces();
         result.PlacesTold = true;
+    } else {
+        // The library's list, once for all the opens that follow.
+        access.TakeInfoList();
     }
 
     // Device indices are signed 32-bit; a count beyond that cannot be opened anyway.
@@ -104,9 +107,11 @@ ScanResult Scan(D2xxApi& d2xx, const ScanResult* previous) {
             }
             continue;
         }
-        // The place comes from the open handle, so it is the place of the
-        // device this index names now, whatever changed since the count.
-        const DevicePlace place = access.PlaceOf(device.Handle());
+        // The place is the open handle's, or on the library the list's entry
+        // that the device on the handle shows to be its own, so it is the
+        // place of the device this index names now, whatever changed since
+        // the count.
+        const DevicePlace place = access.PlaceOf(device.Handle(), index);
         if (metBefore(place)) {
             result.IndexesShifted = true;
             continue;
