@@ -113,6 +113,7 @@ bench: deps
 	$(RELEASE_BUILD)/bench/scan_bench --benchmark_repetitions=5 \
 		--benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
 	$(RELEASE_BUILD)/bench/transfer_count
+	$(RELEASE_BUILD)/bench/busy_scan_bench 21
 	QT_QPA_PLATFORM=offscreen $(RELEASE_BUILD)/bench/batch_bench 21
 	QT_QPA_PLATFORM=offscreen $(RELEASE_BUILD)/bench/hotplug_bench 5
 	QT_QPA_PLATFORM=offscreen $(RELEASE_BUILD)/bench/return_bench 9

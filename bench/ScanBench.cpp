@@ -1,11 +1,17 @@
 // Cost of a scan against the bare D2XX calls it makes, on the same
-// simulated bus, so the ratio is the core's own overhead.
+// simulated bus, so the ratio is the core's own overhead.  And the calls
+// on the vendor's device info list that a scan (F5) and a rewrite through
+// its port cycle and return (F9) make on a view of the vendor's library
+// over the same bus, which tells each device's place by that list.
 
 #include "device/backends/DemoBus.h"
+#include "device/rewrite/RewriteFlow.h"
 #include "device/scan/DeviceScan.h"
+#include "tests/device/LibraryView.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -56,8 +62,73 @@ void BM_BareCalls(benchmark::State& state) {
     }
 }
 
+// Calls of `name` on the bus since its calls were cleared.
+double CallsOf(const SimulatedBus& bus, const char* name) {
+    return static_cast<double>(
+        std::count_if(bus.Calls().begin(), bus.Calls().end(),
+                      [&](const SimulatedBus::Call& call) { return call.Name == name; }));
+}
+
+// F5 on the vendor's library with its device info list, each scan's calls
+// on that list counted.
+void BM_LibraryScan(benchmark::State& state) {
+    auto bus = MakeBus(static_cast<int>(state.range(0)));
+    LibraryView library(*bus, true);
+    double lists = 0, details = 0;
+    for (auto _ : state) {
+        ScanResult result = ScanDevices(library);
+        benchmark::DoNotOptimize(result);
+        lists += CallsOf(*bus, "FT_CreateDeviceInfoList");
+        details += CallsOf(*bus, "FT_GetDeviceInfoDetail");
+        bus->ClearCalls();
+    }
+    state.counters["info_lists_per_scan"] =
+        benchmark::Counter(lists, benchmark::Counter::kAvgIterations);
+    state.counters["info_details_per_scan"] =
+        benchmark::Counter(details, benchmark::Counter::kAvgIterations);
+}
+
 BENCHMARK(BM_ScanDevices)->Arg(1)->Arg(16)->Arg(127);
 BENCHMARK(BM_BareCalls)->Arg(1)->Arg(16)->Arg(127);
+BENCHMARK(BM_LibraryScan)->Arg(1)->Arg(10)->Arg(127);
+
+class NoSteps : public FlowSteps {
+public:
+    void Rewriting(const DeviceEntry&) override {}
+    void Reconnecting(const DeviceEntry&) override {}
+};
+
+class NoMessages : public MessageSink {
+public:
+    void ShowMessage(const std::string&) override {}
+};
+
+class NoWait : public ReturnWait {
+public:
+    bool Wait(std::int64_t) override { return true; }
+};
+
+// The info list calls of F5 over `devices` and of F9 on the first family
+// device among them, on a view of the vendor's library.
+void PrintLibraryCalls(int devices) {
+    auto bus = MakeBus(devices);
+    LibraryView library(*bus, true);
+    const ScanResult listed = ScanDevices(library);
+    const double scanLists = CallsOf(*bus, "FT_CreateDeviceInfoList");
+    const double scanDetails = CallsOf(*bus, "FT_GetDeviceInfoDetail");
+    bus->ClearCalls();
+    NoWait wait;
+    NoSteps steps;
+    NoMessages messages;
+    RewriteFlow flow(library, &wait);
+    // Back at its port at once: taken as back at the first look.
+    flow.SetSettleMs(0);
+    const FlowResult result = flow.Run(listed.Entries.front(), listed, messages, steps, {});
+    std::printf("  %3d devices: F5 %4.0f lists, %5.0f details; F9 %4.0f lists, %5.0f details%s\n",
+                devices, scanLists, scanDetails, CallsOf(*bus, "FT_CreateDeviceInfoList"),
+                CallsOf(*bus, "FT_GetDeviceInfoDetail"),
+                result.Failed() ? " (the rewrite failed)" : "");
+}
 
 // Keeps each run's time per iteration so the ratios can be printed at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -96,6 +167,10 @@ int main(int argc, char** argv) {
         if (scan > 0 && bare > 0)
             std::printf("  %3s devices: %.2f\n", n, scan / bare);
     }
+    std::printf("\nCalls on the vendor's device info list (FT_CreateDeviceInfoList, "
+                "FT_GetDeviceInfoDetail), a third of the devices another maker's:\n");
+    for (const int n : {1, 10, 127})
+        PrintLibraryCalls(n);
     benchmark::Shutdown();
     return 0;
 }

@@ -1,6 +1,5 @@
 #include "device/backends/DemoBus.h"
 
-#include "device/rewrite/DeviceReturn.h"
 #include "device/state/DeviceState.h"
 
 #include <stdexcept>
@@ -178,7 +177,7 @@ std::optional<std::size_t> FindOnBus(const SimulatedBus& bus, const DeviceEntry&
     for (std::size_t i = 0; i < bus.Size(); ++i) {
         if (!device.Place.empty()) {
             // Its socket stays its own across port cycles.
-            if (DeviceReturn::SocketOf(bus.PlaceAt(i)) == DeviceReturn::SocketOf(device.Place))
+            if (bus.PlaceAt(i).SameSocket(device.Place))
                 return i;
             continue;
         }

@@ -73,6 +73,12 @@ std::string SysfsName(const UsbPortPath& path) {
     return name;
 }
 
+// The socket is the port path, the kernel's name for the device, which it
+// keeps when the device is enumerated there again; the address does not.
+DevicePlace PlaceOfKey(const LibUsbBackend::DeviceKey& key) {
+    return DevicePlace::InSocket(SysfsName(key.Path), key.Address);
+}
+
 std::vector<std::string> DirectoryEntries(const std::string& path) {
     std::vector<std::string> names;
     DIR* dir = ::opendir(path.c_str());
@@ -304,11 +310,9 @@ std::uint32_t LibUsbBackend::DevicesWithoutAccess() const {
     return static_cast<std::uint32_t>(withoutAccess_.size());
 }
 
-std::string LibUsbBackend::PlaceOf(FT_HANDLE ftHandle) const {
+DevicePlace LibUsbBackend::PlaceOf(FT_HANDLE ftHandle) const {
     const OpenDevice* device = open_.Find(ftHandle);
-    return device != nullptr
-               ? SysfsName(device->Key.Path) + "@" + std::to_string(device->Key.Address)
-               : std::string();
+    return device != nullptr ? PlaceOfKey(device->Key) : DevicePlace();
 }
 
 std::string LibUsbBackend::UsbPortOf(FT_HANDLE ftHandle) const {
@@ -337,11 +341,11 @@ FT_STATUS LibUsbBackend::FT_ListDevices(void* pArg1, void* pArg2, DWORD Flags) {
     attachedPlaces_.clear();
     for (const auto& entry : list.Entries()) {
         attached.insert(entry.Key);
-        attachedPlaces_.push_back(SysfsName(entry.Key.Path) + "@" +
-                                  std::to_string(entry.Key.Address));
+        attachedPlaces_.push_back(PlaceOfKey(entry.Key));
     }
     std::erase_if(withoutAccess_, [&](const DeviceKey& key) { return !attached.contains(key); });
     refused_.clear();
+    ttysHeld_.reset();
     lastRead_.reset();
     *static_cast<DWORD*>(pArg1) = static_cast<DWORD>(list.Entries().size());
     return FT_OK;
@@ -396,7 +400,7 @@ void LibUsbBackend::Refused(int index, const DeviceKey& key, const libusb_device
     told.IdsKnown = true;
     told.VendorId = d.idVendor;
     told.ProductId = d.idProduct;
-    told.Place = SysfsName(key.Path) + "@" + std::to_string(key.Address);
+    told.Place = PlaceOfKey(key);
     told.UsbPort = SysfsName(key.Path);
     const std::vector<std::string> nodes = TtyNodes(roots_.Sysfs, key.Path);
     if (!nodes.empty())
@@ -434,23 +438,35 @@ bool LibUsbBackend::HeldElsewhere(libusb_device_handle* handle, const UsbPortPat
 // Whether a process this user can see has the device's serial port open.
 // The port's name comes from the serial driver's entry under the
 // device's interface in sysfs; processes of other users cannot be looked
-// into, and the vendor's driver could not tell either.
-bool LibUsbBackend::TtyOpenElsewhere(const UsbPortPath& path) const {
-    std::set<std::string> nodes;
-    for (const std::string& node : TtyNodes(roots_.Sysfs, path))
-        nodes.insert("/dev/" + node);
+// into, and the vendor's driver could not tell either.  A device without a
+// serial port costs no walk.
+bool LibUsbBackend::TtyOpenElsewhere(const UsbPortPath& path, bool fresh) const {
+    const std::vector<std::string> nodes = TtyNodes(roots_.Sysfs, path);
     if (nodes.empty())
         return false;
+    if (fresh || !ttysHeld_)
+        ttysHeld_ = TtysOpenElsewhere();
+    return std::any_of(nodes.begin(), nodes.end(), [&](const std::string& node) {
+        return ttysHeld_->contains("/dev/" + node);
+    });
+}
+
+std::set<std::string> LibUsbBackend::TtysOpenElsewhere() const {
+    ++processWalks_;
+    const std::string prefix = "/dev/ttyUSB";
     const std::string self = std::to_string(::getpid());
+    std::set<std::string> open;
     for (const std::string& process : DirectoryEntries(roots_.Proc)) {
         if (!AllDigits(process) || process == self)
             continue;
         const std::string fds = roots_.Proc + "/" + process + "/fd";
-        for (const std::string& fd : DirectoryEntries(fds))
-            if (nodes.contains(LinkTarget(fds + "/" + fd)))
-                return true;
+        for (const std::string& fd : DirectoryEntries(fds)) {
+            std::string target = LinkTarget(fds + "/" + fd);
+            if (target.rfind(prefix, 0) == 0)
+                open.insert(std::move(target));
+        }
     }
-    return false;
+    return open;
 }
 
 FT_STATUS LibUsbBackend::FindFt232r(FT_HANDLE handle, PFT_PROGRAM_DATA data, OpenDevice*& device) {
@@ -527,6 +543,11 @@ FT_STATUS LibUsbBackend::FT_EE_Program(FT_HANDLE ftHandle, PFT_PROGRAM_DATA pDat
     status = ProgramImage(*pData, image);
     if (status != FT_OK)
         return status;
+    // The open may have answered from a walk of some moments ago: a program
+    // that opened the port since would meet the write in the middle of its
+    // session.
+    if (TtyOpenElsewhere(device->Key.Path, true))
+        return FT_DEVICE_NOT_OPENED;
     const int driver = libusb_kernel_driver_active(device->Handle, SerialInterface);
     if ((driver == 0 || driver == LIBUSB_ERROR_NOT_SUPPORTED) && !device->Claimed) {
         // Nothing holds the interface: held by the write until its close,

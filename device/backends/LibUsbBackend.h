@@ -47,7 +47,14 @@ struct UsbPortPath {
 // holds it: its serial port (/dev/ttyUSB*) is open in a process the user
 // can see, or a program has claimed its interface (sysfs shows usbfs bound
 // to it: nothing is claimed to find out).  A scan reads each device's 64
-// words and nothing else.
+// words and nothing else.  Which serial ports are open comes from one walk
+// of every process's descriptors per device count, taken at the first open
+// that needs it: a walk costs as much as the descriptors open on the
+// system, and the opens of one scan (or of one look for a device back from
+// its port cycle) follow its count within moments.  FT_EE_Program walks
+// them again for its device before its first word, so that a port opened
+// since the walk is never written under its holder: it then answers
+// FT_DEVICE_NOT_OPENED, nothing written.
 //
 // FT_EE_Program writes only the device that the last FT_EE_Read read, by
 // its port path and bus address, starting from that read's image; on any
@@ -113,14 +120,17 @@ public:
     bool ReadChecksumBad(FT_HANDLE ftHandle) const override;
     // "ttyUSB0", from sysfs.
     std::string SerialPortOf(FT_HANDLE ftHandle) const override;
-    // The port path and bus address: "1-2.4@7".
-    std::string PlaceOf(FT_HANDLE ftHandle) const override;
+    // The port path ("1-2.4") and the bus address.
+    DevicePlace PlaceOf(FT_HANDLE ftHandle) const override;
     // The port path alone: "1-2.4", the kernel's name for the device.
     std::string UsbPortOf(FT_HANDLE ftHandle) const override;
     RunningConfig RunningConfigOf(FT_HANDLE ftHandle) const override;
 
     std::uint32_t DevicesWithoutAccess() const override;
-    std::vector<std::string> AttachedPlaces() const override { return attachedPlaces_; }
+    // How many times every process's descriptors were looked into, since
+    // the start: for the tests and benchmarks that count them.
+    std::uint64_t ProcessWalks() const { return processWalks_; }
+    std::vector<DevicePlace> AttachedPlaces() const override { return attachedPlaces_; }
     bool OpenRefused(std::int32_t index, UnopenedDevice& device) const override;
 
     // A device as long as it stays attached: its place and the address the
@@ -148,7 +158,12 @@ private:
     // Whether another program holds the device: its serial port open, or
     // its interface claimed.
     bool HeldElsewhere(libusb_device_handle* handle, const UsbPortPath& path) const;
-    bool TtyOpenElsewhere(const UsbPortPath& path) const;
+    // `fresh`: walks the processes again rather than answering from the
+    // walk since the last device count.
+    bool TtyOpenElsewhere(const UsbPortPath& path, bool fresh = false) const;
+    // The serial ports ("/dev/ttyUSB0") other processes of the user have
+    // open now.
+    std::set<std::string> TtysOpenElsewhere() const;
     // Records what is known of a device whose open was refused.
     void Refused(int index, const DeviceKey& key, const libusb_device_descriptor& descriptor,
                  DeviceReach why);
@@ -158,7 +173,11 @@ private:
     HandleTable<OpenDevice> open_;
     // Family devices the user may not open, as of the last attempt.
     std::set<DeviceKey> withoutAccess_;
-    std::vector<std::string> attachedPlaces_; // at the last device count
+    std::vector<DevicePlace> attachedPlaces_; // at the last device count
+    // The serial ports other processes had open at the walk since the last
+    // device count; none until an open needs them.
+    mutable std::optional<std::set<std::string>> ttysHeld_;
+    mutable std::uint64_t processWalks_ = 0;
     // What each refused open since the last device count met, by index.
     std::map<int, UnopenedDevice> refused_;
     // The image the last successful read found, and on which device: the

@@ -164,7 +164,7 @@ FT_STATUS SimulatedBus::FT_ListDevices(void* pArg1, void* pArg2, DWORD Flags) {
         Tell();
     attachedPlaces_.clear();
     for (const auto& device : devices_)
-        attachedPlaces_.push_back(PlaceText(places_.at(device.get())));
+        attachedPlaces_.push_back(Told(places_.at(device.get())));
     *static_cast<DWORD*>(pArg1) = static_cast<DWORD>(devices_.size());
     return Log("FT_ListDevices", -1, FT_OK);
 }
@@ -182,7 +182,7 @@ FT_STATUS SimulatedBus::FT_Open(int deviceNumber, FT_HANDLE* pHandle) {
     if (device->OpenStatus == FT_DEVICE_NOT_OPENED) {
         UnopenedDevice told;
         told.Why = device->NoAccess ? DeviceReach::NoAccess : DeviceReach::HeldElsewhere;
-        told.Place = PlaceText(places_.at(device.get()));
+        told.Place = Told(places_.at(device.get()));
         told.UsbPort = device->UsbPort;
         told.SerialPort = device->SerialPort;
         DeviceConfig running;
@@ -285,20 +285,21 @@ FT_STATUS SimulatedBus::FT_EE_Program(FT_HANDLE ftHandle, PFT_PROGRAM_DATA pData
     return Log("FT_EE_Program", open->Index, status);
 }
 
-std::string SimulatedBus::PlaceOf(FT_HANDLE ftHandle) const {
+DevicePlace SimulatedBus::PlaceOf(FT_HANDLE ftHandle) const {
     const OpenDevice* open = handles_.Find(ftHandle);
     if (open == nullptr)
         return {};
     auto it = places_.find(open->Device.get());
-    return it != places_.end() ? PlaceText(it->second) : std::string();
+    return it != places_.end() ? Told(it->second) : DevicePlace();
 }
 
-std::string SimulatedBus::PlaceAt(std::size_t index) const {
-    return PlaceText(places_.at(devices_.at(index).get()));
+DevicePlace SimulatedBus::PlaceAt(std::size_t index) const {
+    return Told(places_.at(devices_.at(index).get()));
 }
 
-std::string SimulatedBus::PlaceText(const Place& where) {
-    return "simulated-" + std::to_string(where.Socket) + "@" + std::to_string(where.Address);
+DevicePlace SimulatedBus::Told(const Place& where) {
+    return DevicePlace::InSocket("simulated-" + std::to_string(where.Socket),
+                                 static_cast<std::uint32_t>(where.Address));
 }
 
 std::string SimulatedBus::UsbPortOf(FT_HANDLE ftHandle) const {

@@ -96,21 +96,21 @@ public:
     bool ReadChecksumBad(FT_HANDLE ftHandle) const override;
     // The device's SerialPort.
     std::string SerialPortOf(FT_HANDLE ftHandle) const override;
-    // "<socket>@<address>": a socket per device put on the bus, never given
+    // A socket per device put on the bus ("simulated-3"), never given
     // twice, so a device removed and put back is at another place; the
     // address changes when it comes back from a port cycle.
-    std::string PlaceOf(FT_HANDLE ftHandle) const override;
+    DevicePlace PlaceOf(FT_HANDLE ftHandle) const override;
     // From the image it was enumerated with.
     RunningConfig RunningConfigOf(FT_HANDLE ftHandle) const override;
     // The device's UsbPort.
     std::string UsbPortOf(FT_HANDLE ftHandle) const override;
-    std::vector<std::string> AttachedPlaces() const override { return attachedPlaces_; }
+    std::vector<DevicePlace> AttachedPlaces() const override { return attachedPlaces_; }
     // A device whose OpenStatus is FT_DEVICE_NOT_OPENED: its place and
     // ports, and the ids and strings it was enumerated with, as a system
     // keeps them from enumeration.
     bool OpenRefused(std::int32_t index, UnopenedDevice& device) const override;
     // PlaceOf the device at `index`, open or not.
-    std::string PlaceAt(std::size_t index) const;
+    DevicePlace PlaceAt(std::size_t index) const;
 
 private:
     struct OpenDevice {
@@ -130,7 +130,7 @@ private:
         int CountsLeft;
     };
 
-    static std::string PlaceText(const Place& where);
+    static DevicePlace Told(const Place& where);
     FT_STATUS Log(const char* name, std::int32_t index, FT_STATUS status);
     void InsertAt(std::size_t index, std::shared_ptr<SimulatedDevice> device, Place where);
     // Those back from a cycle by now (`counted`: a device count passed);
@@ -142,7 +142,7 @@ private:
     bool Attached(const std::shared_ptr<SimulatedDevice>& device) const;
 
     std::vector<std::shared_ptr<SimulatedDevice>> devices_;
-    std::vector<std::string> attachedPlaces_;                // at the last device count
+    std::vector<DevicePlace> attachedPlaces_;                // at the last device count
     std::vector<std::shared_ptr<SimulatedDevice>> infoList_; // FT_CreateDeviceInfoList's
     std::map<const SimulatedDevice*, Place> places_;         // of the attached devices
     std::uint64_t nextSocket_ = 1;

@@ -1,4 +1,5 @@
 #pragma once
+#include "device/d2xx/DevicePlace.h"
 #include "device/d2xx/RunningConfig.h"
 #include "device/d2xx/UnopenedDevice.h"
 #include "device/d2xx/ftd2xx.h"
@@ -22,12 +23,11 @@ public:
     // The insight of the backend behind `d2xx`; null where it offers none.
     static BackendInsight* Of(D2xxApi& d2xx);
 
-    // The place of the device on an open handle, as a text two scans can
-    // compare: the same device, not unplugged in between, has the same
-    // place.  Empty when the handle is unknown or the device gone.  It reads
-    // "<socket>@<address>": a device enumerated again in the same socket
+    // The place of the device on an open handle: its socket and its bus
+    // address there, so that a device enumerated again in the same socket
     // (a port cycle, a reset) keeps the socket and gets another address.
-    virtual std::string PlaceOf(FT_HANDLE handle) const = 0;
+    // Empty when the handle is unknown or the device gone.
+    virtual DevicePlace PlaceOf(FT_HANDLE handle) const = 0;
     // Where it is plugged in, as the user finds it: the USB port path
     // ("1-2.4"); empty when unknown.
     virtual std::string UsbPortOf(FT_HANDLE handle) const = 0;
@@ -47,7 +47,7 @@ public:
     virtual RunningConfig RunningConfigOf(FT_HANDLE handle) const = 0;
     // The place of every device the last FT_ListDevices counted, opened or
     // not (another program may hold it), without sending it anything.
-    virtual std::vector<std::string> AttachedPlaces() const = 0;
+    virtual std::vector<DevicePlace> AttachedPlaces() const = 0;
     // What the last FT_Open at `index` met, where that open was refused
     // because another program holds the device or the user has no rights
     // to it; false otherwise (the open succeeded, or failed for another

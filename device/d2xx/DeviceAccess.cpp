@@ -12,13 +12,37 @@ bool DeviceAccess::TellsPlaces() const {
     return *libraryPlaces_;
 }
 
-std::string DeviceAccess::PlaceOf(FT_HANDLE handle) const {
+std::optional<std::vector<DeviceAccess::Listed>> DeviceAccess::BuildInfoList() const {
+    DWORD count = 0;
+    libraryPlaces_ = d2xx_.FT_CreateDeviceInfoList(&count) == FT_OK;
+    if (!*libraryPlaces_)
+        return std::nullopt;
+    std::vector<Listed> list(count);
+    for (DWORD i = 0; i < count; ++i) {
+        DWORD type = 0;
+        char serial[DeviceInfoSerialSize] = {};
+        char description[DeviceInfoDescriptionSize] = {};
+        Listed& device = list[i];
+        // An entry the library does not give stays empty: no place, and
+        // no identity that any device on a handle would match.
+        if (d2xx_.FT_GetDeviceInfoDetail(i, &device.Flags, &type, &device.Id, &device.Location,
+                                         serial, description, &device.Handle) != FT_OK) {
+            device = Listed{};
+            continue;
+        }
+        device.SerialNumber = BufferText(serial);
+        device.Description = BufferText(description);
+    }
+    return list;
+}
+
+DevicePlace DeviceAccess::PlaceOf(FT_HANDLE handle) const {
     if (insight_ != nullptr)
         return insight_->PlaceOf(handle);
     if (handle == nullptr || libraryPlaces_ == false)
         return {};
-    // The list is built anew, so that it names the device on the handle now;
-    // a library without it tells no places.
+    // The list is built anew, so that it names the device on the handle now,
+    // as far as the device; a library without it tells no places.
     DWORD count = 0;
     libraryPlaces_ = d2xx_.FT_CreateDeviceInfoList(&count) == FT_OK;
     if (!*libraryPlaces_)
@@ -32,9 +56,48 @@ std::string DeviceAccess::PlaceOf(FT_HANDLE handle) const {
                                          &open) != FT_OK)
             continue;
         if (open == handle)
-            return location != 0 ? "loc-" + std::to_string(location) : std::string();
+            return DevicePlace::AtLocation(location);
     }
     return {};
+}
+
+void DeviceAccess::TakeInfoList() const {
+    if (insight_ == nullptr && libraryPlaces_ != false)
+        infoList_ = BuildInfoList();
+}
+
+// A list built whole, where it names the handle: taken for the opens after
+// this one.
+DevicePlace DeviceAccess::PlaceInListAnew(FT_HANDLE handle) const {
+    infoList_ = BuildInfoList();
+    if (!infoList_)
+        return {};
+    for (const Listed& device : *infoList_)
+        if (device.Handle == handle)
+            return DevicePlace::AtLocation(device.Location);
+    return {};
+}
+
+DevicePlace DeviceAccess::PlaceOf(FT_HANDLE handle, std::int32_t index) const {
+    if (insight_ != nullptr || handle == nullptr || !infoList_)
+        return PlaceOf(handle);
+    if (index < 0 || static_cast<std::size_t>(index) >= infoList_->size())
+        return PlaceInListAnew(handle);
+    // The library opens by the index of its list, so the entry there is the
+    // device on the handle while the bus stays as it was listed.  A device
+    // plugged in or out since moves the others to other indexes, where
+    // another device's ids and serial number show it.
+    const Listed& listed = (*infoList_)[static_cast<std::size_t>(index)];
+    FT_DEVICE type = FT_DEVICE_UNKNOWN;
+    DWORD id = 0;
+    char serial[DeviceInfoSerialSize] = {};
+    char description[DeviceInfoDescriptionSize] = {};
+    if (listed.Location == 0 ||
+        d2xx_.FT_GetDeviceInfo(handle, &type, &id, serial, description, nullptr) != FT_OK ||
+        id != listed.Id || BufferText(serial) != listed.SerialNumber ||
+        BufferText(description) != listed.Description)
+        return PlaceInListAnew(handle);
+    return DevicePlace::AtLocation(listed.Location);
 }
 
 std::string DeviceAccess::UsbPortOf(FT_HANDLE handle) const {
@@ -107,28 +170,28 @@ std::optional<UnopenedDevice> DeviceAccess::OpenRefused(std::int32_t index) cons
     }
     if (index < 0 || libraryPlaces_ == false)
         return std::nullopt;
-    DWORD count = 0;
-    libraryPlaces_ = d2xx_.FT_CreateDeviceInfoList(&count) == FT_OK;
-    if (!*libraryPlaces_ || static_cast<DWORD>(index) >= count)
+    const auto heldAt = [&] {
+        return infoList_ && static_cast<std::size_t>(index) < infoList_->size() &&
+               ((*infoList_)[static_cast<std::size_t>(index)].Flags & FT_FLAGS_OPENED) != 0 &&
+               (*infoList_)[static_cast<std::size_t>(index)].Handle == nullptr;
+    };
+    // A list taken before the open may be from before a program took the
+    // device: built anew then.
+    if (!heldAt())
+        infoList_ = BuildInfoList();
+    if (!heldAt())
         return std::nullopt;
-    DWORD flags = 0, type = 0, id = 0, location = 0;
-    char serial[DeviceInfoSerialSize] = {};
-    char description[DeviceInfoDescriptionSize] = {};
-    FT_HANDLE open = nullptr;
-    if (d2xx_.FT_GetDeviceInfoDetail(static_cast<DWORD>(index), &flags, &type, &id, &location,
-                                     serial, description, &open) != FT_OK ||
-        (flags & FT_FLAGS_OPENED) == 0 || open != nullptr)
-        return std::nullopt;
+    const Listed& listed = (*infoList_)[static_cast<std::size_t>(index)];
     // The library has no word on rights: a device it lists as opened is
     // held by a program, the only refusal it tells.
     device.Why = DeviceReach::HeldElsewhere;
-    device.IdsKnown = id != 0;
-    device.VendorId = static_cast<std::uint16_t>(id >> 16);
-    device.ProductId = static_cast<std::uint16_t>(id & 0xFFFF);
-    device.Place = location != 0 ? "loc-" + std::to_string(location) : std::string();
+    device.IdsKnown = listed.Id != 0;
+    device.VendorId = static_cast<std::uint16_t>(listed.Id >> 16);
+    device.ProductId = static_cast<std::uint16_t>(listed.Id & 0xFFFF);
+    device.Place = DevicePlace::AtLocation(listed.Location);
     // The library leaves them empty for a device another program holds,
     // on most systems; where it gives them, they are what it enumerated.
-    device.SerialNumber = BufferText(serial);
-    device.Description = BufferText(description);
+    device.SerialNumber = listed.SerialNumber;
+    device.Description = listed.Description;
     return device;
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 // A backend as the scan and the rewrite use it: its D2XX calls, and what it
 // knows beyond them where it offers that (BackendInsight), with what the
@@ -19,15 +20,25 @@ public:
     // Whether the backend tells where each device is plugged in: one that
     // drives the chip itself, or a library with FT_CreateDeviceInfoList.
     bool TellsPlaces() const;
-    // Whether a place also tells a device plugged in anew at the same port
-    // (its address changes), so that what was read at a place still holds
-    // while the place does.  The library's location id is the port alone.
-    bool PlacesTellReplugs() const { return insight_ != nullptr; }
 
     // Empty where the backend does not tell places.  On the library, the
-    // location id of the device this program has open on the handle
-    // ("loc-<id>"), the same after the device is enumerated again there.
-    std::string PlaceOf(FT_HANDLE handle) const;
+    // location id of the device this program has open on the handle, the
+    // same after the device is enumerated again there, from the library's
+    // device info list built anew: only then does it name the handle.
+    DevicePlace PlaceOf(FT_HANDLE handle) const;
+    // The library's device info list, built once for the opens of a scan
+    // that follow its device count, so that each device's place is found
+    // without a list of its own.  Nothing where the backend tells places
+    // itself.
+    void TakeInfoList() const;
+    // The place of the device open on the handle at `index`: on the library,
+    // where the taken list names a device at that index with the ids and
+    // serial number the device on the handle reports (FT_GetDeviceInfo),
+    // that device's location id.  Where another device is there (one was
+    // plugged in or out since the list was built) or the library cannot
+    // say, from the list built anew, which is then taken for the opens
+    // after this one.  As PlaceOf where no list was taken.
+    DevicePlace PlaceOf(FT_HANDLE handle, std::int32_t index) const;
     std::string UsbPortOf(FT_HANDLE handle) const;
     // Whether IdentityRead tells: the vendor's library cuts strings at
     // their first zero byte where nobody can see it.
@@ -50,14 +61,30 @@ public:
     RunningConfig RunningConfigOf(FT_HANDLE handle) const;
     // Why the open just refused at `index` was refused, and what is known
     // of the device without opening it: the backend's answer, or the
-    // library's device info list, where a program holds the device
-    // (FT_FLAGS_OPENED).  None where nothing tells why.
+    // library's device info list (the one taken, else built anew), where a
+    // program holds the device (FT_FLAGS_OPENED).  None where nothing tells
+    // why.
     std::optional<UnopenedDevice> OpenRefused(std::int32_t index) const;
 
 private:
+    // One device of the library's device info list.
+    struct Listed {
+        DWORD Flags = 0;
+        DWORD Id = 0;
+        DWORD Location = 0;
+        std::string SerialNumber;
+        std::string Description;
+        FT_HANDLE Handle = nullptr;
+    };
+    // The list built anew; none where the library has none.
+    std::optional<std::vector<Listed>> BuildInfoList() const;
+    DevicePlace PlaceInListAnew(FT_HANDLE handle) const;
+
     D2xxApi& d2xx_;
     const BackendInsight* insight_;
     // Whether the library has the device info list: asked the first time
     // it matters, as asking builds the list anew.
     mutable std::optional<bool> libraryPlaces_;
+    // The list TakeInfoList took, or the last one built since.
+    mutable std::optional<std::vector<Listed>> infoList_;
 };

@@ -1,4 +1,5 @@
 #pragma once
+#include "device/d2xx/DevicePlace.h"
 #include "device/state/DeviceState.h"
 
 #include <cstdint>
@@ -13,7 +14,7 @@ struct UnopenedDevice {
     bool IdsKnown = false;
     std::uint16_t VendorId = 0;
     std::uint16_t ProductId = 0;
-    std::string Place;
+    DevicePlace Place;
     std::string UsbPort;
     std::string SerialPort;
     // As the device was enumerated with them, in its 8-bit code page.

@@ -45,10 +45,6 @@ ReturnVerdict DeviceReturn::Verdict(Reenumeration cycle, const std::optional<Dev
     return back->State.NeedsReplug() ? ReturnVerdict::NotApplied : ReturnVerdict::InOrder;
 }
 
-std::string DeviceReturn::SocketOf(const std::string& place) {
-    return place.substr(0, place.rfind('@'));
-}
-
 bool DeviceReturn::AllBack() const {
     return std::all_of(awaited_.begin(), awaited_.end(),
                        [](const Awaited& a) { return a.State != Found::Not; });
@@ -81,11 +77,10 @@ const std::vector<std::optional<DeviceEntry>>& DeviceReturn::Look() {
 std::optional<DeviceEntry> DeviceReturn::Find(Awaited& awaited, const ScanResult& now) const {
     const DeviceEntry& device = awaited.Device;
     if (byPlace_) {
-        const std::string socket = SocketOf(device.Place);
         for (const DeviceEntry& e : now.Entries) {
             // One that would not open tells nothing of what it holds: it is
             // not back until it can be read.
-            if (e.Place.empty() || SocketOf(e.Place) != socket || e.State.NotOpened())
+            if (e.Place.empty() || !e.Place.SameSocket(device.Place) || e.State.NotOpened())
                 continue;
             // Another device in its socket: it was unplugged meanwhile, and
             // the newcomer is an ordinary device, nothing of the rewrite's.
@@ -98,8 +93,7 @@ std::optional<DeviceEntry> DeviceReturn::Find(Awaited& awaited, const ScanResult
             // id), it may not have left yet: back once seen away, or once
             // the cycle has had its time (a reset that changed nothing the
             // bus sees).
-            const bool moved =
-                device.Place.find('@') != std::string::npos && e.Place != device.Place;
+            const bool moved = device.Place.TellsReplug() && e.Place != device.Place;
             if (moved || awaited.SeenAway || Settled()) {
                 awaited.State = Found::Back;
                 return e;

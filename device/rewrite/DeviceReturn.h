@@ -73,9 +73,6 @@ public:
     // A verdict that counts as a failed rewrite.
     static bool Failed(ReturnVerdict verdict) { return verdict == ReturnVerdict::OldSettings; }
 
-    // The socket of a place "<socket>@<address>".
-    static std::string SocketOf(const std::string& place);
-
 private:
     enum class Found { Not, Back, Replaced, Indistinct };
     struct Awaited {

@@ -75,7 +75,7 @@ private:
     std::optional<std::uint16_t> restoreTo_;
     DeviceIdentity identity_; // as read
     DeviceIdentity written_;  // as written: the product id restored, if so
-    std::string placeRead_;   // where it was read; empty where places are not told
+    DevicePlace placeRead_;   // where it was read; empty where places are not told
 };
 
 FT_STATUS Rewrite::Fail(RewriteStep step, FT_STATUS status, const char* message) {

@@ -1,4 +1,5 @@
 #pragma once
+#include "device/d2xx/DevicePlace.h"
 #include "device/state/DeviceState.h"
 
 #include <cstddef>
@@ -23,7 +24,7 @@ struct DeviceEntry {
     std::uint16_t VendorId = 0;
     std::uint16_t ProductId = 0;
     std::string SerialNumber;
-    std::string Place; // where the device was found (BackendInsight); empty when unknown
+    DevicePlace Place; // where the device was found; empty when unknown
     DeviceState State; // its stored configuration against the one a rewrite writes
     std::string Port;  // its serial port (ttyUSB0, COM5); empty when unknown
     // Where it is plugged in, for the user (1-2.4); empty when unknown.

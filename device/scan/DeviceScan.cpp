@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <set>
 #include <utility>
 
 namespace {
@@ -69,11 +68,24 @@ ScanResult Scan(D2xxApi& d2xx, const ScanResult* previous) {
     if (const BackendInsight* insight = BackendInsight::Of(d2xx)) {
         result.AttachedPlaces = insight->AttachedPlaces();
         result.PlacesTold = true;
+    } else {
+        // The library's list, once for all the opens that follow.
+        access.TakeInfoList();
     }
 
     // Device indices are signed 32-bit; a count beyond that cannot be opened anyway.
     const std::int64_t last = std::min<std::int64_t>(count, INT32_MAX);
-    std::set<std::string> met;
+    // Where the devices listed so far are: one met again at another index
+    // shows the indexes shifted.
+    std::vector<DevicePlace> met;
+    const auto metBefore = [&met](const DevicePlace& place) {
+        if (place.empty())
+            return false;
+        if (std::find(met.begin(), met.end(), place) != met.end())
+            return true;
+        met.push_back(place);
+        return false;
+    };
     for (std::int64_t i = 0; i < last; ++i) {
         const auto index = static_cast<std::int32_t>(i);
         // Fresh record and buffers per device, so nothing of one device
@@ -87,7 +99,7 @@ ScanResult Scan(D2xxApi& d2xx, const ScanResult* previous) {
         if (device.Open(index) != FT_OK) {
             ++result.NotOpened;
             if (auto entry = UnopenedEntry(access, index)) {
-                if (!entry->Place.empty() && !met.insert(entry->Place).second) {
+                if (metBefore(entry->Place)) {
                     result.IndexesShifted = true;
                     continue;
                 }
@@ -95,14 +107,16 @@ ScanResult Scan(D2xxApi& d2xx, const ScanResult* previous) {
             }
             continue;
         }
-        // The place comes from the open handle, so it is the place of the
-        // device this index names now, whatever changed since the count.
-        const std::string place = access.PlaceOf(device.Handle());
-        if (!place.empty() && !met.insert(place).second) {
+        // The place is the open handle's, or on the library the list's entry
+        // that the device on the handle shows to be its own, so it is the
+        // place of the device this index names now, whatever changed since
+        // the count.
+        const DevicePlace place = access.PlaceOf(device.Handle(), index);
+        if (metBefore(place)) {
             result.IndexesShifted = true;
             continue;
         }
-        if (previous != nullptr && !place.empty() && access.PlacesTellReplugs()) {
+        if (previous != nullptr && place.TellsReplug()) {
             const auto& entries = previous->Entries;
             // One that could not be opened before is read now that it opens.
             const auto known =

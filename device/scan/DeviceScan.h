@@ -14,14 +14,14 @@ struct ScanResult {
     std::vector<DeviceEntry> Entries; // ascending device index
     // Where the devices were that were read and found not to be the
     // family's (another maker's FT232R, say), when the backend can tell.
-    std::vector<std::string> ForeignPlaces;
+    std::vector<DevicePlace> ForeignPlaces;
     // Why the devices counted but not listed are not: read and found to be
     // another product's, not opened (another program holds it, or the user
     // has no rights to it), opened but not read.  A device met twice in a
     // shifting scan is in none of them.
     // Where every device counted is, listed or not, where the backend tells
     // places (empty otherwise).
-    std::vector<std::string> AttachedPlaces;
+    std::vector<DevicePlace> AttachedPlaces;
     bool PlacesTold = false;
     std::uint32_t Foreign = 0;
     std::uint32_t NotOpened = 0; // listed (DeviceState::NotOpened) or not

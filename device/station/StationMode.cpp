@@ -25,11 +25,11 @@ bool Listed(const std::vector<DeviceEntry>& entries, const DeviceEntry& device) 
 } // namespace
 
 void StationMode::TurnOn(const std::vector<DeviceEntry>& listed, std::uint32_t deviceCount,
-                         const std::vector<std::string>* attached) {
+                         const std::vector<DevicePlace>* attached) {
     on_ = true;
     seen_ = listed;
     placesTold_ = attached != nullptr;
-    judged_ = placesTold_ ? *attached : std::vector<std::string>{};
+    judged_ = placesTold_ ? *attached : std::vector<DevicePlace>{};
     late_.clear();
     lastCount_ = deviceCount;
     queue_.clear();
@@ -47,14 +47,14 @@ bool StationMode::Known(const DeviceEntry& e) const {
 
 std::vector<StationMode::Event> StationMode::BusChanged(const std::vector<DeviceEntry>& entries,
                                                         std::uint32_t deviceCount,
-                                                        const std::vector<std::string>* attached) {
+                                                        const std::vector<DevicePlace>* attached) {
     std::vector<Event> events;
     if (!on_)
         return events;
     const bool byPlace = placesTold_ && attached != nullptr;
     // A place that left the bus may be taken by a device plugged in.
     if (byPlace)
-        std::erase_if(judged_, [&](const std::string& place) {
+        std::erase_if(judged_, [&](const DevicePlace& place) {
             return std::find(attached->begin(), attached->end(), place) == attached->end();
         });
     // How many were plugged in since the last scan, as far as the count
@@ -83,8 +83,7 @@ std::vector<StationMode::Event> StationMode::BusChanged(const std::vector<Device
     std::erase_if(late_, [&](const Late& d) {
         return !d.Device.Place.empty() &&
                std::any_of(entries.begin(), entries.end(), [&](const DeviceEntry& e) {
-                   const bool sameSocket =
-                       DeviceReturn::SocketOf(e.Place) == DeviceReturn::SocketOf(d.Device.Place);
+                   const bool sameSocket = e.Place.SameSocket(d.Device.Place);
                    return !e.Place.empty() && sameSocket != SameIdentity(e, d.Device);
                });
     });
@@ -96,8 +95,7 @@ std::vector<StationMode::Event> StationMode::BusChanged(const std::vector<Device
             continue;
         seen_.push_back(e);
         const auto late = std::find_if(late_.begin(), late_.end(), [&](const Late& d) {
-            return SameIdentity(d.Device, e) &&
-                   DeviceReturn::SocketOf(d.Device.Place) == DeviceReturn::SocketOf(e.Place);
+            return SameIdentity(d.Device, e) && d.Device.Place.SameSocket(e.Place);
         });
         if (late != late_.end()) {
             events.push_back(BackLate(*late, e));
@@ -172,9 +170,7 @@ std::vector<StationMode::Event> StationMode::BusChanged(const std::vector<Device
 void StationMode::Returned(const DeviceEntry& before, const DeviceEntry& back) {
     // In place of the entry of its old address.
     std::erase_if(seen_, [&](const DeviceEntry& e) {
-        return SameDevice(e, before) ||
-               (SameIdentity(e, back) &&
-                DeviceReturn::SocketOf(e.Place) == DeviceReturn::SocketOf(back.Place));
+        return SameDevice(e, before) || (SameIdentity(e, back) && e.Place.SameSocket(back.Place));
     });
     seen_.push_back(back);
     if (placesTold_)

@@ -54,7 +54,7 @@ public:
     // device the backend counts now, listed or not; `attached`: where every
     // one of them is, where the backend tells places (null otherwise).
     void TurnOn(const std::vector<DeviceEntry>& listed, std::uint32_t deviceCount,
-                const std::vector<std::string>* attached = nullptr);
+                const std::vector<DevicePlace>* attached = nullptr);
     // Queued devices are dropped, unwritten.
     void TurnOff();
 
@@ -64,7 +64,7 @@ public:
     // the mode is off.
     std::vector<Event> BusChanged(const std::vector<DeviceEntry>& entries,
                                   std::uint32_t deviceCount,
-                                  const std::vector<std::string>* attached = nullptr);
+                                  const std::vector<DevicePlace>* attached = nullptr);
 
     // The next device to rewrite, as the last scan found it; none when the
     // queue is empty.  It stays the device under way until Finished.
@@ -112,7 +112,7 @@ private:
     // Where places are told: the places on the bus that were judged (left
     // alone or handled), while they stay on the bus.
     bool placesTold_ = false;
-    std::vector<std::string> judged_;
+    std::vector<DevicePlace> judged_;
     std::deque<DeviceEntry> queue_;
     std::optional<DeviceEntry> underWay_;
     std::size_t rewritten_ = 0;

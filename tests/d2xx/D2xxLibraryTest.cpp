@@ -153,7 +153,8 @@ TEST_F(D2xxLibraryTest, ScanRunsThroughTheLibrary) {
     EXPECT_EQ(r.Entries[2].DeviceIndex, 3);
     EXPECT_EQ(r.Entries[2].State.Reach, DeviceReach::HeldElsewhere);
     EXPECT_EQ(r.Entries[2].ProductId, 0xE37C);
-    EXPECT_EQ(r.Entries[2].Place.rfind("loc-", 0), 0u);
+    EXPECT_NE(r.Entries[2].Place.LocationId, 0u);
+    EXPECT_EQ(r.Entries[2].Place, DevicePlace::AtLocation(r.Entries[2].Place.LocationId));
     EXPECT_EQ(r.NotOpened, 1u);
     EXPECT_EQ(DeviceCalls(*bus).front(), "FT_ListDevices");
 }
@@ -298,11 +299,6 @@ protected:
     bool HasCyclePort() const { return libraryName != NoDeviceInfoLibrary; }
 };
 
-// The socket of a place, "<socket>@<address>".
-std::string SocketOf(const std::string& place) {
-    return place.substr(0, place.find('@'));
-}
-
 TEST_P(D2xxLibraryVersionsTest, TheWriteGoesOnlyToTheDeviceThatWasRead) {
     RecordingSink sink;
     ASSERT_EQ(ProgramDevice(*library, sink, Listed(2)), FT_OK);
@@ -409,7 +405,8 @@ TEST_P(D2xxLibraryVersionsTest, TheInfoListTellsEachDevicesPort) {
             EXPECT_TRUE(e.Place.empty());
         return;
     }
-    EXPECT_EQ(first.Place.rfind("loc-", 0), 0u) << first.Place;
+    EXPECT_NE(first.Place.LocationId, 0u) << first.Place;
+    EXPECT_EQ(first.Place, DevicePlace::AtLocation(first.Place.LocationId));
     EXPECT_NE(first.Place, second.Place);
     // What a scan read is read again all the same, as at a full scan: a
     // port alone does not tell a device plugged in anew there.
@@ -433,7 +430,7 @@ TEST_P(D2xxLibraryVersionsTest, APortCycleGoesThroughTheLibraryWhereItHasOne) {
     bus->Device(2).AwayForCounts = 2;
     FT_HANDLE h = nullptr;
     ASSERT_EQ(library->FT_Open(2, &h), FT_OK);
-    const std::string before = bus->PlaceOf(h);
+    const DevicePlace before = bus->PlaceOf(h);
     ASSERT_FALSE(before.empty());
     bus->ClearCalls();
     EXPECT_EQ(library->FT_CyclePort(h), HasCyclePort() ? FT_OK : FT_NOT_SUPPORTED);
@@ -445,9 +442,9 @@ TEST_P(D2xxLibraryVersionsTest, APortCycleGoesThroughTheLibraryWhereItHasOne) {
     EXPECT_EQ(counts[0], HasCyclePort() ? 3u : 4u);
     EXPECT_EQ(counts[1], 4u);
     ASSERT_EQ(library->FT_Open(2, &h), FT_OK);
-    const std::string after = bus->PlaceOf(h);
+    const DevicePlace after = bus->PlaceOf(h);
     EXPECT_EQ(library->FT_Close(h), FT_OK);
-    EXPECT_EQ(SocketOf(after), SocketOf(before));
+    EXPECT_TRUE(after.SameSocket(before)) << before << " then " << after;
     EXPECT_EQ(after != before, HasCyclePort()) << before << " then " << after;
 
     Names expected;

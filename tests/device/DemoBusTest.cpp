@@ -78,7 +78,7 @@ TEST(DemoBusTest, FindOnBusFollowsTheSocket) {
     EXPECT_EQ(FindOnBus(bus, listed), std::optional<std::size_t>(2));
 
     DeviceEntry placeless = listed;
-    placeless.Place.clear();
+    placeless.Place = {};
     EXPECT_EQ(FindOnBus(bus, placeless), std::optional<std::size_t>(2));
 
     bus.Remove(2);

@@ -11,7 +11,12 @@
 
 namespace {
 
-DeviceEntry Device(const std::string& serial, const std::string& place) {
+// A place as a backend that tells addresses gives it.
+DevicePlace At(const std::string& socket, std::uint32_t address) {
+    return DevicePlace::InSocket(socket, address);
+}
+
+DeviceEntry Device(const std::string& serial, const DevicePlace& place) {
     DeviceEntry e;
     e.VendorId = 0x0403;
     e.ProductId = 0xE378;
@@ -34,30 +39,30 @@ ScanResult Scan(std::vector<DeviceEntry> entries) {
 // device goes with it, but its last entry stays for a command that waited.
 TEST(DeviceAccountTest, ADeviceKeepsItsIdWhileItStaysAndAcrossItsCycle) {
     DeviceAccount account;
-    account.Listed(Scan({Device("A", "1@1"), Device("B", "2@1")}));
+    account.Listed(Scan({Device("A", At("1", 1)), Device("B", At("2", 1))}));
     const DeviceId a = account.Scan().Entries[0].Id;
     const DeviceId b = account.Scan().Entries[1].Id;
     ASSERT_NE(a, 0u);
     ASSERT_NE(a, b);
 
     account.SetActivity(a, DeviceActivity::Reconnecting);
-    account.Moved(a, Device("A", "1@2"));
-    EXPECT_EQ(account.Find(a)->Place, "1@2");
+    account.Moved(a, Device("A", At("1", 2)));
+    EXPECT_EQ(account.Find(a)->Place, At("1", 2));
     const std::vector<DeviceEntry> before =
-        account.Listed(Scan({Device("B", "2@1"), Device("A", "1@2")}));
+        account.Listed(Scan({Device("B", At("2", 1)), Device("A", At("1", 2))}));
     EXPECT_EQ(before[0].Id, a);
     EXPECT_EQ(account.Scan().Entries[0].Id, b);
     EXPECT_EQ(account.Scan().Entries[1].Id, a);
     EXPECT_EQ(account.Record(a)->Activity, DeviceActivity::Reconnecting);
 
     // A unplugged and plugged in again: a new device, nothing kept.
-    account.Listed(Scan({Device("B", "2@1"), Device("A", "1@3")}));
+    account.Listed(Scan({Device("B", At("2", 1)), Device("A", At("1", 3))}));
     const DeviceId again = account.Scan().Entries[1].Id;
     EXPECT_NE(again, a);
     EXPECT_EQ(account.Record(again)->Activity, DeviceActivity::None);
     EXPECT_EQ(account.Find(a), nullptr);
     ASSERT_TRUE(account.LastKnown(a));
-    EXPECT_EQ(account.LastKnown(a)->Place, "1@2");
+    EXPECT_EQ(account.LastKnown(a)->Place, At("1", 2));
     EXPECT_FALSE(account.LastKnown(9999));
 }
 
@@ -65,10 +70,10 @@ TEST(DeviceAccountTest, ADeviceKeepsItsIdWhileItStaysAndAcrossItsCycle) {
 // their order on the bus, so that one plugged in beside its twin is new.
 TEST(DeviceAccountTest, WithoutPlacesTwinsAreKnownInTheirOrder) {
     DeviceAccount account;
-    account.Listed(Scan({Device("T", ""), Device("U", "")}));
+    account.Listed(Scan({Device("T", {}), Device("U", {})}));
     const DeviceId t = account.Scan().Entries[0].Id;
     const DeviceId u = account.Scan().Entries[1].Id;
-    account.Listed(Scan({Device("U", ""), Device("T", ""), Device("T", "")}));
+    account.Listed(Scan({Device("U", {}), Device("T", {}), Device("T", {})}));
     EXPECT_EQ(account.Scan().Entries[0].Id, u);
     EXPECT_EQ(account.Scan().Entries[1].Id, t);
     const DeviceId twin = account.Scan().Entries[2].Id;
@@ -80,18 +85,18 @@ TEST(DeviceAccountTest, WithoutPlacesTwinsAreKnownInTheirOrder) {
 // the device leaves.
 TEST(DeviceAccountTest, TheLastRewriteStaysWithTheDevice) {
     DeviceAccount account;
-    account.Listed(Scan({Device("A", "1@1")}));
+    account.Listed(Scan({Device("A", At("1", 1))}));
     const DeviceId a = account.Scan().Entries[0].Id;
     FlowResult failed;
     failed.Device = account.Scan().Entries[0];
     failed.Outcome.Status = FT_EEPROM_WRITE_FAILED;
     account.Rewrote(a, failed, RewriteRoad::Batch);
-    account.Listed(Scan({Device("A", "1@1")}));
+    account.Listed(Scan({Device("A", At("1", 1))}));
     ASSERT_TRUE(account.Record(a)->LastRewrite);
     EXPECT_TRUE(account.Record(a)->LastRewrite->Failed());
     EXPECT_EQ(account.Record(a)->LastRoad, RewriteRoad::Batch);
     account.Listed(Scan({}));
-    account.Listed(Scan({Device("A", "1@2")}));
+    account.Listed(Scan({Device("A", At("1", 2))}));
     EXPECT_FALSE(account.Record(account.Scan().Entries[0].Id)->LastRewrite);
 }
 
@@ -101,19 +106,19 @@ TEST(DeviceAccountTest, TheLastRewriteStaysWithTheDevice) {
 // product is chosen in advance.
 TEST(DeviceAccountTest, TheProductsThatFitAnErasedDeviceAreThoseSeenThisRun) {
     const auto device = [](std::uint16_t productId, const std::string& description,
-                           const std::string& serial, const std::string& place) {
+                           const std::string& serial, const DevicePlace& place) {
         DeviceEntry e = Device(serial, place);
         e.ProductId = productId;
         e.Description = description;
         return e;
     };
-    DeviceEntry erased = device(0x0000, "K-Link", "KV0000EE", "9@1");
+    DeviceEntry erased = device(0x0000, "K-Link", "KV0000EE", At("9", 1));
     erased.State.ProductErased = true;
-    DeviceEntry held = device(0xE37C, "K-Link", "", "8@1");
+    DeviceEntry held = device(0xE37C, "K-Link", "", At("8", 1));
     held.State.Reach = DeviceReach::HeldElsewhere;
     DeviceAccount account;
-    account.Listed(Scan({device(0xE378, "K-Link", "KV0000AA", "1@1"),
-                         device(0xE3B0, "Adapter", "KV0000BB", "2@1")}));
+    account.Listed(Scan({device(0xE378, "K-Link", "KV0000AA", At("1", 1)),
+                         device(0xE3B0, "Adapter", "KV0000BB", At("2", 1))}));
     account.Listed(Scan({erased, held})); // the K-Link left
     const DeviceId id = account.Scan().Entries[0].Id;
     std::vector<RestoreChoice> choices = account.RestoreChoices(id);
@@ -129,7 +134,7 @@ TEST(DeviceAccountTest, TheProductsThatFitAnErasedDeviceAreThoseSeenThisRun) {
     EXPECT_TRUE(account.RestoreChoices(account.Scan().Entries[1].Id).empty()) << "not erased";
 
     // Two products listed with the description: both fit, neither is chosen.
-    account.Listed(Scan({erased, device(0xE37D, "K-Link", "KV0000CC", "3@1")}));
+    account.Listed(Scan({erased, device(0xE37D, "K-Link", "KV0000CC", At("3", 1))}));
     choices = account.RestoreChoices(id);
     EXPECT_EQ(std::count_if(choices.begin(), choices.end(), [](auto& c) { return c.Fits; }), 2);
     EXPECT_EQ(RestoreChoice::Preselected(choices), std::nullopt);
@@ -138,14 +143,14 @@ TEST(DeviceAccountTest, TheProductsThatFitAnErasedDeviceAreThoseSeenThisRun) {
 // A device that could not be opened is known by its place: once it opens
 // there, its row is the same, its serial number known at last.
 TEST(DeviceAccountTest, ADeviceFreedWhereItIsKeepsItsId) {
-    DeviceEntry held = Device("", "1-2@5");
+    DeviceEntry held = Device("", At("1-2", 5));
     held.State.Reach = DeviceReach::HeldElsewhere;
     DeviceAccount account;
     account.Listed(Scan({held}));
     const DeviceId id = account.Scan().Entries[0].Id;
-    account.Listed(Scan({Device("KV0000AA", "1-2@5")}));
+    account.Listed(Scan({Device("KV0000AA", At("1-2", 5))}));
     EXPECT_EQ(account.Scan().Entries[0].Id, id);
-    account.Listed(Scan({Device("KV0000AA", "1-2@6")})); // plugged in again
+    account.Listed(Scan({Device("KV0000AA", At("1-2", 6))})); // plugged in again
     EXPECT_NE(account.Scan().Entries[0].Id, id);
 }
 

@@ -853,7 +853,7 @@ TEST_F(DeviceControllerTest, AnErasedProductIdIsGivenBackOnlyByTheRestore) {
     const DeviceEntry back = Listed("KV0000EE");
     EXPECT_EQ(back.Id, row.Id);
     EXPECT_EQ(back.ProductId, 0xE378);
-    EXPECT_EQ(DeviceReturn::SocketOf(back.Place), DeviceReturn::SocketOf(row.Place));
+    EXPECT_TRUE(back.Place.SameSocket(row.Place)) << back.Place << ", " << row.Place;
     EXPECT_FALSE(back.State.StandsApart() || back.State.NeedsRewrite() ||
                  back.State.NeedsReplug() || back.State.CannotBeRewritten());
     EXPECT_EQ(back.SerialText, FormatSerialNumber("KV0000EE", GetSerialBase(0xE378)));

@@ -83,7 +83,8 @@ TEST(DeviceReturnTest, ARewrittenDeviceIsCycledFoundAgainAndJudged) {
         }
         EXPECT_EQ(DeviceReturn::Verdict(outcome.Cycle, back), c.verdict);
         if (back) {
-            EXPECT_EQ(DeviceReturn::SocketOf(back->Place), DeviceReturn::SocketOf(chosen.Place));
+            EXPECT_TRUE(back->Place.SameSocket(chosen.Place))
+                << back->Place << ", " << chosen.Place;
             EXPECT_NE(back->Place, chosen.Place) << "enumerated again at another address";
         }
         EXPECT_EQ(bus.Device(0).Eeprom, beside);

@@ -1,9 +1,13 @@
 #include "device/scan/DeviceScan.h"
 #include "device/backends/DemoBus.h"
+#include "device/d2xx/DeviceAccess.h"
+#include "device/d2xx/HandleGuard.h"
 #include "device/family/SerNumUSB.h"
+#include "tests/device/LibraryView.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -264,6 +268,69 @@ TEST_F(DeviceScanTest, ADeviceMetTwiceIsListedOnceAndTheShiftTold) {
         EXPECT_EQ(after.Entries.size(), 3u);
         EXPECT_EQ(shifting.OpenHandles(), 0);
     }
+}
+
+// The calls of `name` the bus answered since its calls were cleared.
+long CallsOf(const SimulatedBus& bus, const std::string& name) {
+    return std::count_if(bus.Calls().begin(), bus.Calls().end(),
+                         [&](const SimulatedBus::Call& call) { return call.Name == name; });
+}
+
+// The place of the device with `serial` as the library's info list names
+// it, built anew once the device is open: what each entry's place must be.
+DevicePlace PlaceNow(SimulatedBus& bus, D2xxApi& library, const std::string& serial) {
+    for (std::size_t i = 0; i < bus.Size(); ++i) {
+        if (bus.Config(i).SerialNumber != serial)
+            continue;
+        HandleGuard device(library);
+        if (device.Open(static_cast<int>(i)) != FT_OK)
+            return {};
+        return DeviceAccess(library).PlaceOf(device.Handle());
+    }
+    return {};
+}
+
+// On the vendor's library a scan builds its device info list once, before
+// its opens, and finds each device's place there at the index it opened,
+// the held device's too; the ids and serial number the open device reports
+// show the entry to be its own.  A device plugged in during the scan moves
+// the others to other indexes: the list is built once more, and every
+// place is still the device's own.
+TEST_F(DeviceScanTest, OnTheLibraryOneInfoListServesTheScanUnlessTheBusChanges) {
+    LibraryView library(bus, true);
+    for (int i = 0; i < 8; ++i)
+        bus.Add(Family(0xE378, "K-Link", "KV0000" + std::to_string(10 + i)));
+    bus.Add(MakeSimulatedDevice(0x0403, 0x6001, "FTDI", "FT232R USB UART", "A5"));
+    SimulatedDevice held = Family(0xE37C, "Held", "KV000099");
+    held.OpenStatus = FT_DEVICE_NOT_OPENED;
+    bus.Add(held);
+
+    bus.ClearCalls();
+    const ScanResult r = ScanDevices(library);
+    EXPECT_EQ(CallsOf(bus, "FT_CreateDeviceInfoList"), 1);
+    EXPECT_EQ(CallsOf(bus, "FT_GetDeviceInfoDetail"), 10);
+    ASSERT_EQ(r.Entries.size(), 9u);
+    EXPECT_EQ(r.Entries.back().State.Reach, DeviceReach::HeldElsewhere);
+    EXPECT_FALSE(r.IndexesShifted);
+    for (const DeviceEntry& e : r.Entries) {
+        if (e.State.NotOpened())
+            continue;
+        EXPECT_FALSE(e.Place.empty()) << e.SerialNumber;
+        EXPECT_EQ(e.Place, PlaceNow(bus, library, e.SerialNumber)) << e.SerialNumber;
+    }
+
+    bus.SetOpenHook([](SimulatedBus& b, int openNumber) {
+        if (openNumber == 3)
+            b.Insert(0, Family(0xE37D, "New", "KV000077"));
+    });
+    bus.ClearCalls();
+    const ScanResult shifted = ScanDevices(library);
+    bus.SetOpenHook(nullptr);
+    EXPECT_EQ(CallsOf(bus, "FT_CreateDeviceInfoList"), 2);
+    EXPECT_TRUE(shifted.IndexesShifted);
+    for (const DeviceEntry& e : shifted.Entries)
+        if (!e.State.NotOpened())
+            EXPECT_EQ(e.Place, PlaceNow(bus, library, e.SerialNumber)) << e.SerialNumber;
 }
 
 // A backend that fills every buffer to its end without a NUL and points the

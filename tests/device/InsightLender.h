@@ -10,7 +10,7 @@ class InsightLender : public LibraryView, public BackendInsight {
 public:
     InsightLender(D2xxApi& calls, const BackendInsight& insight)
         : LibraryView(calls), insight_(insight) {}
-    std::string PlaceOf(FT_HANDLE h) const override { return insight_.PlaceOf(h); }
+    DevicePlace PlaceOf(FT_HANDLE h) const override { return insight_.PlaceOf(h); }
     std::string UsbPortOf(FT_HANDLE h) const override { return insight_.UsbPortOf(h); }
     bool IdentityRead(FT_HANDLE h, DeviceIdentity& i) const override {
         return insight_.IdentityRead(h, i);
@@ -20,7 +20,7 @@ public:
     RunningConfig RunningConfigOf(FT_HANDLE h) const override {
         return insight_.RunningConfigOf(h);
     }
-    std::vector<std::string> AttachedPlaces() const override { return insight_.AttachedPlaces(); }
+    std::vector<DevicePlace> AttachedPlaces() const override { return insight_.AttachedPlaces(); }
     bool OpenRefused(std::int32_t index, UnopenedDevice& device) const override {
         return insight_.OpenRefused(index, device);
     }

@@ -204,7 +204,8 @@ public:
     void HoldTty(const std::string& tty) {
         const fs::path fd = root_ / "proc/4242/fd";
         fs::create_directories(fd);
-        fs::create_symlink("/dev/" + tty, fd / "5");
+        const auto open = std::distance(fs::directory_iterator(fd), fs::directory_iterator());
+        fs::create_symlink("/dev/" + tty, fd / std::to_string(5 + open));
     }
     // The driver sysfs names for the device's interface: "usbfs" once a
     // program has claimed it.
@@ -287,7 +288,7 @@ TEST_F(LibUsbBackendTest, ScanReadsEachFreeFt232rOnceAndDisturbsNothing) {
         EXPECT_EQ(r.Entries[2].ProductId, 0x6001);
         EXPECT_EQ(r.Entries[2].Port, "ttyUSB1");
         EXPECT_EQ(r.Entries[2].UsbPort, "1-3");
-        EXPECT_EQ(r.Entries[2].Place, "1-3@13");
+        EXPECT_EQ(r.Entries[2].Place, DevicePlace::InSocket("1-3", 13));
         EXPECT_EQ(r.Entries[3].State.Reach, DeviceReach::HeldElsewhere);
         EXPECT_EQ(r.Entries[3].DeviceIndex, 4);
         EXPECT_EQ(r.Entries[3].ProductId, 0xE378);
@@ -513,6 +514,49 @@ TEST_F(LibUsbBackendTest, DeviceHeldByAnotherProgramIsLeftAlone) {
         EXPECT_EQ(StandInUsb::Devices()[0].Disturbances, 0);
         StandInUsb::SetCloseHook(nullptr);
     }
+}
+
+// Which ports other programs hold is one walk of every process's
+// descriptors per scan, whatever the number of devices (none without a
+// port to look for), and one more right before a write: a port opened
+// since the scan keeps its device from being written, though the rewrite's
+// read went ahead on the scan's walk.
+TEST_F(LibUsbBackendTest, TheProcessesAreWalkedOncePerScanAndAgainBeforeAWrite) {
+    for (std::uint8_t port = 1; port <= 3; ++port)
+        GiveTty(Add(Family(port, 0xE378, "Korvel " + std::string(1, char('A' + port - 1)))),
+                "ttyUSB" + std::to_string(port - 1));
+    StandInUsb::Device& noPort = Add(Family(4, 0xE3B0, "Korvel D"));
+    noPort.DriverBound = false;
+    HoldTty("ttyUSB2");
+    // Some other program's descriptors, which are walked past.
+    fs::create_directories(root_ / "proc/77/fd");
+    for (int fd = 0; fd < 20; ++fd)
+        fs::create_symlink("/dev/pts/3", root_ / "proc/77/fd" / std::to_string(fd));
+
+    const ScanResult first = ScanDevices(*usb_);
+    ASSERT_EQ(first.Entries.size(), 4u);
+    EXPECT_EQ(first.Entries[2].State.Reach, DeviceReach::HeldElsewhere);
+    EXPECT_EQ(usb_->ProcessWalks(), 1u);
+    ScanDevices(*usb_, first);
+    EXPECT_EQ(usb_->ProcessWalks(), 2u) << "a refresh opens every device too";
+
+    HoldTty("ttyUSB0");
+    ClearTransfers();
+    sink_.Messages.clear();
+    const RewriteOutcome taken = RewriteDevice(*usb_, sink_, first.Entries[0]);
+    EXPECT_EQ(taken.FailedStep, RewriteStep::OpenForWrite);
+    EXPECT_EQ(sink_.Messages, std::vector<std::string>{ProgramMessages::OpenForWrite});
+    EXPECT_EQ(Count(StandInUsb::Devices()[0], Out, 0x91), 0) << "not a word written";
+    EXPECT_EQ(usb_->ProcessWalks(), 3u);
+
+    sink_.Messages.clear();
+    EXPECT_TRUE(RewriteDevice(*usb_, sink_, first.Entries[1]).Rewritten());
+    EXPECT_EQ(Count(StandInUsb::Devices()[1], Out, 0x91), 64);
+    EXPECT_EQ(usb_->ProcessWalks(), 4u) << "the write's own walk alone";
+
+    StandInUsb::Devices().erase(StandInUsb::Devices().begin(), StandInUsb::Devices().begin() + 3);
+    ScanDevices(*usb_);
+    EXPECT_EQ(usb_->ProcessWalks(), 4u) << "no port to look for";
 }
 
 // A family FT232R whose product id a driver erased enumerates as 0403:0000.
@@ -1072,7 +1116,7 @@ private:
 class LibUsbCycleTest : public LibUsbBackendTest {
 public:
     struct Cycled {
-        std::string Place; // of the read-back's handle, before the cycle
+        DevicePlace Place; // of the read-back's handle, before the cycle
         FT_STATUS Status = FT_OTHER_ERROR;
         RunningConfig Running; // on the read-back's handle, after the cycle
         FT_STATUS Close = FT_OTHER_ERROR;
@@ -1113,7 +1157,7 @@ public:
 
     // The place of the device at `index` and what it runs with, on a handle
     // of a fresh count.
-    std::pair<std::string, RunningConfig> Reopened(int index) {
+    std::pair<DevicePlace, RunningConfig> Reopened(int index) {
         DWORD count = 0;
         EXPECT_EQ(usb_->FT_ListDevices(&count, nullptr, FT_LIST_NUMBER_ONLY), FT_OK);
         FT_HANDLE h = nullptr;
@@ -1213,7 +1257,7 @@ TEST_F(LibUsbCycleTest, ACycleAfterARewriteBringsTheDeviceBackRunningItsEeprom) 
     HotplugLog hotplug;
 
     const Cycled cycled = RewriteAndCycle(1);
-    EXPECT_EQ(cycled.Place, "1-2@12");
+    EXPECT_EQ(cycled.Place, DevicePlace::InSocket("1-2", 12));
     EXPECT_EQ(cycled.Status, FT_OK);
     EXPECT_TRUE(NothingKnown(cycled.Running)) << "the handle's device left";
     EXPECT_EQ(cycled.Close, FT_OK);
@@ -1227,7 +1271,7 @@ TEST_F(LibUsbCycleTest, ACycleAfterARewriteBringsTheDeviceBackRunningItsEeprom) 
     EXPECT_EQ(hotplug.Heard(), (std::vector<HotplugLog::Event>{{false, {}, 0}, {true, {2}, 13}}));
 
     const auto [place, running] = Reopened(1);
-    EXPECT_EQ(place, "1-2@13");
+    EXPECT_EQ(place, DevicePlace::InSocket("1-2", 13));
     EXPECT_TRUE(running == RunningFrom(ImageOf(target)));
     EXPECT_FALSE(running == ranBefore);
     EXPECT_EQ(running.MaxPower, 250);
@@ -1252,7 +1296,7 @@ TEST_F(LibUsbCycleTest, ACycleThatChangedNothingKeepsTheDeviceAtItsAddress) {
 
     const Cycled again = RewriteAndCycle(0);
     EXPECT_EQ(again.Status, FT_OK);
-    EXPECT_EQ(again.Place, "1-1@12");
+    EXPECT_EQ(again.Place, DevicePlace::InSocket("1-1", 12));
     EXPECT_TRUE(again.Running == RunningFrom(ImageOf(target)));
     EXPECT_EQ(again.Close, FT_OK);
     EXPECT_EQ(target.Resets, 2);
@@ -1261,7 +1305,7 @@ TEST_F(LibUsbCycleTest, ACycleThatChangedNothingKeepsTheDeviceAtItsAddress) {
     EXPECT_EQ(target.Claims, 2);
     EXPECT_EQ(target.Releases, 2);
     EXPECT_FALSE(target.Claimed);
-    EXPECT_EQ(Reopened(0).first, "1-1@12");
+    EXPECT_EQ(Reopened(0).first, DevicePlace::InSocket("1-1", 12));
 }
 
 // A chip that keeps a write only until it is reset: the read-back shows the
@@ -1302,7 +1346,7 @@ TEST_F(LibUsbCycleTest, ACycleThatCannotBeDoneSaysSo) {
     EXPECT_EQ(cycled.Close, FT_OK);
     EXPECT_EQ(target.Resets, 1);
     EXPECT_EQ(target.Address, 11);
-    EXPECT_EQ(Reopened(0).first, "1-1@11");
+    EXPECT_EQ(Reopened(0).first, DevicePlace::InSocket("1-1", 11));
 
     FT_HANDLE h = nullptr;
     ASSERT_EQ(usb_->FT_Open(1, &h), FT_OK);

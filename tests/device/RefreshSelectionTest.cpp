@@ -12,7 +12,7 @@ DeviceEntry Device(const std::string& serial, const std::string& place) {
     e.VendorId = 0x0403;
     e.ProductId = 0xE378;
     e.SerialNumber = serial;
-    e.Place = place;
+    e.Place = DevicePlace::InSocket(place, 0);
     return e;
 }
 

@@ -10,7 +10,12 @@
 
 namespace {
 
-DeviceEntry Device(const std::string& serial, const std::string& place, bool needsRewrite) {
+// A place as a backend that tells addresses gives it.
+DevicePlace At(const std::string& socket, std::uint32_t address) {
+    return DevicePlace::InSocket(socket, address);
+}
+
+DeviceEntry Device(const std::string& serial, const DevicePlace& place, bool needsRewrite) {
     DeviceEntry e;
     e.VendorId = 0x0403;
     e.ProductId = 0xE378;
@@ -51,12 +56,12 @@ FlowResult Flow(const RewriteOutcome& outcome, std::optional<DeviceEntry> back,
 // alone, and one that left before its turn is dropped.
 TEST(StationModeTest, ArrivalsAreHandledOnceInTheirOrder) {
     StationMode station;
-    const DeviceEntry present = Device("P", "1@1", true);
+    const DeviceEntry present = Device("P", At("1", 1), true);
     station.TurnOn({present}, 1);
     EXPECT_EQ(station.CountsText(), "Авто: перепрошито 0, ошибок 0, в норме 0");
 
-    const DeviceEntry a = Device("A", "2@1", true), b = Device("B", "3@1", true),
-                      ok = Device("K", "4@1", false), gone = Device("G", "5@1", true);
+    const DeviceEntry a = Device("A", At("2", 1), true), b = Device("B", At("3", 1), true),
+                      ok = Device("K", At("4", 1), false), gone = Device("G", At("5", 1), true);
     EXPECT_EQ(Whats(station.BusChanged({present, a, b, ok, gone}, 5)),
               (std::vector<std::string>{"K уже в норме"}));
     EXPECT_EQ(station.InOrder(), 1u);
@@ -67,7 +72,7 @@ TEST(StationModeTest, ArrivalsAreHandledOnceInTheirOrder) {
     // G leaves before its turn.
     EXPECT_EQ(Whats(station.BusChanged({present, a, b, ok}, 4)),
               (std::vector<std::string>{"G отключено до перепрошивки"}));
-    DeviceEntry aBack = Device("A", "2@2", false);
+    DeviceEntry aBack = Device("A", At("2", 2), false);
     EXPECT_EQ(station.Finished(Flow(Rewritten(), aBack)).What, "перепрошито, в норме");
     // Back from its port cycle at another address: not an arrival.
     EXPECT_TRUE(station.BusChanged({present, aBack, b, ok}, 4).empty());
@@ -86,7 +91,7 @@ TEST(StationModeTest, ArrivalsAreHandledOnceInTheirOrder) {
 
     // Unplugged and plugged in again: another arrival.
     station.BusChanged({present, aBack, ok}, 3);
-    station.BusChanged({present, aBack, ok, Device("B", "3@4", true)}, 4);
+    station.BusChanged({present, aBack, ok, Device("B", At("3", 4), true)}, 4);
     EXPECT_EQ(station.Next()->SerialNumber, "B");
 }
 
@@ -95,11 +100,11 @@ TEST(StationModeTest, ArrivalsAreHandledOnceInTheirOrder) {
 TEST(StationModeTest, TurnedOffItQueuesNothingAndDropsTheQueue) {
     StationMode station;
     station.TurnOn({}, 0);
-    station.BusChanged({Device("A", "1@1", true), Device("B", "2@1", true)}, 2);
+    station.BusChanged({Device("A", At("1", 1), true), Device("B", At("2", 1), true)}, 2);
     ASSERT_TRUE(station.Next());
     station.TurnOff();
     EXPECT_FALSE(station.Next());
-    EXPECT_TRUE(station.BusChanged({Device("C", "3@1", true)}, 1).empty());
+    EXPECT_TRUE(station.BusChanged({Device("C", At("3", 1), true)}, 1).empty());
     EXPECT_FALSE(station.Next());
 }
 
@@ -110,19 +115,20 @@ TEST(StationModeTest, TurnedOffItQueuesNothingAndDropsTheQueue) {
 // the wait is the same arrival, not counted again.
 TEST(StationModeTest, OnlyDevicesPluggedInWhileOnAreArrivals) {
     StationMode station;
-    const DeviceEntry listed = Device("L", "1@1", true);
+    const DeviceEntry listed = Device("L", At("1", 1), true);
     station.TurnOn({listed}, 2); // and one held by another program
-    EXPECT_TRUE(station.BusChanged({listed, Device("H", "2@1", true)}, 2).empty());
+    EXPECT_TRUE(station.BusChanged({listed, Device("H", At("2", 1), true)}, 2).empty());
     EXPECT_FALSE(station.Next()) << "the freed device is left alone";
 
     // L swapped for S within one refresh.
-    station.BusChanged({Device("H", "2@1", true), Device("S", "3@1", true)}, 2);
+    station.BusChanged({Device("H", At("2", 1), true), Device("S", At("3", 1), true)}, 2);
     ASSERT_EQ(station.Next()->SerialNumber, "S");
     // Not back within the wait; back later at its socket, at a new address:
     // not an arrival, but its verdict is told.
     EXPECT_EQ(station.Finished(Flow(Rewritten(), std::nullopt)).What, ReturnTexts::NotBackLine);
-    station.BusChanged({Device("H", "2@1", true)}, 1);
-    const auto back = station.BusChanged({Device("H", "2@1", true), Device("S", "3@2", false)}, 2);
+    station.BusChanged({Device("H", At("2", 1), true)}, 1);
+    const auto back =
+        station.BusChanged({Device("H", At("2", 1), true), Device("S", At("3", 2), false)}, 2);
     ASSERT_EQ(back.size(), 1u);
     EXPECT_EQ(back[0].What, StationTexts::BackLateInOrder);
     EXPECT_FALSE(station.Next());
@@ -135,7 +141,7 @@ TEST(StationModeTest, OnlyDevicesPluggedInWhileOnAreArrivals) {
 TEST(StationModeTest, ALateDeviceGetsItsVerdictOrGivesUpItsSocket) {
     StationMode station;
     station.TurnOn({}, 0);
-    station.BusChanged({Device("A", "1@1", true), Device("B", "2@1", true)}, 2);
+    station.BusChanged({Device("A", At("1", 1), true), Device("B", At("2", 1), true)}, 2);
     ASSERT_EQ(station.Next()->SerialNumber, "A");
     station.Finished(Flow(Rewritten(), std::nullopt));
     ASSERT_EQ(station.Next()->SerialNumber, "B");
@@ -143,7 +149,8 @@ TEST(StationModeTest, ALateDeviceGetsItsVerdictOrGivesUpItsSocket) {
     station.BusChanged({}, 0);
     EXPECT_EQ(station.CountsText(), "Авто: перепрошито 2, ошибок 0, в норме 0");
 
-    const auto events = station.BusChanged({Device("A", "1@2", true), Device("C", "2@2", true)}, 2);
+    const auto events =
+        station.BusChanged({Device("A", At("1", 2), true), Device("C", At("2", 2), true)}, 2);
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].Device.SerialNumber, "A");
     EXPECT_TRUE(events[0].Failure);
@@ -153,7 +160,8 @@ TEST(StationModeTest, ALateDeviceGetsItsVerdictOrGivesUpItsSocket) {
     ASSERT_EQ(station.Next()->SerialNumber, "C");
     station.Finished(Flow(Rewritten(), std::nullopt));
     EXPECT_TRUE(
-        station.BusChanged({Device("A", "1@2", true), Device("B", "3@1", true)}, 2).empty());
+        station.BusChanged({Device("A", At("1", 2), true), Device("B", At("3", 1), true)}, 2)
+            .empty());
     ASSERT_TRUE(station.Next());
 }
 
@@ -167,19 +175,22 @@ namespace {
 // the count cannot tell.
 TEST(StationModeTest, WithPlacesAnArrivalIsAPlaceNewToTheBus) {
     StationMode station;
-    const std::vector<std::string> atSwitchOn = {"1@1", "2@1"}; // L listed, H held
-    station.TurnOn({Device("L", "1@1", true)}, 2, &atSwitchOn);
+    const std::vector<DevicePlace> atSwitchOn = {At("1", 1), At("2", 1)}; // L listed, H held
+    station.TurnOn({Device("L", At("1", 1), true)}, 2, &atSwitchOn);
 
     // A and B plugged in together; C plugged in during the scan that finds
     // them, which lists C where it should have met B.
-    const std::vector<std::string> first = {"1@1", "2@1", "3@1", "4@1"};
-    station.BusChanged(
-        {Device("L", "1@1", true), Device("A", "3@1", true), Device("C", "5@1", true)}, 4, &first);
-    const std::vector<std::string> second = {"1@1", "2@1", "3@1", "4@1", "5@1"};
-    const auto events = station.BusChanged({Device("L", "1@1", true), Device("H", "2@1", true),
-                                            Device("A", "3@1", true), Device("B", "4@1", true),
-                                            Device("C", "5@1", true)},
-                                           5, &second);
+    const std::vector<DevicePlace> first = {At("1", 1), At("2", 1), At("3", 1), At("4", 1)};
+    station.BusChanged({Device("L", At("1", 1), true), Device("A", At("3", 1), true),
+                        Device("C", At("5", 1), true)},
+                       4, &first);
+    const std::vector<DevicePlace> second = {At("1", 1), At("2", 1), At("3", 1), At("4", 1),
+                                             At("5", 1)};
+    const auto events =
+        station.BusChanged({Device("L", At("1", 1), true), Device("H", At("2", 1), true),
+                            Device("A", At("3", 1), true), Device("B", At("4", 1), true),
+                            Device("C", At("5", 1), true)},
+                           5, &second);
     EXPECT_TRUE(events.empty());
     std::vector<std::string> queued;
     while (const auto next = station.Next()) {
@@ -194,7 +205,7 @@ TEST(StationModeTest, WithPlacesAnArrivalIsAPlaceNewToTheBus) {
 TEST(StationModeTest, WithoutPlacesANewcomerTheCountCannotJudgeGetsALine) {
     StationMode station;
     station.TurnOn({}, 1); // one held by another program
-    const auto events = station.BusChanged({Device("H", "", true), Device("N", "", true)}, 2);
+    const auto events = station.BusChanged({Device("H", {}, true), Device("N", {}, true)}, 2);
     EXPECT_EQ(Whats(events),
               (std::vector<std::string>{std::string("H ") + StationTexts::LeftAloneUnjudged,
                                         std::string("N ") + StationTexts::LeftAloneUnjudged}));
@@ -206,10 +217,10 @@ TEST(StationModeTest, WithoutPlacesANewcomerTheCountCannotJudgeGetsALine) {
 // known, so it is left alone with a line, whatever the count says.
 TEST(StationModeTest, WithoutPlacesATwinPluggedInIsLeftAloneWithALine) {
     StationMode station;
-    DeviceEntry first = Device("T", "", true);
+    DeviceEntry first = Device("T", {}, true);
     first.Id = 1;
     station.TurnOn({first}, 1);
-    DeviceEntry twin = Device("T", "", true);
+    DeviceEntry twin = Device("T", {}, true);
     twin.Id = 2;
     EXPECT_EQ(Whats(station.BusChanged({first, twin}, 2)),
               (std::vector<std::string>{std::string("T ") + StationTexts::LeftAloneUnjudged}));
@@ -222,12 +233,12 @@ TEST(StationModeTest, WithoutPlacesATwinPluggedInIsLeftAloneWithALine) {
 TEST(StationModeTest, AQueuedDeviceRewrittenByACommandLeavesTheQueue) {
     StationMode station;
     station.TurnOn({}, 0);
-    DeviceEntry a = Device("A", "1@1", true), b = Device("B", "2@1", true);
+    DeviceEntry a = Device("A", At("1", 1), true), b = Device("B", At("2", 1), true);
     a.Id = 1;
     b.Id = 2;
     station.BusChanged({a, b}, 2);
     ASSERT_EQ(station.Next()->SerialNumber, "A");
-    DeviceEntry bBack = Device("B", "2@2", false);
+    DeviceEntry bBack = Device("B", At("2", 2), false);
     bBack.Id = 2;
     const auto line = station.CommandDone(Flow(Rewritten(), bBack, b));
     ASSERT_TRUE(line);
@@ -235,7 +246,7 @@ TEST(StationModeTest, AQueuedDeviceRewrittenByACommandLeavesTheQueue) {
     station.Finished(Flow(Rewritten(), std::nullopt));
     EXPECT_FALSE(station.Next()) << "B was written by the user's command";
     // A back late, listed anew.
-    DeviceEntry aBack = Device("A", "1@2", false);
+    DeviceEntry aBack = Device("A", At("1", 2), false);
     aBack.Id = 3;
     // B back at its new address is neither an arrival nor gone before its turn.
     EXPECT_EQ(Whats(station.BusChanged({aBack, bBack}, 2)),

@@ -24,7 +24,8 @@ private:
         device.VendorId = 0x0403;
         device.ProductId = 0xE378;
         device.DeviceIndex = index;
-        device.Place = "1-" + std::to_string(index + 1) + "@" + std::to_string(index + 10);
+        device.Place = DevicePlace::InSocket("1-" + std::to_string(index + 1),
+                                             static_cast<std::uint32_t>(index + 10));
         return device;
     }
     static ScanResult Scan(const std::vector<DeviceEntry>& entries) {
