@@ -1,5 +1,6 @@
 #include "device/account/DeviceAccount.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -7,10 +8,29 @@ namespace {
 // The same device at the same place, where one of the two entries could
 // not be opened and knows only what its enumeration told: its ids, and its
 // serial number where the system kept it.
+// A newcomer in the socket of a device held by another program is another
+// device where anything known of both differs: a description too.
 bool SameUnopened(const DeviceEntry& a, const DeviceEntry& b) {
+    const auto agree = [](const std::string& x, const std::string& y) {
+        return x.empty() || y.empty() || x == y;
+    };
     return (a.State.NotOpened() || b.State.NotOpened()) && !a.Place.empty() && a.Place == b.Place &&
            a.VendorId == b.VendorId && a.ProductId == b.ProductId &&
-           (a.SerialNumber.empty() || b.SerialNumber.empty() || a.SerialNumber == b.SerialNumber);
+           agree(a.SerialNumber, b.SerialNumber) && agree(a.Description, b.Description);
+}
+
+// Where no place is told, the serial port the system gave a device tells
+// twins apart, where both entries know one.
+bool PortsAgree(const DeviceEntry& a, const DeviceEntry& b) {
+    return a.Port.empty() || b.Port.empty() || a.Port == b.Port;
+}
+
+std::size_t Twins(const std::vector<DeviceEntry>& entries, const DeviceEntry& device,
+                  bool withoutPort) {
+    return static_cast<std::size_t>(
+        std::count_if(entries.begin(), entries.end(), [&](const DeviceEntry& e) {
+            return e.Place.empty() && SameIdentity(e, device) && (!withoutPort || e.Port.empty());
+        }));
 }
 
 } // namespace
@@ -20,13 +40,22 @@ std::vector<DeviceEntry> DeviceAccount::Listed(ScanResult scan) {
     std::vector<bool> taken(scan_.Entries.size(), false);
     std::vector<DeviceRecord> records;
     for (DeviceEntry& e : scan.Entries) {
+        // Twins that neither a place nor a serial port tells apart are
+        // known in their order on the bus only while none of them came or
+        // went: once one did, which one is which cannot be told, and an id
+        // must never move to another device.
+        const bool untold = e.Place.empty() &&
+                            (e.Port.empty() || Twins(scan_.Entries, e, true) > 0) &&
+                            Twins(scan_.Entries, e, false) != Twins(scan.Entries, e, false);
         std::optional<std::size_t> known;
-        for (std::size_t i = 0; i < scan_.Entries.size() && !known; ++i) {
+        for (std::size_t i = 0; i < scan_.Entries.size() && !known && !untold; ++i) {
             const DeviceEntry& old = scan_.Entries[i];
-            // By place where it is told; twins without places in their
-            // order on the bus, which a scan keeps.
+            // By place where it is told, else by the serial port where it
+            // is known; twins without either in their order on the bus,
+            // which a scan keeps.
             if (!taken[i] &&
-                ((SameIdentity(old, e) && old.Place == e.Place) || SameUnopened(old, e)))
+                ((SameIdentity(old, e) && old.Place == e.Place && PortsAgree(old, e)) ||
+                 SameUnopened(old, e)))
                 known = i;
         }
         if (known) {

@@ -274,7 +274,7 @@ void DeviceController::RunOnWorker(Job job) {
 }
 
 void DeviceController::TurnStationOn() {
-    Submit(StationOnCommand{});
+    Submit(StationOnCommand{account_.Scan(), scans_});
 }
 
 void DeviceController::TurnStationOff() {
@@ -344,14 +344,27 @@ void DeviceController::Start(Command command) {
                   refresh->Full ? ListChange::Command : ListChange::Bus);
     } else if (auto* rewrite = std::get_if<RewriteCommand>(&command)) {
         StartRewrites(*rewrite);
-    } else if (std::holds_alternative<StationOnCommand>(command)) {
-        const ScanResult& listed = account_.Scan();
-        station_.TurnOn(listed.Entries, listed.DeviceCount,
-                        listed.PlacesTold ? &listed.AttachedPlaces : nullptr);
+    } else if (auto* on = std::get_if<StationOnCommand>(&command)) {
+        const ScanResult& attached = on->Attached;
+        station_.TurnOn(attached.Entries, attached.DeviceCount,
+                        attached.PlacesTold ? &attached.AttachedPlaces : nullptr);
         stationWasOn_ = true;
         journal_.AddNote(TimeText::DateTime(std::chrono::system_clock::now()),
                          JournalTexts::StationTurnedOn);
         view_->StationTurned(true, station_.CountsText());
+        // What was plugged in since the answer, and listed by the work that
+        // ran meanwhile, is judged now.
+        const ScanResult& listed = account_.Scan();
+        const std::vector<StationMode::Event> events =
+            station_.BusChanged(listed.Entries, listed.DeviceCount,
+                                listed.PlacesTold ? &listed.AttachedPlaces : nullptr);
+        for (const DeviceEntry& e : listed.Entries)
+            if (station_.IsQueued(e))
+                Active(e.Id, DeviceActivity::Queued);
+        if (!events.empty()) {
+            Journalize(events);
+            view_->StationEvents(events, station_.CountsText());
+        }
         Next();
     } else if (auto* job = std::get_if<JobCommand>(&command)) {
         SetState(ControllerState::Scanning);
@@ -403,16 +416,17 @@ void DeviceController::StartScan(ScanKind kind, ListChange change) {
             });
     }
     reread_.clear();
-    worker_->Post([this, previous = std::move(previous), change] {
+    worker_->Post([this, previous = std::move(previous), change, scan = ++scans_] {
         ScanResult result = previous ? ScanDevices(d2xx_, *previous) : ScanDevices(d2xx_);
         const std::uint32_t withoutAccess = audit_ != nullptr ? audit_->DevicesWithoutAccess() : 0;
-        ToOwner([this, result = std::move(result), withoutAccess, change]() mutable {
-            ScanDone(std::move(result), withoutAccess, change);
+        ToOwner([this, result = std::move(result), withoutAccess, change, scan]() mutable {
+            ScanDone(std::move(result), withoutAccess, change, scan);
         });
     });
 }
 
-void DeviceController::ScanDone(ScanResult result, std::uint32_t withoutAccess, ListChange change) {
+void DeviceController::ScanDone(ScanResult result, std::uint32_t withoutAccess, ListChange change,
+                                std::uint64_t scan) {
     if (!result.Success) {
         Hold(true);
         view_->CountFailed([this, alive = alive_] {
@@ -433,6 +447,12 @@ void DeviceController::ScanDone(ScanResult result, std::uint32_t withoutAccess, 
     const std::vector<DeviceEntry> before = account_.Listed(std::move(result));
     haveList_ = true;
     const ScanResult& listed = account_.Scan();
+    // A scan started before the user turned station mode on lists devices
+    // that were attached at the answer.
+    for (Command& waiting : queue_)
+        if (auto* on = std::get_if<StationOnCommand>(&waiting);
+            on != nullptr && scan <= on->ScansStarted)
+            on->Attached = listed;
     const std::vector<StationMode::Event> events = station_.BusChanged(
         listed.Entries, listed.DeviceCount, listed.PlacesTold ? &listed.AttachedPlaces : nullptr);
     view_->ListScanned(listed, before, change, withoutAccess);
@@ -459,11 +479,24 @@ void DeviceController::StartRewrites(const RewriteCommand& command) {
     // where it came back.  One that left since is taken as it was last
     // listed, and its rewrite fails as a stale list's does.
     std::vector<DeviceEntry> devices;
+    // A device gone since, where neither a place nor a serial port tells it
+    // from a twin still listed: the twin is not the one the user chose.
+    std::vector<const char*> refusals;
     for (const DeviceId id : command.Devices)
-        if (const auto device = account_.LastKnown(id))
+        if (const auto device = account_.LastKnown(id)) {
+            const bool gone = account_.Find(id) == nullptr;
+            const auto& listed = account_.Scan().Entries;
+            const bool twinLeft =
+                gone && device->Place.empty() && device->Port.empty() &&
+                std::any_of(listed.begin(), listed.end(),
+                            [&](const DeviceEntry& e) { return SameIdentity(e, *device); });
             devices.push_back(*device);
-    if (devices.empty() && command.Policy.Road == RewriteRoad::Single)
+            refusals.push_back(twinLeft ? ProgramMessages::Indistinct : nullptr);
+        }
+    if (devices.empty() && command.Policy.Road == RewriteRoad::Single) {
         devices.emplace_back();
+        refusals.push_back(nullptr);
+    }
     if (devices.empty()) {
         Next();
         return;
@@ -481,12 +514,14 @@ void DeviceController::StartRewrites(const RewriteCommand& command) {
     RewriteFlow::Options options;
     options.RetryWhereItIs = policy.RetryWhereItIs;
     options.RestoreProductId = command.RestoreTo;
-    worker_->Post([this, devices = std::move(devices), known = account_.Scan(), policy, options,
-                   waitMs = returnWaitMs_, settleMs = settleMs_] {
+    worker_->Post([this, devices = std::move(devices), refusals = std::move(refusals),
+                   known = account_.Scan(), policy, options, waitMs = returnWaitMs_,
+                   settleMs = settleMs_] {
         WorkerMessages messages(*this);
         WorkerSink sink(*this, policy.Road, waitMs);
         BatchRewrite road(d2xx_, devices, wait_.get(), waitMs, &known,
                           policy.ShowMessages ? &messages : nullptr, options);
+        road.SetRefusals(refusals);
         road.SetSettleMs(settleMs);
         BatchReport report = road.Run(sink);
         ToOwner([this, report = std::move(report), policy] { RewritesDone(report, policy); });

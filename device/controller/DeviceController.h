@@ -115,8 +115,10 @@ public:
     void RestoreProduct(DeviceId device, std::uint16_t productId);
     // Any thread: the batch stops before its next device.
     void CancelBatch() { cancel_ = true; }
-    // Station mode, in its turn: the devices listed when it is turned on
-    // are left alone.
+    // Station mode, in its turn: the devices listed now, when the user
+    // answered, are left alone; one listed only by the time the mode comes
+    // on is an arrival.  Turned off, a turning on that waits for its turn
+    // never comes: the later word wins.
     void TurnStationOn();
     void TurnStationOff();
     // Runs `job` on the worker in its turn, as a command (the demo plugs its
@@ -180,7 +182,13 @@ private:
         RewritePolicy Policy;
         std::optional<std::uint16_t> RestoreTo;
     };
-    struct StationOnCommand {};
+    // The devices attached when the user said yes: those listed then, and
+    // those the scans already started by then list; a device listed only
+    // by a scan started after the answer is an arrival.
+    struct StationOnCommand {
+        ScanResult Attached;
+        std::uint64_t ScansStarted = 0;
+    };
     struct JobCommand {
         Job Run;
     };
@@ -214,7 +222,8 @@ private:
     // of a rewrite, when its rewritten devices were read as they came back).
     enum class ScanKind { Full, Changed, AfterRewrites };
     void StartScan(ScanKind kind, ListChange change);
-    void ScanDone(ScanResult result, std::uint32_t withoutAccess, ListChange change);
+    void ScanDone(ScanResult result, std::uint32_t withoutAccess, ListChange change,
+                  std::uint64_t scan);
 
     // The one road of every rewrite: started, each device told as it goes,
     // each one's end (Conclude), the road's end and the refresh after it.
@@ -282,4 +291,6 @@ private:
     std::vector<DeviceId> reread_;
     bool stationWasOn_ = false;
     std::uint32_t withoutAccess_ = 0;
+    // How many scans were started so far.
+    std::uint64_t scans_ = 0;
 };

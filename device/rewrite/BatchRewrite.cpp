@@ -94,6 +94,8 @@ BatchOutcome BatchRewrite::RewriteOne(std::size_t position, BatchSink& sink) {
     // another device and name this one again by now.
     RewriteFlow::Options options = options_;
     options.RetryAtSameIndex = options.RetryWhereItIs && awaits_ && cycled_;
+    if (position < refusals_.size())
+        options.Refuse = refusals_[position];
     const FlowResult flow =
         flow_.Run(now, known_, messages_ != nullptr ? *messages_ : none, steps, options);
     indices_[position] = flow.Device.DeviceIndex;

@@ -65,6 +65,10 @@ public:
                  const ScanResult* known = nullptr, MessageSink* messages = nullptr,
                  RewriteFlow::Options options = BatchOptions());
 
+    // The devices, by position, that are refused before they are touched,
+    // with the message each shows; null for one that is rewritten.
+    void SetRefusals(std::vector<const char*> refusals) { refusals_ = std::move(refusals); }
+
     static RewriteFlow::Options BatchOptions() {
         RewriteFlow::Options options;
         options.RetryWhereItIs = true;
@@ -86,6 +90,7 @@ private:
     RewriteFlow flow_;
     MessageSink* messages_;
     RewriteFlow::Options options_;
+    std::vector<const char*> refusals_;
     std::vector<DeviceEntry> devices_;  // as the caller listed them
     std::vector<std::int32_t> indices_; // where each one is now, as far as known
     ScanResult known_;

@@ -76,6 +76,7 @@ private:
     DeviceIdentity identity_; // as read
     DeviceIdentity written_;  // as written: the product id restored, if so
     DevicePlace placeRead_;   // where it was read; empty where places are not told
+    std::string portRead_;    // its serial port then, where that is what tells twins apart
 };
 
 FT_STATUS Rewrite::Fail(RewriteStep step, FT_STATUS status, const char* message) {
@@ -131,6 +132,10 @@ FT_STATUS Rewrite::ReadIdentity() {
     if (status != FT_OK)
         return Fail(RewriteStep::OpenForRead, status, ProgramMessages::OpenForRead);
     placeRead_ = access_.PlaceOf(device.Handle());
+    // Where no place is told, the serial port tells twins apart: asked only
+    // where the list knew one to compare with.
+    if (!access_.TellsPlaces() && !listed_.Port.empty())
+        portRead_ = access_.SerialPortOf(device.Handle());
     const char* refusal = nullptr;
     status = ReadIdentityOn(device.Handle(), identity_, &refusal);
     if (status != FT_OK) {
@@ -148,11 +153,14 @@ bool Rewrite::AtPlaceRead(FT_HANDLE handle) const {
 }
 
 // Whether the device read is the one the list row was made from: its ids
-// and serial number, and its place where the backend tells places.
+// and serial number, and its place where the backend tells places, else
+// its serial port where the list knew one and the system tells one now.
 bool Rewrite::IsListedDevice() const {
     return identity_.VendorId == listed_.VendorId && identity_.ProductId == listed_.ProductId &&
            identity_.SerialNumber == listed_.SerialNumber &&
-           (!access_.TellsPlaces() || placeRead_ == listed_.Place);
+           (access_.TellsPlaces()
+                ? placeRead_ == listed_.Place
+                : listed_.Port.empty() || portRead_.empty() || portRead_ == listed_.Port);
 }
 
 // Whether the device on the write's handle is the one whose identity was
@@ -337,6 +345,15 @@ const char* RefusalOf(const DeviceEntry& listed, std::optional<std::uint16_t> re
     if (!IsSupportedDevice(SupportedVendorId, *restoreTo))
         return ProgramMessages::NotFamilyProduct;
     return nullptr;
+}
+
+RewriteOutcome RefuseDevice(MessageSink& messages, const char* message) {
+    RewriteOutcome outcome;
+    outcome.FailedStep = RewriteStep::Refused;
+    outcome.Status = StaleDeviceStatus;
+    outcome.Messages.emplace_back(message);
+    messages.ShowMessage(message);
+    return outcome;
 }
 
 RewriteOutcome RewriteDevice(D2xxApi& d2xx, MessageSink& messages, const DeviceEntry& listed) {

@@ -54,6 +54,10 @@ RewriteOutcome RewriteDevice(D2xxApi& d2xx, MessageSink& messages, const DeviceE
 RewriteOutcome RestoreDevice(D2xxApi& d2xx, MessageSink& messages, const DeviceEntry& listed,
                              std::uint16_t productId);
 
+// A rewrite refused before the device is touched, with `message` shown:
+// the device may not be the one listed (RewriteStep::Refused).
+RewriteOutcome RefuseDevice(MessageSink& messages, const char* message);
+
 // The message a rewrite (`restoreTo`: a restore to that product id) of the
 // device as listed is refused with before it is opened; null when it may be
 // tried.

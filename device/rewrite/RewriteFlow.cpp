@@ -3,7 +3,9 @@
 #include "device/d2xx/DeviceAccess.h"
 #include "device/rewrite/DoProgDevice.h"
 #include "device/scan/KnownList.h"
+#include "device/texts/CoreTexts.h"
 
+#include <algorithm>
 #include <chrono>
 #include <utility>
 #include <vector>
@@ -48,8 +50,16 @@ FlowResult RewriteFlow::Run(const DeviceEntry& listed, const ScanResult& known,
                    ? RestoreDevice(d2xx_, sink, result.Device, *options.RestoreProductId)
                    : RewriteDevice(d2xx_, sink, result.Device);
     };
+    if (options.Refuse != nullptr) {
+        result.Outcome = RefuseDevice(messages, options.Refuse);
+        return result;
+    }
     if (RefusalOf(listed, options.RestoreProductId) != nullptr) {
         result.Outcome = rewrite(messages);
+        return result;
+    }
+    if (TwinGone(listed, known)) {
+        result.Outcome = RefuseDevice(messages, ProgramMessages::Indistinct);
         return result;
     }
     steps.Rewriting(result.Device);
@@ -93,6 +103,21 @@ FlowResult RewriteFlow::Run(const DeviceEntry& listed, const ScanResult& known,
     }
     result.Verdict = DeviceReturn::Verdict(result.Outcome.Cycle, result.Back);
     return result;
+}
+
+bool RewriteFlow::TwinGone(const DeviceEntry& listed, const ScanResult& known) {
+    if (!listed.Place.empty() || !listed.Port.empty())
+        return false;
+    const auto twins = [&](const std::vector<DeviceEntry>& entries) {
+        return std::count_if(entries.begin(), entries.end(), [&](const DeviceEntry& e) {
+            return e.Place.empty() && e.Port.empty() && SameIdentity(e, listed);
+        });
+    };
+    const auto before = twins(known.Entries);
+    if (before < 2)
+        return false;
+    const ScanResult now = ScanDevices(d2xx_, known);
+    return now.Success && twins(now.Entries) != before;
 }
 
 std::optional<DeviceEntry> RewriteFlow::AwaitReturn(const DeviceEntry& device,

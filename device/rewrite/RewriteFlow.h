@@ -66,6 +66,9 @@ public:
         // A restore (RestoreDevice): the product id written in place of the
         // erased one, with which the device is awaited after its cycle.
         std::optional<std::uint16_t> RestoreProductId;
+        // Refused before the device is touched, with this message: the
+        // caller knows the device may not be the one listed.
+        const char* Refuse = nullptr;
     };
 
     // `known`: the devices as last listed; a look reads again only what
@@ -81,6 +84,10 @@ private:
     // identity in `now`, a fresh look at the bus; none when it is not found
     // or twins cannot be told apart.
     std::optional<DeviceEntry> Locate(const DeviceEntry& device, const ScanResult& now) const;
+    // Whether `listed` has a twin in `known` that neither a place nor a
+    // serial port tells apart, and the bus no longer shows as many of them:
+    // which one is at the listed index cannot be told.
+    bool TwinGone(const DeviceEntry& listed, const ScanResult& known);
     // The device as it came back, and the verdict on its rewrite.
     std::optional<DeviceEntry> AwaitReturn(const DeviceEntry& device, const ScanResult& known,
                                            ReturnVerdict& verdict);

@@ -41,6 +41,25 @@ void StationMode::TurnOff() {
     queue_.clear();
 }
 
+template <class Devices>
+void StationMode::RenewTwins(Devices& known, const std::vector<DeviceEntry>& entries) const {
+    std::vector<DeviceId> taken;
+    for (DeviceEntry& device : known) {
+        if (device.Id == 0 || !device.Place.empty() || Listed(entries, device))
+            continue;
+        const auto renewed =
+            std::find_if(entries.begin(), entries.end(), [&](const DeviceEntry& e) {
+                return e.Place.empty() && SameIdentity(e, device) &&
+                       std::find(taken.begin(), taken.end(), e.Id) == taken.end() &&
+                       !Listed(seen_, e) && !IsQueued(e);
+            });
+        if (renewed != entries.end()) {
+            taken.push_back(renewed->Id);
+            device = *renewed;
+        }
+    }
+}
+
 bool StationMode::Known(const DeviceEntry& e) const {
     return Listed(seen_, e) || (underWay_ && SameDevice(*underWay_, e));
 }
@@ -57,6 +76,11 @@ std::vector<StationMode::Event> StationMode::BusChanged(const std::vector<Device
         std::erase_if(judged_, [&](const DevicePlace& place) {
             return std::find(attached->begin(), attached->end(), place) == attached->end();
         });
+    // Twins that nothing tells apart get new ids once one of them comes or
+    // goes (DeviceAccount): a device known here under its old id is one of
+    // those listed with its ids and serial number, one for one.
+    RenewTwins(seen_, entries);
+    RenewTwins(queue_, entries);
     // How many were plugged in since the last scan, as far as the count
     // tells: the count's change, and the listed devices that left.
     const auto left = static_cast<std::uint32_t>(std::count_if(

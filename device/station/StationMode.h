@@ -92,6 +92,10 @@ public:
 
 private:
     bool Known(const DeviceEntry& e) const;
+    // Devices of `known` listed anew under new ids, as twins nothing tells
+    // apart are once one of them came or went, take their new entries.
+    template <class Devices>
+    void RenewTwins(Devices& known, const std::vector<DeviceEntry>& entries) const;
     // A device rewritten and back from its port cycle: the same arrival.
     void Returned(const DeviceEntry& before, const DeviceEntry& back);
 

@@ -38,6 +38,13 @@ constexpr const char* Unwritable =
     "Устройство не перепрошито: в него ничего не записано.";
 constexpr const char* Replug = "Устройство перепрошито, но его не удалось вернуть в обычный режим "
                                "работы. Отключите устройство и подключите его снова.";
+// Twins that neither a place nor a serial port tells apart, one of them
+// gone since the list was made: which one is left cannot be told.
+constexpr const char* Indistinct =
+    "Устройство нельзя отличить от другого подключённого устройства с тем же серийным номером, "
+    "а с тех пор, как список был составлен, одно из них отключили. Подключите устройство "
+    "отдельно, обновите список (F5) и повторите перепрошивку. Устройство не перепрошито: в него "
+    "ничего не записано.";
 // A device listed though it could not be opened: nothing is tried.
 constexpr const char* HeldElsewhere =
     "Устройство занято другой программой: закройте её и повторите перепрошивку. Устройство не "

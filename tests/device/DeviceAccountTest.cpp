@@ -67,7 +67,10 @@ TEST(DeviceAccountTest, ADeviceKeepsItsIdWhileItStaysAndAcrossItsCycle) {
 }
 
 // Without places, a device is known by its ids and serial number; twins in
-// their order on the bus, so that one plugged in beside its twin is new.
+// their order on the bus only while none came or went: once a twin is
+// plugged in beside one, which is which cannot be told, and neither keeps
+// an id that might move to the other.  Where the serial port is known, it
+// tells twins apart: the one that stayed keeps its id, whichever left.
 TEST(DeviceAccountTest, WithoutPlacesTwinsAreKnownInTheirOrder) {
     DeviceAccount account;
     account.Listed(Scan({Device("T", {}), Device("U", {})}));
@@ -75,10 +78,28 @@ TEST(DeviceAccountTest, WithoutPlacesTwinsAreKnownInTheirOrder) {
     const DeviceId u = account.Scan().Entries[1].Id;
     account.Listed(Scan({Device("U", {}), Device("T", {}), Device("T", {})}));
     EXPECT_EQ(account.Scan().Entries[0].Id, u);
-    EXPECT_EQ(account.Scan().Entries[1].Id, t);
+    const DeviceId first = account.Scan().Entries[1].Id;
     const DeviceId twin = account.Scan().Entries[2].Id;
+    EXPECT_NE(first, t);
     EXPECT_NE(twin, t);
     EXPECT_NE(twin, u);
+    EXPECT_NE(twin, first);
+    // Both stay: in their order.
+    account.Listed(Scan({Device("U", {}), Device("T", {}), Device("T", {})}));
+    EXPECT_EQ(account.Scan().Entries[1].Id, first);
+    EXPECT_EQ(account.Scan().Entries[2].Id, twin);
+
+    DeviceEntry a = Device("W", {}), b = Device("W", {});
+    a.Port = "COM5";
+    b.Port = "COM6";
+    DeviceAccount ports;
+    ports.Listed(Scan({a, b}));
+    const DeviceId idA = ports.Scan().Entries[0].Id;
+    const DeviceId idB = ports.Scan().Entries[1].Id;
+    ports.Listed(Scan({b}));
+    EXPECT_EQ(ports.Scan().Entries[0].Id, idB);
+    EXPECT_EQ(ports.Find(idA), nullptr);
+    EXPECT_EQ(ports.LastKnown(idA)->Port, "COM5");
 }
 
 // The last rewrite stays with the device, whatever road it came by, until
@@ -152,6 +173,42 @@ TEST(DeviceAccountTest, ADeviceFreedWhereItIsKeepsItsId) {
     EXPECT_EQ(account.Scan().Entries[0].Id, id);
     account.Listed(Scan({Device("KV0000AA", At("1-2", 6))})); // plugged in again
     EXPECT_NE(account.Scan().Entries[0].Id, id);
+}
+
+// A device another program holds, swapped in its socket within one
+// refresh for another: where what was known of it (its ids, its
+// description) differs, the newcomer is a new device, without the held
+// one's record; where it is the same, it is the held device, freed.
+TEST(DeviceAccountTest, AnotherDeviceInAHeldDevicesSocketIsNew) {
+    DeviceEntry held = Device("", At("1-2", 5));
+    held.Description = "Korvel K-Link USB";
+    held.State.Reach = DeviceReach::HeldElsewhere;
+    DeviceEntry other = Device("KV0000BB", At("1-2", 5));
+    other.Description = "Korvel K-Port USB";
+    DeviceEntry otherProduct = Device("KV0000CC", At("1-2", 5));
+    otherProduct.Description = "Korvel K-Link USB";
+    otherProduct.ProductId = 0xE37D;
+    DeviceEntry same = Device("KV0000AA", At("1-2", 5));
+    same.Description = "Korvel K-Link USB";
+    const struct {
+        const char* name;
+        DeviceEntry now;
+        bool sameDevice;
+    } cases[] = {{"another description", other, false},
+                 {"another product", otherProduct, false},
+                 {"the same ids and description", same, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DeviceAccount account;
+        account.Listed(Scan({held}));
+        const DeviceId id = account.Scan().Entries[0].Id;
+        FlowResult failed;
+        failed.Outcome.Status = FT_DEVICE_NOT_OPENED;
+        account.Rewrote(id, failed, RewriteRoad::Single);
+        account.Listed(Scan({c.now}));
+        EXPECT_EQ(account.Scan().Entries[0].Id == id, c.sameDevice);
+        EXPECT_EQ(account.Record(account.Scan().Entries[0].Id)->Failed(), c.sameDevice);
+    }
 }
 
 } // namespace
