@@ -39,6 +39,8 @@ ReturnVerdict DeviceReturn::Verdict(Reenumeration cycle, const std::optional<Dev
     }
     if (!back)
         return ReturnVerdict::NotBack;
+    if (back->State.ProductErased)
+        return ReturnVerdict::ErasedAgain;
     // Some counterfeits keep written words only until they are reset.
     if (back->State.NeedsRewrite())
         return ReturnVerdict::OldSettings;
@@ -59,6 +61,26 @@ ReturnVerdict DeviceReturn::VerdictOf(std::size_t i, Reenumeration cycle) const 
     }
     return Verdict(cycle, back_.at(i));
 }
+
+void DeviceReturn::Conclude() {
+    for (std::size_t i = 0; i < awaited_.size(); ++i)
+        if (awaited_[i].State == Found::Not && awaited_[i].Candidate) {
+            awaited_[i].State = Found::Back;
+            back_[i] = awaited_[i].Candidate;
+        }
+}
+
+namespace {
+
+// The awaited device as it may come back: with its ids and serial number,
+// or with the same serial number and its product id erased again.
+bool AsItMayComeBack(const DeviceEntry& e, const DeviceEntry& device) {
+    return SameIdentity(e, device) ||
+           (e.State.ProductErased && e.VendorId == device.VendorId &&
+            e.SerialNumber == device.SerialNumber);
+}
+
+} // namespace
 
 bool DeviceReturn::Settled() const {
     return std::chrono::steady_clock::now() >= settledAt_;
@@ -84,7 +106,7 @@ std::optional<DeviceEntry> DeviceReturn::Find(Awaited& awaited, const ScanResult
                 continue;
             // Another device in its socket: it was unplugged meanwhile, and
             // the newcomer is an ordinary device, nothing of the rewrite's.
-            if (!SameIdentity(e, device)) {
+            if (!AsItMayComeBack(e, device)) {
                 awaited.State = Found::Replaced;
                 return std::nullopt;
             }
@@ -96,6 +118,7 @@ std::optional<DeviceEntry> DeviceReturn::Find(Awaited& awaited, const ScanResult
             const bool moved = device.Place.TellsReplug() && e.Place != device.Place;
             if (moved || awaited.SeenAway || Settled()) {
                 awaited.State = Found::Back;
+                awaited.BySettle = !moved && !awaited.SeenAway;
                 return e;
             }
             return std::nullopt;
@@ -105,7 +128,7 @@ std::optional<DeviceEntry> DeviceReturn::Find(Awaited& awaited, const ScanResult
     }
     std::vector<const DeviceEntry*> same;
     for (const DeviceEntry& e : now.Entries)
-        if (SameIdentity(e, device) && !e.State.NotOpened())
+        if (AsItMayComeBack(e, device) && !e.State.NotOpened())
             same.push_back(&e);
     if (same.size() < awaited.Twins) {
         awaited.SeenAway = true;
@@ -113,12 +136,33 @@ std::optional<DeviceEntry> DeviceReturn::Find(Awaited& awaited, const ScanResult
     }
     if (!awaited.SeenAway && !Settled())
         return std::nullopt;
-    // A twin, attached before the cycle or plugged in since, may be what is
-    // listed: no verdict may come from it.
-    if (awaited.Twins > 1 || same.size() > 1) {
+    // A twin attached before the cycle may be what is listed: no verdict
+    // may come from it.
+    if (awaited.Twins > 1) {
         awaited.State = Found::Indistinct;
         return std::nullopt;
     }
-    awaited.State = Found::Back;
-    return *same.front();
+    // Alone, as written, it is back.  Beside a twin plugged in since, the
+    // one as written is it, and the other the newcomer, which holds the old
+    // settings a rewrite fixes; two of either cannot be told apart.
+    const auto inOrder = std::count_if(same.begin(), same.end(), [](const DeviceEntry* e) {
+        return !e->State.NeedsRewrite() && !e->State.ProductErased;
+    });
+    if (inOrder == 1) {
+        const auto back = std::find_if(same.begin(), same.end(), [](const DeviceEntry* e) {
+            return !e->State.NeedsRewrite() && !e->State.ProductErased;
+        });
+        awaited.State = Found::Back;
+        awaited.BySettle = !awaited.SeenAway;
+        awaited.Candidate.reset();
+        return **back;
+    }
+    if (same.size() > 1) {
+        awaited.State = Found::Indistinct;
+        return std::nullopt;
+    }
+    // Alone, with its old settings: a counterfeit that lost its write, or a
+    // twin plugged in while it is away.  Only the end of the waiting tells.
+    awaited.Candidate = *same.front();
+    return std::nullopt;
 }

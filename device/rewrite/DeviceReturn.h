@@ -24,6 +24,9 @@ enum class ReturnVerdict {
     // with the same ones is attached and no place tells them apart: what
     // is listed may be the other one.
     Indistinct,
+    // Back with its product id erased again: a counterfeit that reloads
+    // product id 0 at its cycle, or a driver that erases it anew.
+    ErasedAgain,
 };
 
 // Finds devices again after rewrites cycled their ports: each leaves the
@@ -71,7 +74,17 @@ public:
     // left it, `back` the device as a look found it (none: not back).
     static ReturnVerdict Verdict(Reenumeration cycle, const std::optional<DeviceEntry>& back);
     // A verdict that counts as a failed rewrite.
-    static bool Failed(ReturnVerdict verdict) { return verdict == ReturnVerdict::OldSettings; }
+    static bool Failed(ReturnVerdict verdict) {
+        return verdict == ReturnVerdict::OldSettings || verdict == ReturnVerdict::ErasedAgain;
+    }
+    // The waiting is over: where no place tells twins apart, a device seen
+    // back with its old settings was held back as maybe a twin plugged in
+    // meanwhile; with nothing better come by now, it is the device.
+    void Conclude();
+    // Whether device `i` was taken for back only because its cycle had had
+    // its time, never seen away: a cycle that takes effect later still may
+    // take it off the bus.
+    bool BackBySettle(std::size_t i) const { return awaited_.at(i).BySettle; }
 
 private:
     enum class Found { Not, Back, Replaced, Indistinct };
@@ -80,6 +93,10 @@ private:
         std::size_t Twins = 1; // listed with its ids and serial number, itself included
         bool SeenAway = false;
         Found State = Found::Not;
+        bool BySettle = false;
+        // Back with its old settings where no place tells it from a twin
+        // plugged in meanwhile: taken only when the waiting ends.
+        std::optional<DeviceEntry> Candidate;
     };
 
     std::optional<DeviceEntry> Find(Awaited& device, const ScanResult& now) const;

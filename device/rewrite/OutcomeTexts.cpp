@@ -34,6 +34,8 @@ VerdictTexts TextsOf(ReturnVerdict verdict) {
         return {ReturnTexts::Replaced, ReturnTexts::ReplacedLine, ReturnTexts::ReplacedLine};
     case ReturnVerdict::Indistinct:
         return {ReturnTexts::Indistinct, ReturnTexts::IndistinctLine, ReturnTexts::IndistinctLine};
+    case ReturnVerdict::ErasedAgain:
+        return {ReturnTexts::ErasedAgain, ReturnTexts::ErasedAgain, ReturnTexts::ErasedAgain};
     }
     return {nullptr, "", ""};
 }

@@ -98,7 +98,7 @@ FlowResult RewriteFlow::Run(const DeviceEntry& listed, const ScanResult& known,
         // The device as written, at the place it was written.
         ScanResult before = known;
         KnownList::Replace(before, awaited, awaited);
-        result.Back = AwaitReturn(awaited, before, result.Verdict);
+        result.Back = AwaitReturn(awaited, before, result.Verdict, result.BackBySettle);
         return result;
     }
     result.Verdict = DeviceReturn::Verdict(result.Outcome.Cycle, result.Back);
@@ -122,7 +122,7 @@ bool RewriteFlow::TwinGone(const DeviceEntry& listed, const ScanResult& known) {
 
 std::optional<DeviceEntry> RewriteFlow::AwaitReturn(const DeviceEntry& device,
                                                     const ScanResult& known,
-                                                    ReturnVerdict& verdict) {
+                                                    ReturnVerdict& verdict, bool& bySettle) {
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::milliseconds(returnWaitMs_);
     DeviceReturn awaited(d2xx_, {device}, known, settleMs_);
@@ -137,6 +137,8 @@ std::optional<DeviceEntry> RewriteFlow::AwaitReturn(const DeviceEntry& device,
         if (left <= 0 || !wait_->Wait(std::min<std::int64_t>(ReturnPollMs, left)))
             break;
     }
+    awaited.Conclude();
     verdict = awaited.VerdictOf(0, Reenumeration::Started);
+    bySettle = awaited.BackBySettle(0);
     return awaited.Back().front();
 }

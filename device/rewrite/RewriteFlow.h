@@ -17,6 +17,10 @@ struct FlowResult {
     // not back within the wait.
     std::optional<DeviceEntry> Back;
     ReturnVerdict Verdict = ReturnVerdict::InOrder;
+    // Taken for back only because its cycle had had its time, never seen
+    // away: a cycle that takes effect later may still take it off the bus,
+    // and its return then is this rewrite's, not an arrival.
+    bool BackBySettle = false;
     // The bus as the flow looked at it to find the device again where it
     // is now (RetryWhereItIs), when it did: it tells where the other
     // devices are too.
@@ -90,7 +94,7 @@ private:
     bool TwinGone(const DeviceEntry& listed, const ScanResult& known);
     // The device as it came back, and the verdict on its rewrite.
     std::optional<DeviceEntry> AwaitReturn(const DeviceEntry& device, const ScanResult& known,
-                                           ReturnVerdict& verdict);
+                                           ReturnVerdict& verdict, bool& bySettle);
 
     D2xxApi& d2xx_;
     ReturnWait* wait_;

@@ -79,6 +79,11 @@ constexpr const char* OldSettings =
     "записанное. Возможно, она неисправна или поддельная.";
 constexpr const char* NotBack =
     "Устройство перепрошито, но не подключилось заново. Отключите его и подключите снова.";
+// A restore, or any rewrite, whose device came back with its product id
+// erased again.
+constexpr const char* ErasedAgain =
+    "После переподключения у устройства снова стёрт код изделия USB (PID): прежние настройки "
+    "вернулись. Возможно, микросхема поддельная или драйвер снова стирает код изделия.";
 constexpr const char* NotApplied = "Устройство перепрошито. Чтобы новые настройки вступили в "
                                    "силу, отключите его и подключите снова.";
 constexpr const char* Replaced =

@@ -252,6 +252,10 @@ TEST(DeviceReturnTest, ABurstOfLooksDoesNotTakeADeviceNotYetGoneForBack) {
         }
         for (int look = 0; look < 4 && !awaited.AllBack(); ++look)
             awaited.Look();
+        // Where no place tells it from a twin plugged in meanwhile, a device
+        // back with its old settings is taken only once the waiting is over.
+        EXPECT_EQ(awaited.AllBack(), infoList);
+        awaited.Conclude();
         ASSERT_TRUE(awaited.AllBack());
         EXPECT_EQ(awaited.VerdictOf(0, Reenumeration::Started), ReturnVerdict::OldSettings);
     }
