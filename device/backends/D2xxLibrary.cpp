@@ -86,6 +86,10 @@ std::unique_ptr<D2xxLibrary> D2xxLibrary::Load(const std::string& name, std::str
     // Not in every version either: without it a rewritten device keeps its
     // old configuration until it is plugged in again.
     library->cyclePort_ = reinterpret_cast<CyclePortFn>(FindSymbol(module, "FT_CyclePort"));
+    // Nor this: without it a family device whose write was cut short, which
+    // the library shows with the chip's defaults, cannot be told from
+    // another maker's.
+    library->readEe_ = reinterpret_cast<ReadEeFn>(FindSymbol(module, "FT_ReadEE"));
     // Not in every version either: without them the library tells no places.
     library->createDeviceInfoList_ =
         reinterpret_cast<CreateDeviceInfoListFn>(FindSymbol(module, "FT_CreateDeviceInfoList"));
@@ -152,6 +156,12 @@ FT_STATUS D2xxLibrary::FT_CyclePort(FT_HANDLE ftHandle) {
     if (cyclePort_ == nullptr)
         return FT_NOT_SUPPORTED;
     return cyclePort_(ftHandle);
+}
+
+FT_STATUS D2xxLibrary::FT_ReadEE(FT_HANDLE ftHandle, DWORD dwWordOffset, LPWORD lpwValue) {
+    if (readEe_ == nullptr)
+        return FT_NOT_SUPPORTED;
+    return readEe_(ftHandle, dwWordOffset, lpwValue);
 }
 
 FT_STATUS D2xxLibrary::FT_CreateDeviceInfoList(DWORD* lpdwNumDevs) {

@@ -19,7 +19,7 @@ public:
 #endif
 
     // Loads the library and resolves the five functions it cannot do
-    // without, FT_GetDeviceInfo, FT_CyclePort and the pair
+    // without, FT_GetDeviceInfo, FT_CyclePort, FT_ReadEE and the pair
     // FT_CreateDeviceInfoList and FT_GetDeviceInfoDetail where it exports
     // them, and on Windows
     // FT_GetComPortNumber where it exports it.  Elsewhere, where it exports
@@ -48,6 +48,8 @@ public:
     FT_STATUS FT_GetComPortNumber(FT_HANDLE ftHandle, LONG* lpdwComPortNumber) override;
     // FT_NOT_SUPPORTED, without a call, from a library that lacks it.
     FT_STATUS FT_CyclePort(FT_HANDLE ftHandle) override;
+    // FT_NOT_SUPPORTED, without a call, from a library that lacks it.
+    FT_STATUS FT_ReadEE(FT_HANDLE ftHandle, DWORD dwWordOffset, LPWORD lpwValue) override;
     // Both FT_NOT_SUPPORTED, without a call, from a library that lacks
     // either of them.
     FT_STATUS FT_CreateDeviceInfoList(DWORD* lpdwNumDevs) override;
@@ -66,6 +68,7 @@ public:
                                                     void*);
     using GetComPortNumberFn = FT_STATUS(KV_D2XX_API*)(FT_HANDLE, LONG*);
     using CyclePortFn = FT_STATUS(KV_D2XX_API*)(FT_HANDLE);
+    using ReadEeFn = FT_STATUS(KV_D2XX_API*)(FT_HANDLE, DWORD, LPWORD);
     using CreateDeviceInfoListFn = FT_STATUS(KV_D2XX_API*)(DWORD*);
     using GetDeviceInfoDetailFn = FT_STATUS(KV_D2XX_API*)(DWORD, DWORD*, DWORD*, DWORD*, DWORD*,
                                                           void*, void*, FT_HANDLE*);
@@ -83,6 +86,7 @@ private:
     GetDeviceInfoFn getDeviceInfo_ = nullptr;       // null: not exported
     GetComPortNumberFn getComPortNumber_ = nullptr; // null: not exported, or not Windows
     CyclePortFn cyclePort_ = nullptr;               // null: not exported
+    ReadEeFn readEe_ = nullptr;                     // null: not exported
     // Both null unless both are exported.
     CreateDeviceInfoListFn createDeviceInfoList_ = nullptr;
     GetDeviceInfoDetailFn getDeviceInfoDetail_ = nullptr;

@@ -217,12 +217,16 @@ private:
     std::vector<Entry> entries_;
 };
 
+bool ReadWord(libusb_device_handle* handle, std::size_t word, unsigned char (&value)[2]) {
+    return libusb_control_transfer(handle, RequestIn, ReadEepromRequest, 0,
+                                   static_cast<std::uint16_t>(word), value, sizeof value,
+                                   TimeoutMs) == static_cast<int>(sizeof value);
+}
+
 bool ReadImage(libusb_device_handle* handle, Ft232rImage& image) {
     for (std::size_t word = 0; word < ImageWords; ++word) {
         unsigned char value[2] = {};
-        if (libusb_control_transfer(handle, RequestIn, ReadEepromRequest, 0,
-                                    static_cast<std::uint16_t>(word), value, sizeof value,
-                                    TimeoutMs) != static_cast<int>(sizeof value))
+        if (!ReadWord(handle, word, value))
             return false;
         image[2 * word] = value[0];
         image[2 * word + 1] = value[1];
@@ -491,6 +495,21 @@ FT_STATUS LibUsbBackend::FT_EE_Read(FT_HANDLE ftHandle, PFT_PROGRAM_DATA pData) 
     lastRead_.emplace(device->Key, image);
     device->Read = ReadFacts::Of(image);
     return ReadProgramData(image, *pData);
+}
+
+FT_STATUS LibUsbBackend::FT_ReadEE(FT_HANDLE ftHandle, DWORD dwWordOffset, LPWORD lpwValue) {
+    const OpenDevice* device = open_.Find(ftHandle);
+    if (device == nullptr)
+        return FT_INVALID_HANDLE;
+    if (lpwValue == nullptr || dwWordOffset >= ImageWords)
+        return FT_INVALID_PARAMETER;
+    if (device->Handle == nullptr)
+        return FT_NOT_SUPPORTED;
+    unsigned char value[2] = {};
+    if (!ReadWord(device->Handle, dwWordOffset, value))
+        return FT_EEPROM_READ_FAILED;
+    *lpwValue = static_cast<WORD>(value[0] | value[1] << 8);
+    return FT_OK;
 }
 
 bool LibUsbBackend::IdentityRead(FT_HANDLE ftHandle, DeviceIdentity& identity) const {

@@ -110,6 +110,8 @@ public:
     FT_STATUS FT_EE_Read(FT_HANDLE ftHandle, PFT_PROGRAM_DATA pData) override;
     FT_STATUS FT_EE_Program(FT_HANDLE ftHandle, PFT_PROGRAM_DATA pData) override;
     FT_STATUS FT_Close(FT_HANDLE ftHandle) override;
+    // The chip's own read of one word; FT_NOT_SUPPORTED on other products.
+    FT_STATUS FT_ReadEE(FT_HANDLE ftHandle, DWORD dwWordOffset, LPWORD lpwValue) override;
     FT_STATUS FT_GetDeviceInfo(FT_HANDLE ftHandle, FT_DEVICE* lpftDevice, DWORD* lpdwID,
                                char* SerialNumber, char* Description, void* Dummy) override;
     // A COM number means nothing here: FT_NOT_SUPPORTED.

@@ -221,6 +221,22 @@ FT_STATUS SimulatedBus::FT_EE_Read(FT_HANDLE ftHandle, PFT_PROGRAM_DATA pData) {
     return Log("FT_EE_Read", open->Index, ReadProgramData(device.Eeprom, *pData));
 }
 
+FT_STATUS SimulatedBus::FT_ReadEE(FT_HANDLE ftHandle, DWORD dwWordOffset, LPWORD lpwValue) {
+    const OpenDevice* open = handles_.Find(ftHandle);
+    if (open == nullptr)
+        return Log("FT_ReadEE", -1, FT_INVALID_HANDLE);
+    if (lpwValue == nullptr || dwWordOffset >= Ft232rEepromSize / 2)
+        return Log("FT_ReadEE", open->Index, FT_INVALID_PARAMETER);
+    if (!Attached(open->Device))
+        return Log("FT_ReadEE", open->Index, FT_IO_ERROR);
+    const SimulatedDevice& device = *open->Device;
+    if (device.ReadStatus != FT_OK)
+        return Log("FT_ReadEE", open->Index, device.ReadStatus);
+    *lpwValue = static_cast<WORD>(device.Eeprom[2 * dwWordOffset] |
+                                  device.Eeprom[2 * dwWordOffset + 1] << 8);
+    return Log("FT_ReadEE", open->Index, FT_OK);
+}
+
 bool SimulatedBus::IdentityRead(FT_HANDLE ftHandle, DeviceIdentity& identity) const {
     return handles_.IdentityRead(ftHandle, identity);
 }

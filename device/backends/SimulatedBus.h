@@ -66,6 +66,8 @@ public:
     FT_STATUS FT_EE_Read(FT_HANDLE ftHandle, PFT_PROGRAM_DATA pData) override;
     FT_STATUS FT_EE_Program(FT_HANDLE ftHandle, PFT_PROGRAM_DATA pData) override;
     FT_STATUS FT_Close(FT_HANDLE ftHandle) override;
+    // A word of the device's image; it fails as FT_EE_Read does.
+    FT_STATUS FT_ReadEE(FT_HANDLE ftHandle, DWORD dwWordOffset, LPWORD lpwValue) override;
     // Answers from the device's image, as the vendor's library answers from
     // what the chip enumerated with.
     FT_STATUS FT_GetDeviceInfo(FT_HANDLE ftHandle, FT_DEVICE* lpftDevice, DWORD* lpdwID,

@@ -13,6 +13,11 @@ public:
     virtual FT_STATUS FT_EE_Read(FT_HANDLE ftHandle, PFT_PROGRAM_DATA pData) = 0;
     virtual FT_STATUS FT_EE_Program(FT_HANDLE ftHandle, PFT_PROGRAM_DATA pData) = 0;
     virtual FT_STATUS FT_Close(FT_HANDLE ftHandle) = 0;
+    // One 16-bit word of the EEPROM of the device on the handle, at its
+    // word offset (an FT232R's holds 64), as the chip stores it, whether its
+    // checksum holds or not.  Not every library exports it: FT_NOT_SUPPORTED
+    // then.
+    virtual FT_STATUS FT_ReadEE(FT_HANDLE ftHandle, DWORD dwWordOffset, LPWORD lpwValue) = 0;
     // The ids ((vendor << 16) | product) and the serial number (16 bytes)
     // and description (64 bytes) of the device on the handle.  Not every
     // library exports it: FT_NOT_SUPPORTED then.

@@ -1,5 +1,8 @@
 #include "device/d2xx/DeviceAccess.h"
 
+#include "device/eeprom/Ft232rRecord.h"
+#include "device/family/SerNumUSB.h"
+
 DeviceAccess::DeviceAccess(D2xxApi& d2xx) : d2xx_(d2xx), insight_(BackendInsight::Of(d2xx)) {}
 
 bool DeviceAccess::TellsPlaces() const {
@@ -132,6 +135,46 @@ DeviceIdentity DeviceAccess::IdentityRead(FT_HANDLE handle, const FT_PROGRAM_DAT
 
 bool DeviceAccess::ReadChecksumBad(FT_HANDLE handle) const {
     return insight_ != nullptr && insight_->ReadChecksumBad(handle);
+}
+
+std::optional<DeviceIdentity> DeviceAccess::ReadCutShortWrite(FT_HANDLE handle,
+                                                              FT_PROGRAM_DATA& data,
+                                                              ProgramDataBuffers& buffers) const {
+    if (insight_ != nullptr || data.VendorId != SupportedVendorId ||
+        data.ProductId != Ft232rDefaultProductId ||
+        BufferText(buffers.Manufacturer) != Ft232rDefaultManufacturer ||
+        BufferText(buffers.Description) != Ft232rDefaultDescription ||
+        !BufferText(buffers.SerialNumber).empty())
+        return std::nullopt;
+    Ft232rImage image{};
+    for (std::size_t word = 0; word < Ft232rEepromSize / 2; ++word) {
+        WORD value = 0;
+        if (d2xx_.FT_ReadEE(handle, static_cast<DWORD>(word), &value) != FT_OK)
+            return std::nullopt;
+        image[2 * word] = static_cast<std::uint8_t>(value & 0xFF);
+        image[2 * word + 1] = static_cast<std::uint8_t>(value >> 8);
+    }
+    // A chip whose EEPROM checks out holds the defaults it answered with:
+    // another maker's.
+    DeviceConfig stored;
+    if (Ft232rChecksumHolds(image) ||
+        DecodeFt232rImage(image, stored, Ft232rChecksumRule::Ignore) != Ft232rEepromError::None)
+        return std::nullopt;
+    const std::uint16_t vendor = stored.Data.VendorId, product = stored.Data.ProductId;
+    const bool erased = vendor == SupportedVendorId && product == ErasedProductId &&
+                        stored.SerialNumber.size() == FamilySerialLength;
+    if (!IsSupportedDevice(vendor, product) && !erased)
+        return std::nullopt;
+    // Nothing of the defaults' options stays in the record: of an EEPROM
+    // that does not check out only the identity is known.
+    const bool header = HasVersion2Header(data);
+    PrepareProgramData(data, buffers);
+    if (header)
+        SetProgramDataHeader(data);
+    if (ReadProgramData(image, data) != FT_OK)
+        return std::nullopt;
+    return DeviceIdentity{vendor, product, stored.Manufacturer, stored.Description,
+                          stored.SerialNumber};
 }
 
 std::string DeviceAccess::SerialPortOf(FT_HANDLE handle) const {

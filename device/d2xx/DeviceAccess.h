@@ -53,6 +53,20 @@ public:
                                 const ProgramDataBuffers& buffers) const;
     // The vendor's library does not say: false there.
     bool ReadChecksumBad(FT_HANDLE handle) const;
+    // On the vendor's library, which keeps a bad checksum to itself and
+    // answers a read of such an EEPROM with the FT232R's defaults
+    // (0403:6001, its default strings and no serial number): where the
+    // record and buffers a read on the handle just filled hold exactly
+    // those, the chip's words are read one by one (FT_ReadEE).  Where they
+    // hold a checksum that fails and the family's ids (or a family device's
+    // whose product id was erased), as a write cut short leaves them, the
+    // record and buffers are filled from them as a backend that drives the
+    // chip fills them, and the identity they hold is returned, its strings
+    // whole.  None for every other chip, where the library cannot read the
+    // words, and on a backend that tells checksums itself: nothing is read
+    // then.
+    std::optional<DeviceIdentity> ReadCutShortWrite(FT_HANDLE handle, FT_PROGRAM_DATA& data,
+                                                    ProgramDataBuffers& buffers) const;
     // The backend's answer, or "COM5" from FT_GetComPortNumber; empty when
     // the device has none or it cannot be told.
     std::string SerialPortOf(FT_HANDLE handle) const;

@@ -19,6 +19,7 @@ using DWORD = std::uint32_t;
 #endif
 static_assert(sizeof(DWORD) == 4);
 using WORD = std::uint16_t;
+using LPWORD = WORD*;
 #ifdef _WIN32
 using LONG = long; // as <windows.h> declares it
 #else

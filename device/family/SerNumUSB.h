@@ -39,6 +39,9 @@ constexpr std::size_t FamilySerialLength = 8;
 // An FT232R's ids when its EEPROM does not check out (and a fresh chip's),
 // and the product id a driver of 2014 wrote into counterfeit chips.
 constexpr std::uint16_t Ft232rDefaultProductId = 0x6001;
+// The strings such a chip enumerates with; it has no serial number then.
+constexpr const char* Ft232rDefaultManufacturer = "FTDI";
+constexpr const char* Ft232rDefaultDescription = "FT232R USB UART";
 constexpr std::uint16_t ErasedProductId = 0x0000;
 
 // Whether a device answering with these ids may be one of the family's: its

@@ -107,6 +107,12 @@ FT_STATUS Rewrite::ReadIdentityOn(FT_HANDLE handle, DeviceIdentity& identity,
     const FT_STATUS status = d2xx_.FT_EE_Read(handle, &data);
     if (status != FT_OK)
         return status;
+    // A write cut short, which the vendor's library shows as the chip's
+    // defaults, read from the chip's own words: its strings are whole.
+    if (auto cutShort = access_.ReadCutShortWrite(handle, data, buffers)) {
+        identity = std::move(*cutShort);
+        return FT_OK;
+    }
     identity = access_.IdentityRead(handle, data, buffers);
     if (access_.TellsWholeStrings())
         return FT_OK;

@@ -145,7 +145,14 @@ ScanResult Scan(D2xxApi& d2xx, const ScanResult* previous) {
         // with a zero byte shows as what it is, not as a cut one), else from
         // our own buffers, not through the record's pointers, which the
         // library could have changed.
-        const DeviceIdentity read = access.IdentityRead(device.Handle(), data, buffers);
+        DeviceIdentity read = access.IdentityRead(device.Handle(), data, buffers);
+        bool checksumBad = access.ReadChecksumBad(device.Handle());
+        // On the vendor's library a family device whose write was cut short
+        // reads as the chip's defaults: its own words tell it.
+        if (auto cutShort = access.ReadCutShortWrite(device.Handle(), data, buffers)) {
+            read = std::move(*cutShort);
+            checksumBad = true;
+        }
         const bool erased = IsErasedFamilyDevice(access, device.Handle(), read);
         if (!erased && !IsSupportedDevice(data.VendorId, data.ProductId)) {
             if (!place.empty())
@@ -164,7 +171,7 @@ ScanResult Scan(D2xxApi& d2xx, const ScanResult* previous) {
         // From what was read: the state costs the device nothing more.  The
         // vendor's library shows strings cut, so there only strings too long
         // together for the chip show; its rewrite's read refuses the rest.
-        entry.State = StateOf(data, access.ReadChecksumBad(device.Handle()), IdentityFit::Of(read));
+        entry.State = StateOf(data, checksumBad, IdentityFit::Of(read));
         // Which product it is, only the user can tell: its serial number
         // is shown raw, as its display form depends on the product.
         entry.State.ProductErased = erased;

@@ -295,8 +295,10 @@ protected:
         D2xxLibraryTest::SetUp();
     }
     bool HasDeviceInfo() const { return libraryName != NoDeviceInfoLibrary; }
-    // The version without FT_GetDeviceInfo lacks FT_CyclePort too.
+    // The version without FT_GetDeviceInfo lacks FT_CyclePort and FT_ReadEE
+    // too.
     bool HasCyclePort() const { return libraryName != NoDeviceInfoLibrary; }
+    bool HasReadEE() const { return libraryName != NoDeviceInfoLibrary; }
 };
 
 TEST_P(D2xxLibraryVersionsTest, TheWriteGoesOnlyToTheDeviceThatWasRead) {
@@ -453,6 +455,29 @@ TEST_P(D2xxLibraryVersionsTest, APortCycleGoesThroughTheLibraryWhereItHasOne) {
     expected.insert(expected.end(),
                     {"FT_Close", "FT_ListDevices", "FT_ListDevices", "FT_Open", "FT_Close"});
     EXPECT_EQ(DeviceCalls(*bus), expected);
+}
+
+// A word of the EEPROM through a library that has FT_ReadEE, as the chip
+// holds it, its checksum failing or not; a library without it is not
+// called.
+TEST_P(D2xxLibraryVersionsTest, AWordOfTheEepromIsReadThroughTheLibraryWhereItHasOne) {
+    bus->Device(2).Eeprom[Ft232rChecksumOffset] ^= 0x01;
+    FT_HANDLE h = nullptr;
+    ASSERT_EQ(library->FT_Open(2, &h), FT_OK);
+    bus->ClearCalls();
+    WORD ids[2] = {};
+    const FT_STATUS status[2] = {library->FT_ReadEE(h, 1, &ids[0]),
+                                 library->FT_ReadEE(h, 2, &ids[1])};
+    EXPECT_EQ(library->FT_Close(h), FT_OK);
+    for (const FT_STATUS s : status)
+        EXPECT_EQ(s, HasReadEE() ? FT_OK : FT_NOT_SUPPORTED);
+    if (HasReadEE()) {
+        EXPECT_EQ(ids[0], 0x0403);
+        EXPECT_EQ(ids[1], 0xE3B0) << "the demo bus's third device";
+        EXPECT_EQ(DeviceCalls(*bus), (Names{"FT_ReadEE", "FT_ReadEE", "FT_Close"}));
+    } else {
+        EXPECT_EQ(DeviceCalls(*bus), Names{"FT_Close"});
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Libraries, D2xxLibraryVersionsTest,

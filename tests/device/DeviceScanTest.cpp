@@ -3,12 +3,15 @@
 #include "device/d2xx/DeviceAccess.h"
 #include "device/d2xx/HandleGuard.h"
 #include "device/family/SerNumUSB.h"
+#include "device/rewrite/DoProgDevice.h"
 #include "tests/device/LibraryView.h"
+#include "tests/device/RecordingSink.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -331,6 +334,120 @@ TEST_F(DeviceScanTest, OnTheLibraryOneInfoListServesTheScanUnlessTheBusChanges) 
     for (const DeviceEntry& e : shifted.Entries)
         if (!e.State.NotOpened())
             EXPECT_EQ(e.Place, PlaceNow(bus, library, e.SerialNumber)) << e.SerialNumber;
+}
+
+// A library of a version without FT_ReadEE.
+class WithoutReadEE : public LibraryView {
+public:
+    using LibraryView::LibraryView;
+    FT_STATUS FT_ReadEE(FT_HANDLE, DWORD, LPWORD) override { return FT_NOT_SUPPORTED; }
+};
+
+// What a write cut short leaves of `config`'s image, the rewrite's image
+// taken for its first `words` words, plugged in again: it enumerates from
+// an EEPROM whose checksum fails.
+SimulatedDevice CutShort(const DeviceConfig& config, std::size_t words) {
+    SimulatedDevice device = MakeSimulatedDevice(config);
+    const Ft232rImage written = MakeFt232rImage(
+        MakeRewrittenConfig(config.Data.VendorId, config.Data.ProductId, config.Manufacturer,
+                            config.Description, config.SerialNumber));
+    std::copy(written.begin(), written.begin() + static_cast<std::ptrdiff_t>(2 * words),
+              device.Eeprom.begin());
+    return device;
+}
+
+// The vendor's library shows a chip whose EEPROM does not check out as the
+// FT232R's defaults.  Such a chip alone is read word by word: where its
+// words hold the family's ids, it is listed as a backend that drives the
+// chip lists it, from its EEPROM with the bad checksum, and F9 rewrites it
+// with its identity; any other stays another maker's, and so does every
+// chip on a library without FT_ReadEE.  No other device is read so.
+TEST_F(DeviceScanTest, OnTheLibraryAWriteCutShortIsFoundByTheChipsWords) {
+    const std::string serial("KV\x12\x34"
+                             "A\x23\x45\x67",
+                             8);
+    const std::string zeroInSerial("KV\x12\x34"
+                                   "A\x00\x45\x67",
+                                   8);
+    const auto family = [](std::uint16_t productId, const std::string& serialNumber) {
+        return MakeDeviceConfig(0x0403, productId, "Korvel", "Korvel K-Term USB", serialNumber);
+    };
+    struct Case {
+        const char* name;
+        SimulatedDevice device;
+        bool withReadEE;
+        long wordReads;
+        // Where it is listed: its product id and serial number as its
+        // EEPROM holds them, and whether F9 rewrites it.
+        std::optional<DeviceConfig> listed;
+        bool rewritable;
+    };
+    const Case cases[] = {
+        {"a family device", CutShort(family(0xE37C, serial), 20), true, 64, family(0xE37C, serial),
+         true},
+        // The library would cut it at the zero byte: no rewrite, as on libusb.
+        {"one whose serial number holds a zero byte", CutShort(family(0xE37C, zeroInSerial), 20),
+         true, 64, family(0xE37C, zeroInSerial), false},
+        {"one whose product id was erased", CutShort(family(0x0000, "KV0000EE"), 20), true, 64,
+         family(0x0000, "KV0000EE"), false},
+        {"another maker's", CutShort(MakeDeviceConfig(0x0403, 0x6001, "Acme", "Gadget", "X1"), 20),
+         true, 64, std::nullopt, false},
+        {"the chip's defaults, checking out",
+         MakeSimulatedDevice(0x0403, 0x6001, "FTDI", "FT232R USB UART", ""), true, 64, std::nullopt,
+         false},
+        {"another maker's with a serial number",
+         MakeSimulatedDevice(0x0403, 0x6001, "FTDI", "FT232R USB UART", "A5"), true, 0,
+         std::nullopt, false},
+        {"a family device, on a library without FT_ReadEE", CutShort(family(0xE37C, serial), 20),
+         false, 0, std::nullopt, false},
+    };
+    for (const bool infoList : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (infoList ? ", with the info list" : ""));
+            SimulatedBus cut;
+            cut.Add(Family(0xE378, "K-Link", "KV000010"));
+            const std::size_t at = cut.Add(c.device);
+            ASSERT_FALSE(c.listed && Ft232rChecksumHolds(cut.Device(at).Eeprom));
+            LibraryView withReadEE(cut, infoList);
+            WithoutReadEE without(cut, infoList);
+            D2xxApi& library = c.withReadEE ? static_cast<D2xxApi&>(withReadEE) : without;
+
+            const ScanResult r = ScanDevices(library);
+            const auto wordReadsAt = [&](std::int32_t index) {
+                return std::count_if(cut.Calls().begin(), cut.Calls().end(), [&](const auto& call) {
+                    return call.Name == "FT_ReadEE" && call.DeviceIndex == index;
+                });
+            };
+            EXPECT_EQ(wordReadsAt(0), 0) << "a device that reads as its own is not read again";
+            EXPECT_EQ(wordReadsAt(1), c.wordReads);
+            EXPECT_EQ(cut.OpenHandles(), 0);
+            ASSERT_EQ(r.Entries.size(), c.listed ? 2u : 1u);
+            EXPECT_EQ(r.Foreign, c.listed ? 0u : 1u);
+            if (!c.listed)
+                continue;
+            const DeviceEntry& e = r.Entries[1];
+            EXPECT_EQ(e.VendorId, 0x0403);
+            EXPECT_EQ(e.ProductId, c.listed->Data.ProductId);
+            EXPECT_EQ(e.Description, "Korvel K-Term USB");
+            EXPECT_EQ(e.SerialNumber, c.listed->SerialNumber) << "whole, as the chip holds it";
+            EXPECT_TRUE(e.State.ChecksumBad);
+            EXPECT_EQ(e.State.ProductErased, c.listed->Data.ProductId == 0x0000);
+            EXPECT_EQ(e.State.NeedsRewrite() && !e.State.CannotBeRewritten(), c.rewritable);
+            if (!c.rewritable)
+                continue;
+
+            RecordingSink sink;
+            const RewriteOutcome outcome = RewriteDevice(library, sink, e);
+            EXPECT_TRUE(outcome.Rewritten()) << (sink.Messages.empty() ? "" : sink.Messages[0]);
+            ASSERT_TRUE(Ft232rChecksumHolds(cut.Device(at).Eeprom));
+            const DeviceConfig now = cut.Config(at);
+            EXPECT_EQ(now.Data.ProductId, 0xE37C);
+            EXPECT_EQ(now.Manufacturer, "Korvel");
+            EXPECT_EQ(now.Description, "Korvel K-Term USB");
+            EXPECT_EQ(now.SerialNumber, serial);
+            EXPECT_EQ(cut.OpenHandles(), 0);
+        }
+    }
 }
 
 // A backend that fills every buffer to its end without a NUL and points the

@@ -9,7 +9,7 @@
 class InsightLender : public LibraryView, public BackendInsight {
 public:
     InsightLender(D2xxApi& calls, const BackendInsight& insight)
-        : LibraryView(calls), insight_(insight) {}
+        : LibraryView(calls, AsRead{}), insight_(insight) {}
     DevicePlace PlaceOf(FT_HANDLE h) const override { return insight_.PlaceOf(h); }
     std::string UsbPortOf(FT_HANDLE h) const override { return insight_.UsbPortOf(h); }
     bool IdentityRead(FT_HANDLE h, DeviceIdentity& i) const override {

@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -444,6 +445,53 @@ TEST_F(LibUsbBackendTest, HalfWrittenDeviceIsListedAndRepaired) {
     r = ScanDevices(*usb_);
     ASSERT_EQ(r.Entries.size(), 1u);
     EXPECT_FALSE(r.Entries[0].State.NeedsRewrite());
+}
+
+// A device unplugged in the middle of its write, plugged in again: its
+// EEPROM no longer checks out, so it enumerates with the chip's defaults
+// (0403:6001, no serial number), and is listed all the same with the ids,
+// description and serial number its EEPROM holds.  F9 finishes its
+// rewrite, its identity intact.
+TEST_F(LibUsbBackendTest, ADeviceUnpluggedInTheMiddleOfItsWriteIsFoundAgainAndFinished) {
+    Add(Family(1, 0xE37C, "Korvel K-Term USB"));
+    const Ft232rImage before = ImageOf(StandInUsb::Devices()[0]);
+    const DeviceEntry listed = Listed(0);
+    std::optional<StandInUsb::Device> pulled;
+    StandInUsb::SetCallHook([&](const char* call, std::uint8_t request, std::uint16_t index) {
+        if (std::string(call) == "libusb_control_transfer" && request == 0x91 && index == 30) {
+            pulled = StandInUsb::Devices()[0];
+            StandInUsb::Unplug(0);
+        }
+    });
+    const RewriteOutcome cut = RewriteDevice(*usb_, sink_, listed);
+    StandInUsb::SetCallHook(nullptr);
+    ASSERT_TRUE(pulled);
+    EXPECT_EQ(cut.FailedStep, RewriteStep::Write);
+    EXPECT_TRUE(cut.ReachedChip);
+
+    pulled->Transfers.clear();
+    pulled->Claimed = false;
+    pulled->Address = 40;
+    StandInUsb::Enumerate(*pulled);
+    ASSERT_EQ(pulled->ProductId, 0x6001) << "the chip's defaults, its checksum failing";
+    ASSERT_FALSE(pulled->Serial);
+    StandInUsb::Device& back = Add(*pulled);
+
+    const ScanResult r = ScanDevices(*usb_);
+    ASSERT_EQ(r.Entries.size(), 1u);
+    const DeviceEntry& e = r.Entries[0];
+    EXPECT_EQ(e.ProductId, 0xE37C);
+    EXPECT_EQ(e.Description, "Korvel K-Term USB");
+    EXPECT_EQ(e.SerialNumber, KLinkSerial);
+    EXPECT_TRUE(e.State.ChecksumBad);
+    EXPECT_TRUE(e.State.NeedsRewrite());
+
+    sink_.Messages.clear();
+    const RewriteOutcome finished = RewriteDevice(*usb_, sink_, e);
+    EXPECT_TRUE(finished.Rewritten()) << (sink_.Messages.empty() ? "" : sink_.Messages[0]);
+    ExpectFieldByField(ImageOf(back),
+                       ExpectedRewrite(before, "Korvel", "Korvel K-Term USB", KLinkSerial, 250));
+    EXPECT_EQ(back.ProductId, 0xE37C) << "enumerated again with its own ids";
 }
 
 // A device another program holds is counted, listed as held and never sent

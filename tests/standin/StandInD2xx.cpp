@@ -3,9 +3,9 @@
 // the real loader, the record and the calling convention can be tested
 // without the vendor's library or a device.  Built again without
 // FT_EE_Program, as a library that lacks a function it needs, and without
-// FT_GetDeviceInfo and FT_GetComPortNumber, as a library of a version that
-// does not have them.  FT_GetComPortNumber answers the number of the
-// bus's port for the device when that is a COM port, else -1.
+// FT_GetDeviceInfo, FT_GetComPortNumber, FT_CyclePort, FT_ReadEE and the
+// device info list, as a library of a version that does not have them.  FT_GetComPortNumber answers
+// the number of the bus's port for the device when that is a COM port, else -1.
 //
 // On Linux it starts on the demo bus and exports two test hooks besides.
 // On Windows its export table holds the D2XX functions alone, undecorated,
@@ -108,6 +108,14 @@ STANDIN_EXPORT FT_STATUS KV_D2XX_API FT_CyclePort(FT_HANDLE ftHandle) {
     return Traced("FT_CyclePort", Bus()->FT_CyclePort(ftHandle));
 }
 static_assert(std::is_same_v<decltype(&FT_CyclePort), D2xxLibrary::CyclePortFn>);
+#endif
+
+#ifndef STANDIN_WITHOUT_READ_EE
+STANDIN_EXPORT FT_STATUS KV_D2XX_API FT_ReadEE(FT_HANDLE ftHandle, DWORD dwWordOffset,
+                                               LPWORD lpwValue) {
+    return Traced("FT_ReadEE", Bus()->FT_ReadEE(ftHandle, dwWordOffset, lpwValue));
+}
+static_assert(std::is_same_v<decltype(&FT_ReadEE), D2xxLibrary::ReadEeFn>);
 #endif
 
 #ifndef STANDIN_WITHOUT_INFO_LIST
