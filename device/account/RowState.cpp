@@ -91,9 +91,17 @@ RowState RowState::Of(const DeviceEntry& device, const DeviceRecord* record) {
                        read == DeviceKind::ProductErased || read == DeviceKind::CannotBeRewritten;
     // Until the device leaves, its failure is not passed over as if it had
     // never been tried.
-    if (!apart && record != nullptr && record->Failed())
+    const bool failed = record != nullptr && record->Failed();
+    if (!apart && failed)
         return Shown(Kind::Failed, read);
-    return Shown(KindShown(read), read);
+    RowState row = Shown(KindShown(read), read);
+    // A write that went in and did not hold (a restore whose product id is
+    // erased again) is a failure as well as what the device reads as now.
+    if (apart && failed && record->LastRewrite->Outcome.Rewritten()) {
+        row.FailureMark = true;
+        row.Picture = Image::Failed;
+    }
+    return row;
 }
 
 std::vector<RowState> RowState::All() {

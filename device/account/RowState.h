@@ -32,7 +32,9 @@ struct RowState {
     DeviceKind Read = DeviceKind::InOrder;
     const char* Text = ""; // UTF-8
     Image Picture = Image::InOrder;
-    // A failed rewrite in this run that the state does not tell by itself.
+    // A failed rewrite in this run: the state's own (Failed), or one beside
+    // what the device reads as now, where its write went in and did not
+    // hold (a product id erased again after its restore).
     bool FailureMark = false;
 
     static RowState Of(const DeviceEntry& device, const DeviceRecord* record);

@@ -4,6 +4,7 @@
 #include "device/rewrite/BatchSummary.h"
 #include "device/rewrite/DeviceReturn.h"
 #include "device/rewrite/OutcomeTexts.h"
+#include "device/state/DeviceKind.h"
 #include "device/texts/CoreTexts.h"
 #include "device/texts/DeviceText.h"
 #include "device/texts/TimeText.h"
@@ -446,6 +447,7 @@ void DeviceController::ScanDone(ScanResult result, std::uint32_t withoutAccess, 
     withoutAccess_ = withoutAccess;
     const std::vector<DeviceEntry> before = account_.Listed(std::move(result));
     haveList_ = true;
+    RecheckSettled(before);
     const ScanResult& listed = account_.Scan();
     // A scan started before the user turned station mode on lists devices
     // that were attached at the answer.
@@ -465,6 +467,53 @@ void DeviceController::ScanDone(ScanResult result, std::uint32_t withoutAccess, 
         view_->StationEvents(events, station_.CountsText());
     }
     Next();
+}
+
+void DeviceController::RecheckSettled(const std::vector<DeviceEntry>& before) {
+    const auto now = std::chrono::steady_clock::now();
+    std::erase_if(settled_, [&](const SettledRewrite& s) { return now > s.Until; });
+    const auto& listed = account_.Scan().Entries;
+    for (auto it = settled_.begin(); it != settled_.end();) {
+        const DeviceEntry& was = *it->Result.Back;
+        const DeviceEntry* found = account_.Find(was.Id);
+        // Back from a cycle that took effect late, at the same socket: a
+        // device listed anew, with its ids and serial number.
+        if (found == nullptr) {
+            const auto again =
+                std::find_if(listed.begin(), listed.end(), [&](const DeviceEntry& e) {
+                    const bool listedBefore =
+                        std::any_of(before.begin(), before.end(),
+                                    [&](const DeviceEntry& b) { return b.Id == e.Id; });
+                    return !listedBefore && SameIdentity(e, was) && e.Place.SameSocket(was.Place);
+                });
+            found = again != listed.end() ? &*again : nullptr;
+        }
+        if (found == nullptr) {
+            ++it;
+            continue;
+        }
+        const DeviceEntry device = *found;
+        if (KindOf(device.State) == DeviceKind::NeedsRewrite) {
+            FlowResult failed = it->Result;
+            failed.Back = device;
+            failed.Verdict = ReturnVerdict::OldSettings;
+            account_.Rewrote(device.Id, failed, it->Road);
+            status_.Outcome(false, device, std::chrono::system_clock::now());
+            StatusChanged();
+            if (const auto line =
+                    station_.FailedLate(was, device, it->Road == RewriteRoad::Station)) {
+                Journalize({*line});
+                view_->StationEvents({*line}, station_.CountsText());
+            }
+        } else if (device.Id != was.Id) {
+            // Back in order under a new id: the same device all the same.
+            station_.BackInOrder(was, device);
+        } else {
+            ++it;
+            continue;
+        }
+        it = settled_.erase(it);
+    }
 }
 
 void DeviceController::Journalize(const std::vector<StationMode::Event>& events) {
@@ -551,6 +600,10 @@ void DeviceController::Conclude(const FlowResult& result, RewriteRoad road) {
     FlowResult told = result;
     if (told.Back)
         told.Back->Id = id;
+    if (back && told.BackBySettle && told.Verdict == ReturnVerdict::InOrder)
+        settled_.push_back(
+            {told, road,
+             std::chrono::steady_clock::now() + std::chrono::milliseconds(returnWaitMs_)});
     std::optional<StationMode::Event> line;
     if (road == RewriteRoad::Station)
         line = station_.Finished(told);

@@ -236,6 +236,11 @@ private:
     // A message the user is to read about the device under way, shown
     // before its rewrite has ended: its outcome is known from it.
     void MessageShown(bool failure);
+    // Devices told back in order only by their cycle's time, read again
+    // with their old settings within the return wait: the cycle took effect
+    // late, and their rewrite failed.  On a scan's list, before station
+    // mode judges it, so that such a device is never an arrival.
+    void RecheckSettled(const std::vector<DeviceEntry>& before);
     // A device's row, from the account.
     void Active(DeviceId id, DeviceActivity activity);
     // Station mode's events become lines of the journal.
@@ -289,6 +294,14 @@ private:
     // Devices rewritten since the last scan that did not come back to be
     // read: the refresh after the rewrites reads them again.
     std::vector<DeviceId> reread_;
+    // Rewrites told in order only by their cycle's time: watched for the
+    // return wait, in case the cycle takes effect late.
+    struct SettledRewrite {
+        FlowResult Result; // its Back names the device as it was read then
+        RewriteRoad Road = RewriteRoad::Single;
+        std::chrono::steady_clock::time_point Until;
+    };
+    std::vector<SettledRewrite> settled_;
     bool stationWasOn_ = false;
     std::uint32_t withoutAccess_ = 0;
     // How many scans were started so far.

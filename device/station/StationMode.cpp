@@ -218,6 +218,20 @@ StationMode::Event StationMode::BackLate(const Late& late, const DeviceEntry& no
     return event;
 }
 
+std::optional<StationMode::Event> StationMode::FailedLate(const DeviceEntry& before,
+                                                          const DeviceEntry& now, bool own) {
+    if (!on_)
+        return std::nullopt;
+    Returned(before, now);
+    if (own && rewritten_ > 0) {
+        --rewritten_;
+        ++failed_;
+    }
+    // Some counterfeits keep written words only until they are reset.
+    const std::string what = std::string(StationTexts::Error) + ReturnTexts::OldSettings;
+    return Event{now, own ? what : StationTexts::ByCommand + what, true, own, !own};
+}
+
 bool StationMode::IsQueued(const DeviceEntry& device) const {
     return std::any_of(queue_.begin(), queue_.end(),
                        [&](const DeviceEntry& q) { return SameDevice(q, device); });

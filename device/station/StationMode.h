@@ -84,6 +84,16 @@ public:
     // the mode is off.
     std::optional<Event> CommandDone(const FlowResult& result);
 
+    // A rewritten device taken for back only because its cycle had had its
+    // time, now read again with its old settings (its cycle took effect
+    // late, and the chip lost its write): a failure of the rewrite that was
+    // told in order, counted as such where it was station mode's own
+    // (`own`), and the device is the same one, not an arrival.  `now`: as
+    // it is listed now.  Its journal line; none while the mode is off.
+    std::optional<Event> FailedLate(const DeviceEntry& before, const DeviceEntry& now, bool own);
+    // The same device back in order under a new id: not an arrival.
+    void BackInOrder(const DeviceEntry& before, const DeviceEntry& now) { Returned(before, now); }
+
     std::size_t Rewritten() const { return rewritten_; }
     std::size_t Failed() const { return failed_; }
     std::size_t InOrder() const { return inOrder_; }

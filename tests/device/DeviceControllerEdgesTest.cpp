@@ -1,3 +1,4 @@
+#include "device/account/RowState.h"
 #include "tests/device/ControllerFixture.h"
 
 #include <gtest/gtest.h>
@@ -132,6 +133,140 @@ TEST_F(DeviceControllerTest, AnIdNeverMovesToATwin) {
             // The one left never carries the one gone's id.
             for (const DeviceEntry& e : controller->Listed().Entries)
                 EXPECT_NE(e.Id, idA);
+            controller.reset();
+            EXPECT_EQ(bus.OpenHandles(), 0);
+        }
+}
+
+// A restore that does not hold: a counterfeit that reloads product id 0 at
+// its port cycle comes back erased again.  Told as a failed rewrite, with
+// and without places, never as a success nor as another device or one not
+// back; its row keeps its failure's mark.
+TEST_F(DeviceControllerTest, ARestoreThatDoesNotHoldIsAFailure) {
+    for (const bool withPlaces : {true, false}) {
+        SCOPED_TRACE(withPlaces ? "with places" : "without");
+        bus = SimulatedBus();
+        view = RecordingView();
+        view_.reset();
+        SimulatedDevice erased =
+            MakeSimulatedDevice(0x0403, ErasedProductId, "Korvel", "Korvel K-Link USB", "KV0000ER");
+        erased.KeepsWritesAcrossReset = false;
+        erased.AwayForCounts = 1;
+        bus.Add(erased);
+        Start(withPlaces);
+        controller->SetReturnSettleMs(200);
+        const DeviceEntry listed = Listed("KV0000ER");
+        ASSERT_TRUE(listed.State.ProductErased);
+        view.Events.clear();
+        controller->RestoreProduct(listed.Id, 0xE378);
+        ASSERT_TRUE(Idle());
+        EXPECT_EQ(Programmed(), Names{"KV0000ER"});
+        EXPECT_TRUE(view.Saw("message " + std::string(ReturnTexts::ErasedAgain)));
+        EXPECT_TRUE(view.Saw("done failed"));
+        EXPECT_FALSE(view.Saw("message " + std::string(ReturnTexts::Replaced)));
+        EXPECT_FALSE(view.Saw("message " + std::string(ReturnTexts::NotBack)));
+        EXPECT_EQ(controller->Status().Text, StatusTexts::RewriteFailed);
+        ASSERT_EQ(controller->Listed().Entries.size(), 1u);
+        const DeviceEntry& now = controller->Listed().Entries[0];
+        EXPECT_TRUE(now.State.ProductErased);
+        const RowState row = RowState::Of(now, controller->Account().Record(now.Id));
+        EXPECT_TRUE(row.FailureMark);
+        EXPECT_EQ(row.State, RowState::Kind::ProductErased);
+        controller.reset();
+        EXPECT_EQ(bus.OpenHandles(), 0);
+    }
+}
+
+// Without places, in station mode: T' (its twin, needing the rewrite) is
+// plugged in while T is awaited after its cycle.  T is judged by its own
+// return, in order; T' is left alone as a twin, never taken for T.
+TEST_F(DeviceControllerTest, ATwinPluggedInDuringItsTwinsWaitIsNotItsReturn) {
+    // Another maker's adapter attached all along: the looks open it.
+    bus.Add(MakeSimulatedDevice(0x0403, 0x6001, "FTDI", "FT232R USB UART", "A50285BI"));
+    Start(false);
+    controller->SetReturnWaitMs(3000);
+    controller->SetReturnSettleMs(200);
+    controller->TurnStationOn();
+    ASSERT_TRUE(Idle());
+    view.Events.clear();
+    SimulatedDevice t = Family("KV0000TT");
+    t.AwayForCounts = 3;
+    std::atomic<bool> awaited = false;
+    bool plugged = false;
+    bus.SetOpenHook([&](SimulatedBus& b, int) {
+        // While T is away: its twin, as it left production.
+        if (awaited && !plugged && b.Away() == 1) {
+            plugged = true;
+            b.Plug(b.Size(), Family("KV0000TT"));
+        }
+    });
+    view.On("reconnecting KV0000TT", [&] { awaited = true; });
+    Plug(t);
+    ASSERT_TRUE(Idle());
+    controller->BusChanged();
+    ASSERT_TRUE(Idle());
+    bus.SetOpenHook(nullptr);
+    ASSERT_TRUE(plugged);
+    EXPECT_EQ(Programmed(), Names{"KV0000TT"});
+    EXPECT_EQ(Journal(),
+              (Names{"journal KV0000TT: " + std::string(StationTexts::RewrittenInOrder),
+                     "journal KV0000TT: " + std::string(StationTexts::LeftAloneUnjudged)}));
+    EXPECT_EQ(controller->Station().Rewritten(), 1u);
+    EXPECT_EQ(controller->Station().Failed(), 0u);
+}
+
+// On the vendor's library a counterfeit's port cycle takes effect only
+// after the settle time: the device is told back in order, then leaves and
+// comes back with its old settings.  Within the return wait that is its own
+// cycle: judged again, failed, counted once, and never written in a loop,
+// whether F9 or station mode rewrote it.
+TEST_F(DeviceControllerTest, ACycleThatTakesEffectLateIsJudgedAgain) {
+    for (const bool station : {false, true})
+        for (const bool infoList : {false, true}) {
+            SCOPED_TRACE(std::string(station ? "station mode" : "F9") +
+                         (infoList ? ", with the info list" : ", without"));
+            bus = SimulatedBus();
+            view = RecordingView();
+            view_.reset();
+            SimulatedDevice late = Family("KV0000LT");
+            late.LeavesAfterCounts = 3;
+            late.AwayForCounts = 2;
+            late.KeepsWritesAcrossReset = false;
+            if (!station)
+                bus.Add(late);
+            Start(false, infoList);
+            controller->SetReturnSettleMs(200);
+            controller->SetReturnWaitMs(30000);
+            if (station) {
+                controller->TurnStationOn();
+                ASSERT_TRUE(Idle());
+            }
+            view.Events.clear();
+            if (station)
+                Plug(late);
+            else
+                controller->Rewrite(Listed("KV0000LT").Id);
+            ASSERT_TRUE(Idle());
+            EXPECT_EQ(controller->Status().Text, StatusTexts::Rewritten);
+            // The watchers' refreshes, as the cycle takes effect and the
+            // device comes back.
+            for (int i = 0; i < 8; ++i) {
+                controller->BusChanged();
+                ASSERT_TRUE(Idle());
+            }
+            EXPECT_EQ(Programmed(), Names{"KV0000LT"});
+            EXPECT_EQ(controller->Status().Text, StatusTexts::RewriteFailed);
+            ASSERT_EQ(controller->Listed().Entries.size(), 1u);
+            const DeviceEntry& now = controller->Listed().Entries[0];
+            EXPECT_TRUE(controller->Account().Record(now.Id)->Failed());
+            if (station) {
+                EXPECT_EQ(Journal(),
+                          (Names{"journal KV0000LT: " + std::string(StationTexts::RewrittenInOrder),
+                                 "journal KV0000LT: " + std::string(StationTexts::Error) +
+                                     ReturnTexts::OldSettings}));
+                EXPECT_EQ(controller->Station().Rewritten(), 0u);
+                EXPECT_EQ(controller->Station().Failed(), 1u);
+            }
             controller.reset();
             EXPECT_EQ(bus.OpenHandles(), 0);
         }

@@ -71,6 +71,11 @@ DeviceRecord Doing(DeviceActivity activity) {
 // device written or awaited has a busy image, never the in-order tick.
 TEST(RowStateTest, EachRowStateFromItsKindWhatIsUnderWayAndItsLastRewrite) {
     const DeviceRecord failed = Failed();
+    DeviceRecord erasedAgain;
+    FlowResult restore;
+    restore.Outcome.Cycle = Reenumeration::Started;
+    restore.Verdict = ReturnVerdict::ErasedAgain;
+    erasedAgain.LastRewrite = restore;
     const DeviceRecord rewriting = Doing(DeviceActivity::Rewriting);
     const DeviceRecord reconnecting = Doing(DeviceActivity::Reconnecting);
     const DeviceRecord queued = Doing(DeviceActivity::Queued);
