@@ -697,8 +697,8 @@ void TfrmMain::actRestoreProductExecute() {
 }
 
 void TfrmMain::AskRestore(const DeviceEntry& device) {
-    auto* question =
-        new TfrmRestoreProduct(device, FController.Account().RestoreChoices(device.Id), this);
+    auto* question = new TfrmRestoreProduct(device, FController.Account().RestoreChoices(device.Id),
+                                            this, FController.Account().TiedToFamily(device.Id));
     connect(question, &QDialog::accepted, this, [this, question, id = device.Id] {
         if (const std::optional<std::uint16_t> product = question->ChosenProduct()) {
             FController.RestoreProduct(id, *product);

@@ -17,7 +17,8 @@ enum Column { ProductColumn, SerialColumn, FitsColumn, ColumnCount };
 } // namespace
 
 TfrmRestoreProduct::TfrmRestoreProduct(const DeviceEntry& device,
-                                       const std::vector<RestoreChoice>& choices, QWidget* parent)
+                                       const std::vector<RestoreChoice>& choices, QWidget* parent,
+                                       bool tied)
     : QDialog(parent), FChoices(choices) {
     setObjectName(QStringLiteral("frmRestoreProduct"));
     setWindowTitle(WindowText(RestoreTexts::Caption));
@@ -30,6 +31,10 @@ TfrmRestoreProduct::TfrmRestoreProduct(const DeviceEntry& device,
         WindowText(RestoreTexts::Question).arg(FromDeviceText(device.Description), port), this);
     lblQuestion->setObjectName(QStringLiteral("lblQuestion"));
     lblQuestion->setWordWrap(true);
+    lblUntied = new QLabel(WindowText(RestoreTexts::Untied), this);
+    lblUntied->setObjectName(QStringLiteral("lblUntied"));
+    lblUntied->setWordWrap(true);
+    lblUntied->setVisible(!tied);
 
     lvProducts = new QTreeWidget(this);
     lvProducts->setObjectName(QStringLiteral("lvProducts"));
@@ -78,6 +83,7 @@ TfrmRestoreProduct::TfrmRestoreProduct(const DeviceEntry& device,
     buttons->addWidget(btnCancel);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(lblQuestion);
+    layout->addWidget(lblUntied);
     layout->addWidget(lvProducts, 1);
     layout->addLayout(buttons);
     resize(640, 340);

@@ -24,13 +24,17 @@ class TfrmRestoreProduct : public QDialog {
 
 public:
     // `choices`: the account's (DeviceAccount::RestoreChoices) for `device`.
+    // `tied`: whether anything of this run ties the device to the family
+    // (DeviceAccount::TiedToFamily); the question says so where nothing does.
     TfrmRestoreProduct(const DeviceEntry& device, const std::vector<RestoreChoice>& choices,
-                       QWidget* parent = nullptr);
+                       QWidget* parent = nullptr, bool tied = true);
 
     // The product chosen; none while no row is.
     std::optional<std::uint16_t> ChosenProduct() const;
 
     QLabel* lblQuestion;
+    // Shown only where nothing ties the device to the family.
+    QLabel* lblUntied;
     QTreeWidget* lvProducts; // a row per product id, in the choices' order
     QPushButton* btnRestore;
     QPushButton* btnCancel;

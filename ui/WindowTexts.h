@@ -93,6 +93,12 @@ constexpr const char* Question =
     "У устройства «%1»%2 стёрт код изделия USB (PID). Выберите, какое это изделие: устройство "
     "будет перепрошито с этим кодом изделия, его описание и серийный номер сохранятся.";
 constexpr const char* AtPort = " (USB-порт %1)";
+// Before anything is written, where nothing of this run ties the device to
+// the family.
+constexpr const char* Untied =
+    "Ничто в этом сеансе не связывает это устройство с семейством Korvel: ни одно подключённое "
+    "устройство семейства не называлось так и не имело такого изготовителя. Восстанавливайте код "
+    "изделия, только если уверены, что это устройство Korvel.";
 constexpr const char* ProductColumn = "Код изделия";
 constexpr const char* SerialColumn = "Серийный номер станет";
 constexpr const char* FitsColumn = "Подходит";

@@ -137,6 +137,11 @@ void DeviceAccount::Rewrote(DeviceId id, const FlowResult& result, RewriteRoad r
     Changed(*at);
 }
 
+bool DeviceAccount::TiedToFamily(DeviceId id) const {
+    const DeviceEntry* device = Find(id);
+    return device != nullptr && RestoreChoice::TiedToFamily(*device, descriptions_);
+}
+
 std::vector<RestoreChoice> DeviceAccount::RestoreChoices(DeviceId id) const {
     const DeviceEntry* device = Find(id);
     if (device == nullptr || !device->State.ProductErased)

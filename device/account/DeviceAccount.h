@@ -82,6 +82,9 @@ public:
     // Which product a listed device whose product id was erased may be
     // given back; empty for any other device.
     std::vector<RestoreChoice> RestoreChoices(DeviceId id) const;
+    // Whether anything of this run ties that device to the family
+    // (RestoreChoice::TiedToFamily).
+    bool TiedToFamily(DeviceId id) const;
 
 private:
     // Where `id` stands in the list; none when it is not listed.

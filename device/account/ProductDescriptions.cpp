@@ -3,10 +3,18 @@
 #include "device/family/SerNumUSB.h"
 
 void ProductDescriptions::Note(const std::vector<DeviceEntry>& entries) {
-    for (const DeviceEntry& e : entries)
-        if (!e.State.StandsApart() && !e.Description.empty() &&
-            IsSupportedDevice(e.VendorId, e.ProductId))
+    for (const DeviceEntry& e : entries) {
+        if (e.State.StandsApart() || !IsSupportedDevice(e.VendorId, e.ProductId))
+            continue;
+        if (!e.Description.empty())
             seen_[e.ProductId].insert(e.Description);
+        if (!e.Manufacturer.empty())
+            manufacturers_.insert(e.Manufacturer);
+    }
+}
+
+bool ProductDescriptions::FamilyManufacturer(const std::string& manufacturer) const {
+    return !manufacturer.empty() && manufacturers_.contains(manufacturer);
 }
 
 std::vector<std::uint16_t> ProductDescriptions::Fitting(const std::string& description) const {

@@ -8,8 +8,9 @@
 #include <vector>
 
 // The descriptions the family's devices were listed with in this run, by
-// product id: which product a device whose product id was erased may be.
-// A description is the device's own bytes, compared whole.
+// product id, and their manufacturers: which product a device whose
+// product id was erased may be, and whether anything ties it to the family
+// at all.  A string is the device's own bytes, compared whole.
 class ProductDescriptions {
 public:
     // Takes in the family devices of a list that were read (not those that
@@ -18,7 +19,11 @@ public:
     // The family's product ids, in SupportedProductIds' order, that a
     // device with `description` was listed as; none for an empty one.
     std::vector<std::uint16_t> Fitting(const std::string& description) const;
+    // Whether a family device with that manufacturer was listed; none for
+    // an empty one.
+    bool FamilyManufacturer(const std::string& manufacturer) const;
 
 private:
     std::map<std::uint16_t, std::set<std::string>> seen_;
+    std::set<std::string> manufacturers_;
 };

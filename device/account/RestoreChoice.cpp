@@ -18,6 +18,11 @@ std::vector<RestoreChoice> RestoreChoice::For(const DeviceEntry& device,
     return choices;
 }
 
+bool RestoreChoice::TiedToFamily(const DeviceEntry& device, const ProductDescriptions& seen) {
+    return !seen.Fitting(device.Description).empty() ||
+           seen.FamilyManufacturer(device.Manufacturer);
+}
+
 std::optional<std::uint16_t> RestoreChoice::Preselected(const std::vector<RestoreChoice>& choices) {
     std::optional<std::uint16_t> only;
     for (const RestoreChoice& choice : choices) {

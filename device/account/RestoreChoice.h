@@ -22,4 +22,7 @@ struct RestoreChoice {
     // The one product to choose in advance: where exactly one fits.  Never
     // more than a suggestion; the user restores.
     static std::optional<std::uint16_t> Preselected(const std::vector<RestoreChoice>& choices);
+    // Whether anything of this run ties the device to the family: its
+    // description or its manufacturer is that of a family device listed.
+    static bool TiedToFamily(const DeviceEntry& device, const ProductDescriptions& seen);
 };

@@ -19,6 +19,8 @@ using DeviceId = std::uint64_t;
 // device now at DeviceIndex is still this one.
 struct DeviceEntry {
     std::string Description;
+    // The manufacturer string as the device holds it, where it was read.
+    std::string Manufacturer;
     std::string SerialText;
     std::int32_t DeviceIndex = 0;
     std::uint16_t VendorId = 0;

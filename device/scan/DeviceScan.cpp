@@ -47,6 +47,12 @@ bool IsErasedFamilyDevice(const DeviceAccess& access, FT_HANDLE handle,
     if (read.VendorId != SupportedVendorId || read.ProductId != ErasedProductId ||
         read.SerialNumber.size() != FamilySerialLength)
         return false;
+    // Every chip of the maker comes with these strings and an 8-character
+    // serial number: one that still holds them is another maker's cable
+    // whose product id the driver erased, never the family's to restore.
+    if (read.Manufacturer == Ft232rDefaultManufacturer &&
+        read.Description == Ft232rDefaultDescription)
+        return false;
     if (access.TellsWholeStrings())
         return true;
     FT_DEVICE type = FT_DEVICE_UNKNOWN;
@@ -162,6 +168,7 @@ ScanResult Scan(D2xxApi& d2xx, const ScanResult* previous) {
         }
         DeviceEntry entry;
         entry.Description = read.Description;
+        entry.Manufacturer = read.Manufacturer;
         entry.SerialNumber = read.SerialNumber;
         entry.SerialText = FormatSerialNumber(entry.SerialNumber, GetSerialBase(data.ProductId));
         entry.DeviceIndex = index;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 
 #include <string>
 #include <vector>
@@ -159,6 +160,39 @@ TEST(DeviceAccountTest, TheProductsThatFitAnErasedDeviceAreThoseSeenThisRun) {
     choices = account.RestoreChoices(id);
     EXPECT_EQ(std::count_if(choices.begin(), choices.end(), [](auto& c) { return c.Fits; }), 2);
     EXPECT_EQ(RestoreChoice::Preselected(choices), std::nullopt);
+}
+
+// What ties a device whose product id was erased to the family: the
+// description or the manufacturer of a family device listed in this run.
+// With neither, nothing does, and the restore question says so.
+TEST(DeviceAccountTest, WhatTiesAnErasedDeviceToTheFamily) {
+    DeviceEntry family = Device("KV0000AA", At("1", 1));
+    family.Manufacturer = "Korvel";
+    family.Description = "Korvel K-Link USB";
+    const struct {
+        const char* name;
+        std::string manufacturer;
+        std::string description;
+        bool tied;
+        std::optional<std::uint16_t> preselected;
+    } cases[] = {
+        {"its description", "Другой", "Korvel K-Link USB", true, 0xE378},
+        {"its manufacturer", "Korvel", "Устройство", true, std::nullopt},
+        {"neither", "Другой", "Устройство", false, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DeviceEntry erased = Device("KV0000ER", At("2", 1));
+        erased.ProductId = ErasedProductId;
+        erased.State.ProductErased = true;
+        erased.Manufacturer = c.manufacturer;
+        erased.Description = c.description;
+        DeviceAccount account;
+        account.Listed(Scan({family, erased}));
+        const DeviceId id = account.Scan().Entries[1].Id;
+        EXPECT_EQ(account.TiedToFamily(id), c.tied);
+        EXPECT_EQ(RestoreChoice::Preselected(account.RestoreChoices(id)), c.preselected);
+    }
 }
 
 // A device that could not be opened is known by its place: once it opens

@@ -45,6 +45,30 @@ TEST_F(DeviceScanTest, ForeignDevicesAreCountedNotListed) {
     EXPECT_TRUE(r.Entries.empty());
 }
 
+// An FT232R at 0403:0000 is the family's with its product id erased only
+// where it does not hold the chip maker's own strings: a generic cable whose
+// id the driver erased is another maker's, counted, not listed, and never
+// offered the family's restore; on the bus and on the library alike.  What
+// ties a listed one to the family is for the restore question to weigh.
+TEST_F(DeviceScanTest, AnotherMakersChipWithItsProductIdErasedIsNotTheFamilys) {
+    for (const bool library : {false, true}) {
+        SCOPED_TRACE(library ? "the vendor's library" : "the bus");
+        bus = SimulatedBus();
+        bus.Add(
+            MakeSimulatedDevice(0x0403, ErasedProductId, "FTDI", "FT232R USB UART", "A50285BI"));
+        bus.Add(MakeSimulatedDevice(0x0403, ErasedProductId, "Korvel", "Korvel K-Link USB",
+                                    "KV0000ER"));
+        LibraryView view(bus);
+        const ScanResult r = library ? ScanDevices(view) : ScanDevices(bus);
+        EXPECT_EQ(r.DeviceCount, 2u);
+        EXPECT_EQ(r.Foreign, 1u);
+        ASSERT_EQ(r.Entries.size(), 1u);
+        EXPECT_EQ(r.Entries[0].SerialNumber, "KV0000ER");
+        EXPECT_TRUE(r.Entries[0].State.ProductErased);
+        EXPECT_EQ(r.Entries[0].Manufacturer, "Korvel");
+    }
+}
+
 TEST_F(DeviceScanTest, CountFailureOpensNothing) {
     bus.Add(Family(0xE378, "K"));
     bus.SetListStatus(FT_IO_ERROR);

@@ -1,3 +1,4 @@
+#include "device/family/SerNumUSB.h"
 #include "device/station/Journal.h"
 #include "device/texts/CoreTexts.h"
 #include "tests/ui/MainWindowFixture.h"
@@ -195,17 +196,21 @@ private slots:
         QVERIFY(window->actRestoreProduct->isEnabled());
 
         QString defaultButton;
+        bool untiedShown = true;
         {
             Answering answer([&](QDialog* dialog) {
                 auto* question = qobject_cast<TfrmRestoreProduct*>(dialog);
                 QVERIFY(question != nullptr);
                 defaultButton = question->btnCancel->isDefault() ? QStringLiteral("cancel")
                                                                  : QStringLiteral("other");
+                untiedShown = question->lblUntied->isVisible();
                 QTest::keyClick(question, Qt::Key_Escape);
             });
             Press(Qt::Key_F9);
         }
         QCOMPARE(defaultButton, QStringLiteral("cancel"));
+        // Its description is a listed family device's: nothing to warn of.
+        QVERIFY(!untiedShown);
         QVERIFY(BusAtRest().Programmed().empty());
 
         std::optional<std::uint16_t> chosen;
@@ -225,6 +230,31 @@ private slots:
         QCOMPARE(bus.Programmed()[0].Data.ProductId, 0xE378);
         QCOMPARE(RowCount(), 2);
         QCOMPARE(Cell(1, 2), QStringLiteral("В норме"));
+    }
+
+    // Nothing of this run ties an erased device to the family (no family
+    // device listed with its description or its manufacturer): before
+    // anything is written the question says so, "Отмена" its default.
+    void TheRestoreQuestionSaysWhenNothingTiesTheDeviceToTheFamily() {
+        bus.Add(MakeSimulatedDevice(0x0403, ErasedProductId, "Другой", "Устройство", "ERASED22"));
+        Create();
+        Show();
+        QCOMPARE(KindAt(0), RowState::Kind::ProductErased);
+        bool untiedShown = false;
+        bool cancelIsDefault = false;
+        {
+            Answering answer([&](QDialog* dialog) {
+                auto* question = qobject_cast<TfrmRestoreProduct*>(dialog);
+                QVERIFY(question != nullptr);
+                untiedShown = question->lblUntied->isVisible();
+                cancelIsDefault = question->btnCancel->isDefault();
+                QTest::keyClick(question, Qt::Key_Return);
+            });
+            Press(Qt::Key_F9);
+        }
+        QVERIFY(untiedShown);
+        QVERIFY(cancelIsDefault);
+        QVERIFY(BusAtRest().Programmed().empty());
     }
 
     // Copying the journal says so in its caption row; turning the mode off
