@@ -224,7 +224,7 @@ FT_STATUS Rewrite::WriteProgramData(FT_PROGRAM_DATA& data, bool& putBack) {
     if (refused)
         return Fail(RewriteStep::OpenForWrite, status, ProgramMessages::OpenForWrite);
     if (status != FT_OK)
-        return Fail(RewriteStep::Write, status, ProgramMessages::Write);
+        return Fail(RewriteStep::Write, status, ProgramMessages::WritePartly);
     return FT_OK;
 }
 

@@ -14,6 +14,11 @@ constexpr const char* OpenForRead = "Ошибка открытия устрой�
 constexpr const char* Read = "Ошибка чтения данных из устройства!";
 constexpr const char* OpenForWrite = "Ошибка открытия устройства для записи!";
 constexpr const char* Write = "Ошибка записи новых данных в устройство!";
+// The write failed after its first words went in: the device may hold a
+// mix of its old and new configuration, a checksum that fails with it.
+constexpr const char* WritePartly =
+    "Ошибка записи новых данных в устройство! Данные могли быть записаны в устройство не "
+    "полностью: перепрошейте его, прежде чем им пользоваться.";
 constexpr const char* StaleList =
     "Устройство с этим номером не то, что показано в списке: список устройств устарел. "
     "Обновите список (F5) и повторите перепрошивку.";

@@ -351,7 +351,7 @@ INSTANTIATE_TEST_SUITE_P(
                     0, ProgramMessages::OpenForWrite, FT_DEVICE_NOT_FOUND, false},
         FailureCase{"ProgramFails",
                     [](SimulatedBus& b) { b.Device(0).ProgramStatus = FT_EEPROM_WRITE_FAILED; }, 0,
-                    ProgramMessages::Write, FT_EEPROM_WRITE_FAILED, true},
+                    ProgramMessages::WritePartly, FT_EEPROM_WRITE_FAILED, true},
         FailureCase{"StaleIndexNamesForeignDevice",
                     [](SimulatedBus& b) {
                         b.Remove(0);

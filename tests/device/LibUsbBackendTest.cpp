@@ -426,7 +426,7 @@ TEST_F(LibUsbBackendTest, HalfWrittenDeviceIsListedAndRepaired) {
     d.FailWriteAt = 41;
 
     EXPECT_EQ(ProgramDevice(*usb_, sink_, Listed(0)), FT_EEPROM_WRITE_FAILED);
-    EXPECT_EQ(sink_.Messages, std::vector<std::string>{ProgramMessages::Write});
+    EXPECT_EQ(sink_.Messages, std::vector<std::string>{ProgramMessages::WritePartly});
     EXPECT_EQ(d.Transfers.back().Request, 0x09);
     EXPECT_EQ(d.Latency, 16);
     const Ft232rImage half = ImageOf(d);
@@ -969,7 +969,7 @@ TEST_F(LibUsbBackendTest, ADeviceGoneBeforeTheFirstWordWasNotWritten) {
         {"at the first word", "libusb_control_transfer", 0x91, 0, 1, FT_DEVICE_NOT_OPENED_FOR_WRITE,
          RewriteStep::OpenForWrite, ProgramMessages::OpenForWrite, false},
         {"at the second word", "libusb_control_transfer", 0x91, 1, 1, FT_EEPROM_WRITE_FAILED,
-         RewriteStep::Write, ProgramMessages::Write, true},
+         RewriteStep::Write, ProgramMessages::WritePartly, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

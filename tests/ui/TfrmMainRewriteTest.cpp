@@ -75,7 +75,7 @@ private slots:
         QTest::newRow("open for reading") << 0 << QString(ProgramMessages::OpenForRead) << 1;
         QTest::newRow("read") << 1 << QString(ProgramMessages::Read) << 0;
         QTest::newRow("open for writing") << 2 << QString(ProgramMessages::OpenForWrite) << 1;
-        QTest::newRow("write") << 3 << QString(ProgramMessages::Write) << 1;
+        QTest::newRow("write") << 3 << QString(ProgramMessages::WritePartly) << 1;
         QTest::newRow("write not kept") << 4 << QString(ProgramMessages::VerifyMismatch) << 1;
     }
 
