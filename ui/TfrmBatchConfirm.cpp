@@ -27,7 +27,7 @@ TfrmBatchConfirm::TfrmBatchConfirm(const std::vector<DeviceEntry>& devices,
 
     // A rewrite refuses such devices before writing a byte, so in a batch
     // they could only count as failures: each kind is named on a line.
-    QStringList cannot, notOpened, erased;
+    QStringList cannot, notOpened, erased, cutShort;
     std::vector<QString> states;
     for (const DeviceEntry& device : devices) {
         const RowState state =
@@ -43,6 +43,9 @@ TfrmBatchConfirm::TfrmBatchConfirm(const std::vector<DeviceEntry>& devices,
         case DeviceKind::CannotBeRewritten:
             cannot << DeviceCaption(device);
             break;
+        case DeviceKind::WriteCutShort:
+            cutShort << DeviceCaption(device);
+            break;
         default:
             FDevices.push_back(device);
             states.push_back(QString::fromUtf8(state.Text));
@@ -51,7 +54,8 @@ TfrmBatchConfirm::TfrmBatchConfirm(const std::vector<DeviceEntry>& devices,
     QStringList leftOut;
     for (const auto& [names, text] : {std::pair{&cannot, BatchTexts::LeftOut},
                                       std::pair{&notOpened, BatchTexts::LeftOutNotOpened},
-                                      std::pair{&erased, BatchTexts::LeftOutErased}})
+                                      std::pair{&erased, BatchTexts::LeftOutErased},
+                                      std::pair{&cutShort, BatchTexts::LeftOutCutShort}})
         if (!names->isEmpty())
             leftOut << WindowText(text).arg(QString::number(names->size()),
                                             names->join(QStringLiteral("; ")));

@@ -615,10 +615,17 @@ void TfrmMain::actReburnDeviceExecute() {
         // A device whose product id was erased can only have it back by the
         // user's word: F9 offers that, and writes nothing by itself.
         const DeviceEntry* device = FController.Account().Find(selected.front());
-        if (device != nullptr &&
-            RowState::Of(*device, FController.Account().Record(device->Id)).Read ==
-                DeviceKind::ProductErased) {
+        const DeviceKind kind =
+            device != nullptr ? RowState::Of(*device, FController.Account().Record(device->Id)).Read
+                              : DeviceKind::InOrder;
+        if (kind == DeviceKind::ProductErased) {
             AskRestore(*device);
+            return;
+        }
+        // The identity kept from before a write cut short is written only
+        // once the user has seen it.
+        if (kind == DeviceKind::WriteCutShort) {
+            AskFinishCutWrite(*device);
             return;
         }
         FController.Rewrite(selected.front());
@@ -705,6 +712,26 @@ void TfrmMain::AskRestore(const DeviceEntry& device) {
         }
     });
     OpenModal(question);
+}
+
+void TfrmMain::AskFinishCutWrite(const DeviceEntry& device) {
+    const QString text =
+        WindowText(MainTexts::FinishCutWriteQuestion)
+            .arg(FromDeviceText(device.Manufacturer), FromDeviceText(device.Description),
+                 QString::fromStdString(DeviceText::Serial(device)));
+    auto* box = new QMessageBox(QMessageBox::Question, QApplication::applicationName(), text,
+                                QMessageBox::NoButton, this);
+    box->setObjectName(QStringLiteral("FinishCutWriteQuestion"));
+    QPushButton* write =
+        box->addButton(WindowText(MainTexts::FinishCutWrite), QMessageBox::AcceptRole);
+    QPushButton* cancel = box->addButton(WindowText(MainTexts::Cancel), QMessageBox::RejectRole);
+    box->setDefaultButton(cancel);
+    box->setEscapeButton(cancel);
+    connect(box, &QDialog::finished, this, [this, box, write, id = device.Id] {
+        if (box->clickedButton() == write)
+            FController.FinishCutWrite(id);
+    });
+    OpenModal(box);
 }
 
 void TfrmMain::actStopExecute() {

@@ -165,6 +165,9 @@ private:
     // Asks which product a device whose product id was erased is, and has
     // it restored once the user chose.
     void AskRestore(const DeviceEntry& device);
+    // Shows the identity kept from before a write cut short, and has the
+    // device rewritten with it once the user said so.
+    void AskFinishCutWrite(const DeviceEntry& device);
     // The journal's lines and caption, as the controller's journal has them.
     void ShowJournal();
     // The status bar's second panel, as the controller says.

@@ -81,6 +81,13 @@ constexpr const char* CloseLeavesSelected = "Остальные выбранны
 constexpr const char* CloseLeavesQueued =
     "Устройства, ожидающие автоматической перепрошивки, перепрошиты не будут.";
 constexpr const char* CloseAfterDevice = "Закрыть после устройства";
+// F9 on a device whose write was cut short in its identity's words: the
+// identity kept from before that write, shown before it is written.
+constexpr const char* FinishCutWriteQuestion =
+    "Перепрошивка этого устройства прервалась, и изготовитель, описание или серийный номер в его "
+    "памяти повреждены. Записать в него те, что были у него до прерванной перепрошивки?\n\n"
+    "Изготовитель: %1\nОписание: %2\nСерийный номер: %3";
+constexpr const char* FinishCutWrite = "Записать";
 constexpr const char* CountWarningTitle = "Ошибка";
 constexpr const char* CountWarning =
     "Ошибка получения количества устройств. Проверьте правильность установки драйверов.";
@@ -167,6 +174,8 @@ constexpr const char* LeftOutNotOpened =
 constexpr const char* LeftOutErased =
     "Не будут перепрошиты: %1 — код изделия стёрт, восстановите его командой «Восстановить код "
     "изделия…»: %2";
+constexpr const char* LeftOutCutShort =
+    "Не будут перепрошиты: %1 — записано не полностью, перепрошейте каждое клавишей F9: %2";
 constexpr const char* NothingToRewrite =
     "Перепрошивать нечего: ни одно из выбранных устройств не может быть перепрошито.";
 // The report's heading, its parts joined by ", ": "Перепрошито: 4, с

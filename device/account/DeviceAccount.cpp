@@ -1,5 +1,7 @@
 #include "device/account/DeviceAccount.h"
 
+#include "device/family/SerNumUSB.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -35,7 +37,75 @@ std::size_t Twins(const std::vector<DeviceEntry>& entries, const DeviceEntry& de
 
 } // namespace
 
+namespace {
+
+// Whether a damaged device's words are those a cut-short write was sending
+// as far as it got, and then stop being so before its identity's end: the
+// header, the ids and more went in, the strings did not all.  A device
+// whose words hold all that was being written needs nothing kept: its own
+// identity is whole.
+bool CutShortBy(const Ft232rImage& image, const Ft232rImage& words) {
+    std::size_t end = Ft232rStringsOffset;
+    for (const std::size_t at : {std::size_t{0x0E}, std::size_t{0x10}, std::size_t{0x12}})
+        end = std::max(end, static_cast<std::size_t>(words[at] & 0x7F) + words[at + 1]);
+    const std::size_t endWord = std::min((end + 1) / 2, Ft232rChecksumOffset / 2);
+    std::size_t same = 0;
+    while (same < endWord && image[2 * same] == words[2 * same] &&
+           image[2 * same + 1] == words[2 * same + 1])
+        ++same;
+    return same >= 3 && same < endWord;
+}
+
+bool SameIdentityAs(const DeviceEntry& e, const DeviceIdentity& identity) {
+    return e.VendorId == identity.VendorId && e.ProductId == identity.ProductId &&
+           e.Manufacturer == identity.Manufacturer && e.Description == identity.Description &&
+           e.SerialNumber == identity.SerialNumber;
+}
+
+} // namespace
+
+void DeviceAccount::TieCutWrites(ScanResult& scan) const {
+    for (const DamagedDevice& damaged : scan.Damaged) {
+        const auto cut =
+            std::find_if(cutWrites_.rbegin(), cutWrites_.rend(), [&](const CutWrite& c) {
+                return c.Socket.SameSocket(damaged.Place) && CutShortBy(damaged.Image, c.Words);
+            });
+        if (cut == cutWrites_.rend())
+            continue;
+        const auto listed =
+            std::find_if(scan.Entries.begin(), scan.Entries.end(), [&](const DeviceEntry& e) {
+                return e.DeviceIndex == damaged.DeviceIndex;
+            });
+        if (damaged.Listed && listed != scan.Entries.end() &&
+            SameIdentityAs(*listed, cut->Identity))
+            continue;
+        DeviceEntry kept;
+        kept.VendorId = cut->Identity.VendorId;
+        kept.ProductId = cut->Identity.ProductId;
+        kept.Manufacturer = cut->Identity.Manufacturer;
+        kept.Description = cut->Identity.Description;
+        kept.SerialNumber = cut->Identity.SerialNumber;
+        kept.SerialText = FormatSerialNumber(kept.SerialNumber, GetSerialBase(kept.ProductId));
+        kept.DeviceIndex = damaged.DeviceIndex;
+        kept.Place = damaged.Place;
+        kept.Port = damaged.Port;
+        kept.UsbPort = damaged.UsbPort;
+        kept.State.ChecksumBad = true;
+        kept.State.IdentityKept = true;
+        kept.State.Identity = IdentityFit::Of(cut->Identity);
+        if (damaged.Listed && listed != scan.Entries.end()) {
+            *listed = std::move(kept);
+            continue;
+        }
+        const auto at =
+            std::find_if(scan.Entries.begin(), scan.Entries.end(),
+                         [&](const DeviceEntry& e) { return e.DeviceIndex > damaged.DeviceIndex; });
+        scan.Entries.insert(at, std::move(kept));
+    }
+}
+
 std::vector<DeviceEntry> DeviceAccount::Listed(ScanResult scan) {
+    TieCutWrites(scan);
     descriptions_.Note(scan.Entries);
     std::vector<bool> taken(scan_.Entries.size(), false);
     std::vector<DeviceRecord> records;
@@ -125,6 +195,17 @@ void DeviceAccount::Rewrote(DeviceId id, const FlowResult& result, RewriteRoad r
         return;
     records_[*at].LastRewrite = result;
     records_[*at].LastRoad = road;
+    const DevicePlace& place = scan_.Entries[*at].Place;
+    if (result.Outcome.Rewritten() && !place.empty())
+        std::erase_if(cutWrites_, [&](const CutWrite& c) { return c.Socket.SameSocket(place); });
+    if (result.Outcome.CutIdentity && result.Outcome.CutWords && !result.Device.Place.empty()) {
+        std::erase_if(cutWrites_,
+                      [&](const CutWrite& c) { return c.Socket.SameSocket(result.Device.Place); });
+        cutWrites_.push_back(
+            {result.Device.Place, *result.Outcome.CutIdentity, *result.Outcome.CutWords});
+        if (cutWrites_.size() > MostCutWrites)
+            cutWrites_.erase(cutWrites_.begin());
+    }
     // Back from its cycle, it was read as it came back; else what was read
     // back right after the write is what it holds now.
     if (result.Back && result.Outcome.Rewritten()) {

@@ -86,11 +86,30 @@ public:
     // (RestoreChoice::TiedToFamily).
     bool TiedToFamily(DeviceId id) const;
 
+    // Writes cut short after their first words went in, kept until a
+    // rewrite in their socket succeeds, the last few only.  A damaged device
+    // a scan finds in such a socket, whose words are those the write was
+    // sending as far as it got and then stop, is listed with the identity
+    // the write was putting back (DeviceState::IdentityKept), where its own
+    // words no longer hold it whole.
+    std::size_t CutWrites() const { return cutWrites_.size(); }
+    static constexpr std::size_t MostCutWrites = 16;
+
 private:
     // Where `id` stands in the list; none when it is not listed.
     std::optional<std::size_t> At(DeviceId id) const;
 
     void Changed(std::size_t at) { records_[at].Revision = ++revision_; }
+    // The scan's damaged devices that a write cut short ties to its
+    // identity: listed with it.
+    void TieCutWrites(ScanResult& scan) const;
+
+    struct CutWrite {
+        DevicePlace Socket;
+        DeviceIdentity Identity;
+        Ft232rImage Words{};
+    };
+    std::vector<CutWrite> cutWrites_;
 
     ScanResult scan_;
     std::vector<DeviceRecord> records_; // row for row with scan_.Entries

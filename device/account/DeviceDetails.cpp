@@ -34,6 +34,9 @@ std::vector<std::string> ReadLines(const DeviceEntry& device) {
         lines.emplace_back(StateTexts::CannotBeRewrittenDetails);
         lines.push_back(IdentityFitText(state.Identity));
         break;
+    case DeviceKind::WriteCutShort:
+        lines.emplace_back(StateTexts::WriteCutShortDetails);
+        break;
     case DeviceKind::NeedsReplug:
         lines.emplace_back(StateTexts::NeedsReplugDetails);
         for (const SettingDifference& d : state.RunningDifferences)

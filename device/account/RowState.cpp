@@ -39,6 +39,10 @@ RowState Shown(RowState::Kind kind, DeviceKind read) {
         row.Text = StateTexts::ProductErased;
         row.Picture = Image::Erased;
         break;
+    case Kind::WriteCutShort:
+        row.Text = StateTexts::WriteCutShort;
+        row.Picture = Image::Warning;
+        break;
     case Kind::Failed:
         row.Text = StateTexts::RewriteFailed;
         row.Picture = Image::Failed;
@@ -73,6 +77,8 @@ RowState::Kind KindShown(DeviceKind read) {
         return Kind::NoAccess;
     case DeviceKind::ProductErased:
         return Kind::ProductErased;
+    case DeviceKind::WriteCutShort:
+        return Kind::WriteCutShort;
     }
     return Kind::InOrder;
 }
@@ -106,9 +112,10 @@ RowState RowState::Of(const DeviceEntry& device, const DeviceRecord* record) {
 
 std::vector<RowState> RowState::All() {
     std::vector<RowState> all;
-    for (const Kind kind : {Kind::InOrder, Kind::NeedsRewrite, Kind::NeedsReplug,
-                            Kind::CannotBeRewritten, Kind::HeldElsewhere, Kind::NoAccess,
-                            Kind::ProductErased, Kind::Failed, Kind::Rewriting, Kind::Reconnecting})
+    for (const Kind kind :
+         {Kind::InOrder, Kind::NeedsRewrite, Kind::NeedsReplug, Kind::CannotBeRewritten,
+          Kind::HeldElsewhere, Kind::NoAccess, Kind::ProductErased, Kind::WriteCutShort,
+          Kind::Failed, Kind::Rewriting, Kind::Reconnecting})
         all.push_back(Shown(kind, DeviceKind::InOrder));
     return all;
 }

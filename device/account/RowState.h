@@ -20,6 +20,7 @@ struct RowState {
         HeldElsewhere,
         NoAccess,
         ProductErased,
+        WriteCutShort,
         Failed,
         Rewriting,
         Reconnecting,

@@ -15,9 +15,14 @@ struct ReadFacts {
     bool Decoded = false;
     DeviceIdentity Identity;
     bool ChecksumBad = false; // the record carries the identity only
+    // The words as read, whatever they decode to.
+    bool Read = false;
+    Ft232rImage Image{};
 
     static ReadFacts Of(const Ft232rImage& image) {
         ReadFacts facts;
+        facts.Read = true;
+        facts.Image = image;
         facts.ChecksumBad = !Ft232rChecksumHolds(image);
         DeviceConfig stored;
         if (DecodeFt232rImage(image, stored, Ft232rChecksumRule::Ignore) ==
@@ -75,6 +80,13 @@ public:
         if (device == nullptr || !device->Read.Decoded)
             return false;
         identity = device->Read.Identity;
+        return true;
+    }
+    bool ImageRead(FT_HANDLE handle, Ft232rImage& image) const {
+        const Open* device = Find(handle);
+        if (device == nullptr || !device->Read.Read)
+            return false;
+        image = device->Read.Image;
         return true;
     }
     bool ReadChecksumBad(FT_HANDLE handle) const {

@@ -516,6 +516,10 @@ bool LibUsbBackend::IdentityRead(FT_HANDLE ftHandle, DeviceIdentity& identity) c
     return open_.IdentityRead(ftHandle, identity);
 }
 
+bool LibUsbBackend::ImageRead(FT_HANDLE ftHandle, Ft232rImage& image) const {
+    return open_.ImageRead(ftHandle, image);
+}
+
 bool LibUsbBackend::ReadChecksumBad(FT_HANDLE ftHandle) const {
     return open_.ReadChecksumBad(ftHandle);
 }

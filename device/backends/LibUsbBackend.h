@@ -120,6 +120,7 @@ public:
 
     bool IdentityRead(FT_HANDLE ftHandle, DeviceIdentity& identity) const override;
     bool ReadChecksumBad(FT_HANDLE ftHandle) const override;
+    bool ImageRead(FT_HANDLE ftHandle, Ft232rImage& image) const override;
     // "ttyUSB0", from sysfs.
     std::string SerialPortOf(FT_HANDLE ftHandle) const override;
     // The port path ("1-2.4") and the bus address.

@@ -115,6 +115,16 @@ void SimulatedBus::Unplug(std::size_t index) {
     Tell();
 }
 
+void SimulatedBus::Replug(std::size_t index) {
+    std::shared_ptr<SimulatedDevice> device = devices_.at(index);
+    Place where = places_.at(device.get());
+    Remove(index);
+    ++where.Address;
+    device->Running = device->Eeprom;
+    InsertAt(index, std::move(device), where);
+    Tell();
+}
+
 SimulatedDevice& SimulatedBus::Device(std::size_t index) {
     return *devices_.at(index);
 }
@@ -241,6 +251,10 @@ bool SimulatedBus::IdentityRead(FT_HANDLE ftHandle, DeviceIdentity& identity) co
     return handles_.IdentityRead(ftHandle, identity);
 }
 
+bool SimulatedBus::ImageRead(FT_HANDLE ftHandle, Ft232rImage& image) const {
+    return handles_.ImageRead(ftHandle, image);
+}
+
 bool SimulatedBus::ReadChecksumBad(FT_HANDLE ftHandle) const {
     return handles_.ReadChecksumBad(ftHandle);
 }
@@ -293,6 +307,13 @@ FT_STATUS SimulatedBus::FT_EE_Program(FT_HANDLE ftHandle, PFT_PROGRAM_DATA pData
         return Log("FT_EE_Program", open->Index, device.ProgramStatus);
     Ft232rImage image = device.Eeprom;
     const FT_STATUS status = ProgramImage(*pData, image);
+    if (status == FT_OK && device.CutsWriteAtWord >= 0) {
+        const std::size_t cut = std::min<std::size_t>(
+            static_cast<std::size_t>(device.CutsWriteAtWord) * 2, image.size());
+        std::copy(image.begin(), image.begin() + static_cast<std::ptrdiff_t>(cut),
+                  device.Eeprom.begin());
+        return Log("FT_EE_Program", open->Index, FT_IO_ERROR);
+    }
     if (status == FT_OK && device.KeepsWrites) {
         if (device.AfterWrite)
             device.AfterWrite(image);

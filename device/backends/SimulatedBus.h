@@ -39,6 +39,10 @@ public:
     // Insert and Remove, each told to the change sink (if one is set).
     void Plug(std::size_t index, SimulatedDevice device);
     void Unplug(std::size_t index);
+    // Out of its socket and back into it, as a user pulls a cable and plugs
+    // it in again: the same socket, another address, enumerated anew with
+    // what its EEPROM holds.  Told to the change sink.
+    void Replug(std::size_t index);
     void SetChangeSink(DeviceChangeSink* sink) { changeSink_ = sink; }
     SimulatedDevice& Device(std::size_t index);
     // The configuration the device at `index` holds now, decoded from its
@@ -96,6 +100,7 @@ public:
 
     bool IdentityRead(FT_HANDLE ftHandle, DeviceIdentity& identity) const override;
     bool ReadChecksumBad(FT_HANDLE ftHandle) const override;
+    bool ImageRead(FT_HANDLE ftHandle, Ft232rImage& image) const override;
     // The device's SerialPort.
     std::string SerialPortOf(FT_HANDLE ftHandle) const override;
     // A socket per device put on the bus ("simulated-3"), never given

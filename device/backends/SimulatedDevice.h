@@ -19,6 +19,10 @@ struct SimulatedDevice {
     // keeps nothing, or one that keeps the image changed by AfterWrite.
     bool KeepsWrites = true;
     std::function<void(Ft232rImage&)> AfterWrite;
+    // A write cut short (unplugged in the middle of it, a chip that gave
+    // up): the words before this one go in, the rest stay as they were,
+    // and FT_EE_Program fails.  Negative: none.
+    int CutsWriteAtWord = -1;
     // What the system would tell of it: its serial port ("COM5", "ttyUSB0")
     // and the USB port it is plugged into ("1-2.4"); empty: none known.
     std::string SerialPort;

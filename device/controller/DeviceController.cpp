@@ -265,6 +265,10 @@ void DeviceController::RestoreProduct(DeviceId device, std::uint16_t productId) 
     Submit(RewriteCommand{{device}, RewritePolicy::Single(), productId});
 }
 
+void DeviceController::FinishCutWrite(DeviceId device) {
+    Submit(RewriteCommand{{device}, RewritePolicy::Single(), std::nullopt, true});
+}
+
 void DeviceController::RewriteBatch(std::vector<DeviceId> devices) {
     if (!devices.empty())
         Submit(RewriteCommand{std::move(devices), RewritePolicy::Batch(), std::nullopt});
@@ -563,6 +567,7 @@ void DeviceController::StartRewrites(const RewriteCommand& command) {
     RewriteFlow::Options options;
     options.RetryWhereItIs = policy.RetryWhereItIs;
     options.RestoreProductId = command.RestoreTo;
+    options.FinishCutWrite = command.FinishCutWrite;
     worker_->Post([this, devices = std::move(devices), refusals = std::move(refusals),
                    known = account_.Scan(), policy, options, waitMs = returnWaitMs_,
                    settleMs = settleMs_] {

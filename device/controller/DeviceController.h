@@ -113,6 +113,10 @@ public:
     // product id in place of 0.  The core refuses, with a message and
     // nothing written, a device not in that state or another product id.
     void RestoreProduct(DeviceId device, std::uint16_t productId);
+    // A device whose write was cut short in its identity's words
+    // (DeviceKind::WriteCutShort), rewritten on F9's road with the identity
+    // kept from before that write, which the user has been shown.
+    void FinishCutWrite(DeviceId device);
     // Any thread: the batch stops before its next device.
     void CancelBatch() { cancel_ = true; }
     // Station mode, in its turn: the devices listed now, when the user
@@ -181,6 +185,7 @@ private:
         std::vector<DeviceId> Devices;
         RewritePolicy Policy;
         std::optional<std::uint16_t> RestoreTo;
+        bool FinishCutWrite = false;
     };
     // The devices attached when the user said yes: those listed then, and
     // those the scans already started by then list; a device listed only

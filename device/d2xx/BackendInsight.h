@@ -3,6 +3,7 @@
 #include "device/d2xx/RunningConfig.h"
 #include "device/d2xx/UnopenedDevice.h"
 #include "device/d2xx/ftd2xx.h"
+#include "device/eeprom/Ft232rEeprom.h"
 #include "device/family/DeviceIdentity.h"
 
 #include <cstdint>
@@ -36,6 +37,10 @@ public:
     // a zero unit and only as long as its buffer takes.  False when no read
     // on the handle decoded.
     virtual bool IdentityRead(FT_HANDLE handle, DeviceIdentity& identity) const = 0;
+    // The EEPROM's words as the last FT_EE_Read on the handle read them,
+    // whatever they decode to (a write cut short leaves words that may not
+    // decode at all); false when no read on the handle reached them.
+    virtual bool ImageRead(FT_HANDLE handle, Ft232rImage& image) const = 0;
     // Whether the last FT_EE_Read on the handle found the EEPROM's checksum
     // wrong, so that the record carries the identity only.
     virtual bool ReadChecksumBad(FT_HANDLE handle) const = 0;

@@ -137,16 +137,10 @@ bool DeviceAccess::ReadChecksumBad(FT_HANDLE handle) const {
     return insight_ != nullptr && insight_->ReadChecksumBad(handle);
 }
 
-std::optional<DeviceIdentity> DeviceAccess::ReadCutShortWrite(FT_HANDLE handle,
-                                                              FT_PROGRAM_DATA& data,
-                                                              ProgramDataBuffers& buffers) const {
-    if (insight_ != nullptr || data.VendorId != SupportedVendorId ||
-        data.ProductId != Ft232rDefaultProductId ||
-        BufferText(buffers.Manufacturer) != Ft232rDefaultManufacturer ||
-        BufferText(buffers.Description) != Ft232rDefaultDescription ||
-        !BufferText(buffers.SerialNumber).empty())
-        return std::nullopt;
+std::optional<Ft232rImage> DeviceAccess::ImageRead(FT_HANDLE handle) const {
     Ft232rImage image{};
+    if (insight_ != nullptr)
+        return insight_->ImageRead(handle, image) ? std::optional(image) : std::nullopt;
     for (std::size_t word = 0; word < Ft232rEepromSize / 2; ++word) {
         WORD value = 0;
         if (d2xx_.FT_ReadEE(handle, static_cast<DWORD>(word), &value) != FT_OK)
@@ -154,6 +148,25 @@ std::optional<DeviceIdentity> DeviceAccess::ReadCutShortWrite(FT_HANDLE handle,
         image[2 * word] = static_cast<std::uint8_t>(value & 0xFF);
         image[2 * word + 1] = static_cast<std::uint8_t>(value >> 8);
     }
+    return image;
+}
+
+std::optional<DeviceIdentity> DeviceAccess::ReadCutShortWrite(FT_HANDLE handle,
+                                                              FT_PROGRAM_DATA& data,
+                                                              ProgramDataBuffers& buffers,
+                                                              Ft232rImage* words) const {
+    if (insight_ != nullptr || data.VendorId != SupportedVendorId ||
+        data.ProductId != Ft232rDefaultProductId ||
+        BufferText(buffers.Manufacturer) != Ft232rDefaultManufacturer ||
+        BufferText(buffers.Description) != Ft232rDefaultDescription ||
+        !BufferText(buffers.SerialNumber).empty())
+        return std::nullopt;
+    const std::optional<Ft232rImage> read = ImageRead(handle);
+    if (!read)
+        return std::nullopt;
+    const Ft232rImage& image = *read;
+    if (words != nullptr)
+        *words = image;
     // A chip whose EEPROM checks out holds the defaults it answered with:
     // another maker's.
     DeviceConfig stored;

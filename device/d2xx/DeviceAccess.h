@@ -65,8 +65,13 @@ public:
     // whole.  None for every other chip, where the library cannot read the
     // words, and on a backend that tells checksums itself: nothing is read
     // then.
+    // The EEPROM's words on the handle as they are, whatever they decode
+    // to: the backend's, from the read just made, or word by word through
+    // FT_ReadEE.  None where neither tells them.
+    std::optional<Ft232rImage> ImageRead(FT_HANDLE handle) const;
     std::optional<DeviceIdentity> ReadCutShortWrite(FT_HANDLE handle, FT_PROGRAM_DATA& data,
-                                                    ProgramDataBuffers& buffers) const;
+                                                    ProgramDataBuffers& buffers,
+                                                    Ft232rImage* words = nullptr) const;
     // The backend's answer, or "COM5" from FT_GetComPortNumber; empty when
     // the device has none or it cannot be told.
     std::string SerialPortOf(FT_HANDLE handle) const;

@@ -3,12 +3,14 @@
 #include "device/d2xx/DeviceAccess.h"
 #include "device/d2xx/HandleGuard.h"
 #include "device/eeprom/Ft232rEeprom.h"
+#include "device/eeprom/Ft232rRecord.h"
 #include "device/family/IdentityFit.h"
 #include "device/family/SerNumUSB.h"
 #include "device/state/DeviceKind.h"
 #include "device/texts/CoreTexts.h"
 
 #include <cstring>
+#include <stdexcept>
 
 namespace {
 
@@ -46,9 +48,9 @@ private:
 class Rewrite {
 public:
     Rewrite(D2xxApi& d2xx, MessageSink& messages, const DeviceEntry& listed,
-            std::optional<std::uint16_t> restoreTo)
+            std::optional<std::uint16_t> restoreTo, bool kept = false)
         : access_(d2xx), d2xx_(d2xx), messages_(messages, outcome_.Messages), listed_(listed),
-          restoreTo_(restoreTo) {}
+          restoreTo_(restoreTo), kept_(kept) {}
 
     RewriteOutcome Run();
 
@@ -57,6 +59,7 @@ private:
     FT_STATUS ReadIdentityOn(FT_HANDLE handle, DeviceIdentity& identity,
                              const char** refusal = nullptr);
     FT_STATUS ReadIdentity();
+    FT_STATUS LocateKept();
     bool AtPlaceRead(FT_HANDLE handle) const;
     bool IsListedDevice() const;
     bool IsDeviceRead(FT_HANDLE handle);
@@ -73,6 +76,9 @@ private:
     const DeviceEntry& listed_;
     // A restore: the product id written in place of the erased one.
     std::optional<std::uint16_t> restoreTo_;
+    // Finishing a write cut short with the identity the list kept from
+    // before it: the device's own words no longer tell it.
+    bool kept_;
     DeviceIdentity identity_; // as read
     DeviceIdentity written_;  // as written: the product id restored, if so
     DevicePlace placeRead_;   // where it was read; empty where places are not told
@@ -132,6 +138,19 @@ FT_STATUS Rewrite::ReadIdentityOn(FT_HANDLE handle, DeviceIdentity& identity,
     return FT_OK;
 }
 
+// The device at the listed index, where the list found it: its identity is
+// the one the list kept, as its words are damaged.
+FT_STATUS Rewrite::LocateKept() {
+    HandleGuard device(d2xx_);
+    const FT_STATUS status = device.Open(listed_.DeviceIndex);
+    if (status != FT_OK)
+        return Fail(RewriteStep::OpenForRead, status, ProgramMessages::OpenForRead);
+    placeRead_ = access_.PlaceOf(device.Handle());
+    identity_ = {listed_.VendorId, listed_.ProductId, listed_.Manufacturer, listed_.Description,
+                 listed_.SerialNumber};
+    return FT_OK;
+}
+
 FT_STATUS Rewrite::ReadIdentity() {
     HandleGuard device(d2xx_);
     FT_STATUS status = device.Open(listed_.DeviceIndex);
@@ -182,6 +201,10 @@ bool Rewrite::IsListedDevice() const {
 bool Rewrite::IsDeviceRead(FT_HANDLE handle) {
     if (!AtPlaceRead(handle))
         return false;
+    // Its words hold no identity to compare: where it is, at the address it
+    // was found at, is all that tells it, and the list kept it by that.
+    if (kept_)
+        return true;
     FT_DEVICE type = 0;
     DWORD id = 0;
     char serial[DeviceInfoSerialSize] = {};
@@ -290,11 +313,11 @@ Reenumeration Rewrite::CyclePort(FT_HANDLE handle) {
 }
 
 RewriteOutcome Rewrite::Run() {
-    if (const char* refusal = RefusalOf(listed_, restoreTo_)) {
+    if (const char* refusal = RefusalOf(listed_, restoreTo_, kept_)) {
         Fail(RewriteStep::Refused, FT_DEVICE_NOT_OPENED, refusal);
         return outcome_;
     }
-    if (ReadIdentity() != FT_OK)
+    if ((kept_ ? LocateKept() : ReadIdentity()) != FT_OK)
         return outcome_;
 
     // An index from a stale list can name another device now: another
@@ -324,8 +347,18 @@ RewriteOutcome Rewrite::Run() {
     ProgramDataBuffers buffers;
     BuildProgramData(written_, data, buffers);
     bool putBack = true;
-    if (WriteProgramData(data, putBack) != FT_OK)
+    if (WriteProgramData(data, putBack) != FT_OK) {
+        // Part of the write may have gone in: what it was writing, so that
+        // the device can be told again by its words and finished.
+        if (outcome_.FailedStep == RewriteStep::Write) {
+            outcome_.CutIdentity = written_;
+            try {
+                outcome_.CutWords = MakeFt232rImage(ConfigFromProgramData(data));
+            } catch (const std::invalid_argument&) {
+            }
+        }
         return outcome_;
+    }
     if (VerifyWritten(data, buffers) != FT_OK)
         return outcome_;
     // The EEPROM holds what it should; the chip keeps the write's settings
@@ -338,12 +371,22 @@ RewriteOutcome Rewrite::Run() {
 
 } // namespace
 
-const char* RefusalOf(const DeviceEntry& listed, std::optional<std::uint16_t> restoreTo) {
+const char* RefusalOf(const DeviceEntry& listed, std::optional<std::uint16_t> restoreTo,
+                      bool kept) {
     const DeviceKind kind = KindOf(listed.State);
     if (kind == DeviceKind::HeldElsewhere)
         return ProgramMessages::HeldElsewhere;
     if (kind == DeviceKind::NoAccess)
         return ProgramMessages::NoAccess;
+    // The identity kept from before a write cut short is written only where
+    // the user asked for it, having seen it, and only to such a device,
+    // found at its place.
+    if (kept)
+        return kind == DeviceKind::WriteCutShort && !listed.Place.empty()
+                   ? nullptr
+                   : ProgramMessages::NothingToFinish;
+    if (kind == DeviceKind::WriteCutShort)
+        return ProgramMessages::WriteCutShort;
     if (!restoreTo)
         return kind == DeviceKind::ProductErased ? ProgramMessages::ProductErased : nullptr;
     if (kind != DeviceKind::ProductErased)
@@ -360,6 +403,10 @@ RewriteOutcome RefuseDevice(MessageSink& messages, const char* message) {
     outcome.Messages.emplace_back(message);
     messages.ShowMessage(message);
     return outcome;
+}
+
+RewriteOutcome FinishCutWrite(D2xxApi& d2xx, MessageSink& messages, const DeviceEntry& listed) {
+    return Rewrite(d2xx, messages, listed, std::nullopt, true).Run();
 }
 
 RewriteOutcome RewriteDevice(D2xxApi& d2xx, MessageSink& messages, const DeviceEntry& listed) {

@@ -58,7 +58,15 @@ RewriteOutcome RestoreDevice(D2xxApi& d2xx, MessageSink& messages, const DeviceE
 // the device may not be the one listed (RewriteStep::Refused).
 RewriteOutcome RefuseDevice(MessageSink& messages, const char* message);
 
-// The message a rewrite (`restoreTo`: a restore to that product id) of the
-// device as listed is refused with before it is opened; null when it may be
-// tried.
-const char* RefusalOf(const DeviceEntry& listed, std::optional<std::uint16_t> restoreTo);
+// The same rewrite of a device whose write was cut short in its identity's
+// words (DeviceState::IdentityKept), with the identity listed, which the
+// program kept from before that write: the device is found at its listed
+// place alone, its words holding no identity to compare.  Only the user's
+// F9, the identity shown to them first, asks for it.
+RewriteOutcome FinishCutWrite(D2xxApi& d2xx, MessageSink& messages, const DeviceEntry& listed);
+
+// The message a rewrite (`restoreTo`: a restore to that product id; `kept`:
+// a write cut short finished with the identity kept) of the device as
+// listed is refused with before it is opened; null when it may be tried.
+const char* RefusalOf(const DeviceEntry& listed, std::optional<std::uint16_t> restoreTo,
+                      bool kept = false);

@@ -46,6 +46,8 @@ FlowResult RewriteFlow::Run(const DeviceEntry& listed, const ScanResult& known,
     FlowResult result;
     result.Device = listed;
     const auto rewrite = [&](MessageSink& sink) {
+        if (options.FinishCutWrite)
+            return FinishCutWrite(d2xx_, sink, result.Device);
         return options.RestoreProductId
                    ? RestoreDevice(d2xx_, sink, result.Device, *options.RestoreProductId)
                    : RewriteDevice(d2xx_, sink, result.Device);
@@ -54,7 +56,7 @@ FlowResult RewriteFlow::Run(const DeviceEntry& listed, const ScanResult& known,
         result.Outcome = RefuseDevice(messages, options.Refuse);
         return result;
     }
-    if (RefusalOf(listed, options.RestoreProductId) != nullptr) {
+    if (RefusalOf(listed, options.RestoreProductId, options.FinishCutWrite) != nullptr) {
         result.Outcome = rewrite(messages);
         return result;
     }
@@ -121,8 +123,8 @@ bool RewriteFlow::TwinGone(const DeviceEntry& listed, const ScanResult& known) {
 }
 
 std::optional<DeviceEntry> RewriteFlow::AwaitReturn(const DeviceEntry& device,
-                                                    const ScanResult& known,
-                                                    ReturnVerdict& verdict, bool& bySettle) {
+                                                    const ScanResult& known, ReturnVerdict& verdict,
+                                                    bool& bySettle) {
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::milliseconds(returnWaitMs_);
     DeviceReturn awaited(d2xx_, {device}, known, settleMs_);

@@ -70,6 +70,9 @@ public:
         // A restore (RestoreDevice): the product id written in place of the
         // erased one, with which the device is awaited after its cycle.
         std::optional<std::uint16_t> RestoreProductId;
+        // A write cut short finished with the identity the list kept from
+        // before it (FinishCutWrite).
+        bool FinishCutWrite = false;
         // Refused before the device is touched, with this message: the
         // caller knows the device may not be the one listed.
         const char* Refuse = nullptr;

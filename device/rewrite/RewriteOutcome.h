@@ -1,5 +1,7 @@
 #pragma once
 #include "device/d2xx/ftd2xx.h"
+#include "device/eeprom/Ft232rEeprom.h"
+#include "device/family/DeviceIdentity.h"
 #include "device/state/DeviceState.h"
 
 #include <optional>
@@ -47,6 +49,11 @@ struct RewriteOutcome {
     // and running as before until it is enumerated again.  None when it
     // was not read back.
     std::optional<DeviceState> StateAfter;
+    // A write that failed after its first words went in: the identity it
+    // was writing, and the words it was sending as far as the write sets
+    // them, so that the device may be told again by how far the write got.
+    std::optional<DeviceIdentity> CutIdentity;
+    std::optional<Ft232rImage> CutWords;
     // After a rewrite that was read back as written.
     Reenumeration Cycle = Reenumeration::NotNeeded;
 

@@ -145,6 +145,11 @@ ScanResult Scan(D2xxApi& d2xx, const ScanResult* previous) {
         }
         if (d2xx.FT_EE_Read(device.Handle(), &data) != FT_OK) {
             ++result.NotRead;
+            // Words that do not decode may be those of a write cut short.
+            if (!place.empty())
+                if (const auto image = access.ImageRead(device.Handle()))
+                    result.Damaged.push_back({index, place, access.SerialPortOf(device.Handle()),
+                                              access.UsbPortOf(device.Handle()), *image, false});
             continue;
         }
         // The strings whole where the backend read them so (a family serial
@@ -155,9 +160,12 @@ ScanResult Scan(D2xxApi& d2xx, const ScanResult* previous) {
         bool checksumBad = access.ReadChecksumBad(device.Handle());
         // On the vendor's library a family device whose write was cut short
         // reads as the chip's defaults: its own words tell it.
-        if (auto cutShort = access.ReadCutShortWrite(device.Handle(), data, buffers)) {
+        std::optional<Ft232rImage> words;
+        Ft232rImage cutWords{};
+        if (auto cutShort = access.ReadCutShortWrite(device.Handle(), data, buffers, &cutWords)) {
             read = std::move(*cutShort);
             checksumBad = true;
+            words = cutWords;
         }
         const bool erased = IsErasedFamilyDevice(access, device.Handle(), read);
         if (!erased && !IsSupportedDevice(data.VendorId, data.ProductId)) {
@@ -192,6 +200,12 @@ ScanResult Scan(D2xxApi& d2xx, const ScanResult* previous) {
                                      access.RunningConfigOf(device.Handle()));
         entry.Port = access.SerialPortOf(device.Handle());
         entry.UsbPort = access.UsbPortOf(device.Handle());
+        if (entry.State.ChecksumBad && !place.empty()) {
+            if (!words)
+                words = access.ImageRead(device.Handle());
+            if (words)
+                result.Damaged.push_back({index, place, entry.Port, entry.UsbPort, *words, true});
+        }
         result.Entries.push_back(std::move(entry));
     }
     result.Success = true;

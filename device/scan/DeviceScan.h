@@ -1,5 +1,6 @@
 #pragma once
 #include "device/d2xx/D2xxApi.h"
+#include "device/eeprom/Ft232rEeprom.h"
 #include "device/scan/DeviceEntry.h"
 
 #include <cstddef>
@@ -7,6 +8,19 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+// A device at a known place whose EEPROM did not read whole or did not
+// check out, with its words as they are: where a write to it was cut short,
+// its words tell whether it is that device, and how far the write got.
+struct DamagedDevice {
+    std::int32_t DeviceIndex = 0;
+    DevicePlace Place;
+    std::string Port;
+    std::string UsbPort;
+    Ft232rImage Image{};
+    // Listed among the entries (its identity decoded), or not (it did not).
+    bool Listed = false;
+};
 
 struct ScanResult {
     bool Success = false;             // false only when the device count could not be had
@@ -31,6 +45,8 @@ struct ScanResult {
     // of them is met twice and the last is never reached.  A scan after it
     // lists what this one missed.
     bool IndexesShifted = false;
+    // Devices at known places whose EEPROM is damaged, listed or not.
+    std::vector<DamagedDevice> Damaged;
 };
 
 // Counts the attached devices, reads each one's EEPROM and keeps the

@@ -9,6 +9,8 @@ DeviceKind KindOf(const DeviceState& state) {
         return DeviceKind::ProductErased;
     if (state.CannotBeRewritten())
         return DeviceKind::CannotBeRewritten;
+    if (state.IdentityKept)
+        return DeviceKind::WriteCutShort;
     if (state.NeedsRewrite())
         return DeviceKind::NeedsRewrite;
     if (state.NeedsReplug())

@@ -32,6 +32,11 @@ struct DeviceState {
     // Where the backend reads strings whole; the vendor's library cuts them
     // out of sight, and there the rewrite's read is what refuses.
     IdentityFit Identity;
+    // A write to the device was cut short and left its identity's words
+    // damaged: the identity listed is the one the program kept from before
+    // that write (DeviceAccount), not what its EEPROM holds.  Only the
+    // user's F9, having seen it, writes it back.
+    bool IdentityKept = false;
     // What the device runs with where it differs from what it stores:
     // Current is the running value, Required the stored one.
     std::vector<SettingDifference> RunningDifferences;

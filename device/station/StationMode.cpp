@@ -178,6 +178,11 @@ std::vector<StationMode::Event> StationMode::BusChanged(const std::vector<Device
         case DeviceKind::CannotBeRewritten:
             events.push_back({e, StationTexts::CannotBeRewritten, false});
             break;
+        // Its identity had to come from the record of its write cut short:
+        // written only by the user, who sees it first.
+        case DeviceKind::WriteCutShort:
+            events.push_back({e, StationTexts::WriteCutShort, false});
+            break;
         case DeviceKind::NeedsRewrite:
             queue_.push_back(e);
             break;

@@ -65,6 +65,17 @@ constexpr const char* ProductErased =
     "У устройства стёрт код изделия USB (PID): перепрошивка не знает, какое это изделие. "
     "Восстановите код изделия: меню «Устройства», «Восстановить код изделия…». Устройство не "
     "перепрошито: в него ничего не записано.";
+// A rewrite of a device whose identity's words a cut-short write damaged,
+// without the user's word to write back the identity kept from before it.
+constexpr const char* WriteCutShort =
+    "Перепрошивка этого устройства прервалась, и изготовитель, описание или серийный номер в его "
+    "памяти повреждены. Перепрошейте его клавишей F9 и подтвердите запись прежних данных. "
+    "Устройство не перепрошито: в него ничего не записано.";
+// The identity kept from a write cut short is asked for, but the device is
+// not one of those.
+constexpr const char* NothingToFinish =
+    "У этого устройства нет прерванной перепрошивки, которую нужно завершить. Устройство не "
+    "перепрошито: в него ничего не записано.";
 // A restore asked of a device whose product id is not erased, or for a
 // product id outside the family.
 constexpr const char* ProductNotErased =
@@ -132,6 +143,9 @@ constexpr const char* BackLateNotApplied =
 constexpr const char* HeldElsewhere = "занято другой программой: не перепрошито";
 constexpr const char* NoAccess = "нет прав на доступ: не перепрошито";
 constexpr const char* ProductErased = "код изделия стёрт: восстановите вручную";
+// A device whose identity had to come from the program's record of a write
+// cut short: only the user writes it, by F9.
+constexpr const char* WriteCutShort = "записано не полностью: перепрошейте вручную клавишей F9";
 // Before the line of a rewrite the user gave (F9, a batch) while the mode is on.
 constexpr const char* ByCommand = "вручную: ";
 } // namespace StationTexts
@@ -170,6 +184,11 @@ constexpr const char* NoAccessDetails =
     "прочитать, ни перепрошить. Установите пакет korvel-usb-updater или правила udev, отключите "
     "устройство, подключите его снова и обновите список (F5).";
 constexpr const char* ProductErased = "Код изделия стёрт";
+constexpr const char* WriteCutShort = "Записано не полностью";
+constexpr const char* WriteCutShortDetails =
+    "Записано не полностью: перепрошивка этого устройства прервалась, и изготовитель, описание "
+    "или серийный номер в его памяти повреждены. Клавиша F9 запишет в него те, что были у него до "
+    "прерванной перепрошивки (они показаны выше), спросив об этом перед записью.";
 constexpr const char* ProductErasedDetails =
     "Код изделия стёрт: в памяти устройства код изделия USB (PID) равен 0 — так драйвер "
     "микросхемы для Windows 2014 года портил поддельные FT232R. Описание и серийный номер "

@@ -1,5 +1,6 @@
 #include "device/account/RowState.h"
 #include "tests/device/ControllerFixture.h"
+#include "tests/device/CutShortImage.h"
 
 #include <gtest/gtest.h>
 
@@ -270,6 +271,82 @@ TEST_F(DeviceControllerTest, ACycleThatTakesEffectLateIsJudgedAgain) {
             controller.reset();
             EXPECT_EQ(bus.OpenHandles(), 0);
         }
+}
+
+// A write cut short in the strings, where the device's old layout was not
+// the rewrite's: its words no longer hold its identity whole.  Found again
+// in the socket where it was being written, its words those the write was
+// sending as far as it got, it is listed with the identity kept from before
+// the write; F9 alone, with the user's word, writes it back, and the
+// device comes back whole.  In another socket nothing ties it to that
+// write, and it is never given the kept identity.
+TEST_F(DeviceControllerTest, AWriteCutShortIsFinishedWithTheIdentityKept) {
+    for (const bool sameSocket : {true, false}) {
+        SCOPED_TRACE(sameSocket ? "in its socket" : "in another socket");
+        bus = SimulatedBus();
+        view = RecordingView();
+        bus.Add(CutShortDevice("KV0000CS", 14));
+        Start();
+        controller->SetReturnSettleMs(200);
+        controller->Rewrite(Listed("KV0000CS").Id);
+        ASSERT_TRUE(Idle());
+        EXPECT_TRUE(view.Saw("message " + std::string(ProgramMessages::WritePartly)));
+        EXPECT_TRUE(view.Saw("done failed"));
+        EXPECT_EQ(controller->Account().CutWrites(), 1u);
+        // The chip takes writes again; unplugged and plugged in again, into
+        // its socket or another.
+        bus.Device(0).CutsWriteAtWord = -1;
+        if (sameSocket) {
+            bus.Replug(0);
+        } else {
+            SimulatedDevice damaged = bus.Device(0);
+            bus.Unplug(0);
+            bus.Plug(0, damaged);
+        }
+        controller->BusChanged();
+        ASSERT_TRUE(Idle());
+
+        const auto kept =
+            std::find_if(controller->Listed().Entries.begin(), controller->Listed().Entries.end(),
+                         [](const DeviceEntry& e) { return e.State.IdentityKept; });
+        if (!sameSocket) {
+            EXPECT_EQ(kept, controller->Listed().Entries.end());
+            for (const DeviceEntry& e : controller->Listed().Entries)
+                EXPECT_FALSE(e.SerialNumber == "KV0000CS" && e.Description == "Korvel K-Link USB" &&
+                             e.State.IdentityKept);
+            controller.reset();
+            EXPECT_EQ(bus.OpenHandles(), 0);
+            continue;
+        }
+        ASSERT_NE(kept, controller->Listed().Entries.end());
+        const DeviceEntry device = *kept;
+        EXPECT_EQ(KindOf(device.State), DeviceKind::WriteCutShort);
+        EXPECT_EQ(device.SerialNumber, "KV0000CS");
+        EXPECT_EQ(device.Manufacturer, "Korvel");
+        EXPECT_EQ(device.Description, "Korvel K-Link USB");
+
+        // Not without the user's word, nor by a batch.
+        const std::size_t programmed = bus.Programmed().size();
+        view.Events.clear();
+        controller->Rewrite(device.Id);
+        ASSERT_TRUE(Idle());
+        EXPECT_TRUE(view.Saw("message " + std::string(ProgramMessages::WriteCutShort)));
+        EXPECT_EQ(bus.Programmed().size(), programmed);
+
+        controller->FinishCutWrite(device.Id);
+        ASSERT_TRUE(Idle());
+        EXPECT_TRUE(view.Saw("done ok"));
+        const DeviceConfig now = bus.Config(0);
+        EXPECT_EQ(now.SerialNumber, "KV0000CS");
+        EXPECT_EQ(now.Manufacturer, "Korvel");
+        EXPECT_EQ(now.Description, "Korvel K-Link USB");
+        EXPECT_TRUE(Ft232rChecksumHolds(bus.Device(0).Eeprom));
+        EXPECT_EQ(controller->Account().CutWrites(), 0u);
+        ASSERT_EQ(controller->Listed().Entries.size(), 1u);
+        EXPECT_EQ(KindOf(controller->Listed().Entries[0].State), DeviceKind::InOrder);
+        controller.reset();
+        EXPECT_EQ(bus.OpenHandles(), 0);
+    }
 }
 
 } // namespace

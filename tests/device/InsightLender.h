@@ -16,6 +16,9 @@ public:
         return insight_.IdentityRead(h, i);
     }
     bool ReadChecksumBad(FT_HANDLE h) const override { return insight_.ReadChecksumBad(h); }
+    bool ImageRead(FT_HANDLE h, Ft232rImage& image) const override {
+        return insight_.ImageRead(h, image);
+    }
     std::string SerialPortOf(FT_HANDLE h) const override { return insight_.SerialPortOf(h); }
     RunningConfig RunningConfigOf(FT_HANDLE h) const override {
         return insight_.RunningConfigOf(h);

@@ -136,8 +136,8 @@ TEST(RowStateTest, AllNamesEveryStateOnce) {
         kinds.insert(row.State);
         texts.insert(row.Text);
     }
-    EXPECT_EQ(kinds.size(), 10u);
-    EXPECT_EQ(texts.size(), 10u);
+    EXPECT_EQ(kinds.size(), 11u);
+    EXPECT_EQ(texts.size(), 11u);
 }
 
 // The tooltip and the details say a failure first, what is under way

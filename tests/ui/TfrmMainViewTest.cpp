@@ -5,6 +5,7 @@
 // true, and a copy or a save writes the journal's own lines; and F9 on one
 // device reads none of the others again.
 #include "device/texts/CoreTexts.h"
+#include "tests/device/CutShortImage.h"
 #include "tests/ui/GuiThread.h"
 #include "tests/ui/MainWindowFixture.h"
 
@@ -14,6 +15,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -217,6 +219,70 @@ private slots:
             inOrder += KindAt(row) == RowState::Kind::InOrder ? 1 : 0;
         QCOMPARE(inOrder, 1);
         QCOMPARE(KindAt(CurrentRow()), RowState::Kind::InOrder);
+    }
+
+    // A write cut short in the strings: the device listed again with the
+    // identity kept from before it.  F9 shows that identity first, "Отмена"
+    // its default; "Записать" writes it back.  A batch leaves the device
+    // out, naming why.
+    void AWriteCutShortIsFinishedOnlyByTheUsersWord() {
+        bus.Add(CutShortDevice("KV0000CS", 14));
+        bus.Add(Family(0xE378, "Korvel K-Port USB", "KV0000OK"));
+        Create();
+        window->Controller().SetReturnSettleMs(200);
+        Show();
+        {
+            ModalCloser closer(panel1);
+            Press(Qt::Key_F9);
+            QCOMPARE(closer.Seen.size(), std::size_t{1});
+            QCOMPARE(closer.Seen[0].Text, QString::fromUtf8(ProgramMessages::WritePartly));
+        }
+        BusAtRest().Device(0).CutsWriteAtWord = -1;
+        bus.Replug(0);
+        Press(Qt::Key_F5);
+        const auto cutRow = [this] {
+            for (int row = 0; row < RowCount(); ++row)
+                if (KindAt(row) == RowState::Kind::WriteCutShort)
+                    return row;
+            return -1;
+        };
+        QVERIFY(cutRow() >= 0);
+        QCOMPARE(Cell(cutRow(), 2), QStringLiteral("Записано не полностью"));
+
+        list->selectAll();
+        {
+            BatchUser user(false, bus);
+            Press(Qt::Key_F9);
+            QCOMPARE(user.Listed,
+                     QStringList{QStringLiteral("Korvel K-Port USB | ") + Cell(1 - cutRow(), 1)});
+        }
+
+        Choose(cutRow());
+        QString question;
+        bool cancelIsDefault = false;
+        {
+            ModalAnswer answer([&](QDialog* dialog) {
+                auto* box = qobject_cast<QMessageBox*>(dialog);
+                if (box == nullptr || box->objectName() != QStringLiteral("FinishCutWriteQuestion"))
+                    return false;
+                question = box->text();
+                cancelIsDefault = box->defaultButton() != nullptr &&
+                                  box->defaultButton()->text() == QStringLiteral("Отмена");
+                for (QAbstractButton* b : box->buttons())
+                    if (b->text() == QStringLiteral("Записать"))
+                        b->click();
+                return true;
+            });
+            Press(Qt::Key_F9);
+        }
+        QVERIFY(cancelIsDefault);
+        QVERIFY2(question.contains(QStringLiteral("Изготовитель: Korvel")), qPrintable(question));
+        QVERIFY(question.contains(QStringLiteral("Описание: Korvel K-Link USB")));
+        const DeviceConfig now = BusAtRest().Config(0);
+        QCOMPARE(now.SerialNumber, std::string("KV0000CS"));
+        QCOMPARE(now.Description, std::string("Korvel K-Link USB"));
+        QCOMPARE(cutRow(), -1);
+        QCOMPARE(panel1->text(), QStringLiteral("Перепрошито успешно"));
     }
 };
 
