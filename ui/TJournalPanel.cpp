@@ -91,13 +91,18 @@ void TJournalPanel::Show(const Journal& journal, const QString& title, const QSt
     const std::vector<Journal::Line>& lines = journal.Lines();
     for (; shown_ < lines.size(); ++shown_)
         AddLine(QString::fromStdString(lines[shown_].Text), lines[shown_].Failure);
-    lblJournal->setText(title);
-    lblStationCounts->setText(counts);
-    lblStationCounts->setToolTip(counts);
+    // A caption that did not change is left alone: setting it again lays
+    // the panel out again, and the lines' view with it.
+    const auto show = [](QLabel* label, const QString& text) {
+        if (label->text() == text)
+            return;
+        label->setText(text);
+        label->setToolTip(text);
+    };
+    show(lblJournal, title);
+    show(lblStationCounts, counts);
     const std::optional<std::string> note = journal.KeptNote();
-    const QString kept = note ? QString::fromStdString(*note) : QString();
-    lblKept->setText(kept);
-    lblKept->setToolTip(kept);
+    show(lblKept, note ? QString::fromStdString(*note) : QString());
 }
 
 void TJournalPanel::AddLine(const QString& text, bool failure) {

@@ -12,13 +12,10 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
-#include <QScopedValueRollback>
-#include <QTimer>
 #include <QTreeWidget>
 #include <QtTest>
 
 #include <chrono>
-#include <condition_variable>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -266,63 +263,40 @@ private slots:
         Show();
         QTest::keyClick(list, Qt::Key_A, Qt::ControlModifier);
 
-        std::mutex mutex;
-        std::condition_variable answer;
-        bool writing = false;
-        bool answered = false;
-        bus.SetOpenHook([&](SimulatedBus&, int openNumber) {
-            if (openNumber != 1)
-                return;
-            std::unique_lock lock(mutex);
-            writing = true;
-            answer.wait_for(lock, std::chrono::seconds(10), [&] { return answered; });
-            writing = false;
-        });
-
-        // What the GUI thread saw while the device was held.
+        // What the GUI thread saw while the device was held: the batch's
+        // thread waits in the hook for it, which runs on the GUI thread.
         PaintCounter paints;
         QPointer<TfrmBatchProgress> progress;
         QString count, name;
         bool cancelEnabled = true, stoppingShown = false;
         QString stopping;
         std::size_t callsMeanwhile = 0;
-        bool looking = false;
-        QTimer look;
-        connect(&look, &QTimer::timeout, this, [&] {
-            {
-                const std::lock_guard lock(mutex);
-                if (!writing || answered || looking)
-                    return;
-            }
-            const QScopedValueRollback once(looking, true);
-            if (progress == nullptr) {
+        bool answered = false;
+        bus.SetOpenHook([&](SimulatedBus&, int openNumber) {
+            if (openNumber != 1)
+                return;
+            OnGuiThread([&] {
                 progress = qobject_cast<TfrmBatchProgress*>(QApplication::activeModalWidget());
                 QVERIFY(progress != nullptr);
                 progress->installEventFilter(&paints);
                 progress->update();
-                return;
-            }
-            if (paints.Count == 0)
-                return;
-            // The batch's thread waits in the hook: the bus may be looked at
-            // and plugged into here.
-            const std::size_t calls = bus.Calls().size();
-            bus.Plug(2, Family(0xE37D, "Korvel K-Port USB", "ABCDEFG3"));
-            QTest::keyClick(window, Qt::Key_F5);
-            window->actRefresh->trigger();
-            QTest::qWait(5 * RefreshMs);
-            callsMeanwhile = bus.Calls().size() - calls;
-            count = progress->lblCount->text();
-            name = QAccessible::queryAccessibleInterface(progress)->text(QAccessible::Name);
-            QTest::mouseClick(progress->btnCancel, Qt::LeftButton);
-            cancelEnabled = progress->btnCancel->isEnabled();
-            stoppingShown = progress->lblStopping->isVisible();
-            stopping = progress->lblStopping->text();
-            const std::lock_guard lock(mutex);
-            answered = true;
-            answer.notify_all();
+                QTRY_VERIFY_WITH_TIMEOUT(paints.Count > 0, 10000);
+                // The bus may be looked at and plugged into here.
+                const std::size_t calls = bus.Calls().size();
+                bus.Plug(2, Family(0xE37D, "Korvel K-Port USB", "ABCDEFG3"));
+                QTest::keyClick(window, Qt::Key_F5);
+                window->actRefresh->trigger();
+                QTest::qWait(5 * RefreshMs);
+                callsMeanwhile = bus.Calls().size() - calls;
+                count = progress->lblCount->text();
+                name = QAccessible::queryAccessibleInterface(progress)->text(QAccessible::Name);
+                QTest::mouseClick(progress->btnCancel, Qt::LeftButton);
+                cancelEnabled = progress->btnCancel->isEnabled();
+                stoppingShown = progress->lblStopping->isVisible();
+                stopping = progress->lblStopping->text();
+                answered = true;
+            });
         });
-        look.start(1);
         BatchUser user(true, bus);
         Press(Qt::Key_F9);
 

@@ -83,7 +83,10 @@ private slots:
         PressOnly(Qt::Key_F9);
         QTRY_VERIFY_WITH_TIMEOUT(
             panel1->text().contains(QStringLiteral("ожидание переподключения, осталось")), 10000);
-        QVERIFY(panel1->text().startsWith(QStringLiteral("Перепрошивка: Korvel K-Link USB")));
+        // Whole in the tooltip; in the panel the device's name gives way
+        // first where the panel is narrow.
+        QVERIFY(panel1->toolTip().startsWith(QStringLiteral("Перепрошивка: Korvel K-Link USB")));
+        QVERIFY(panel1->text().startsWith(QStringLiteral("Перепрошивка: Korvel")));
         Settle();
         QCOMPARE(panel1->text(), QStringLiteral("Перепрошито успешно"));
     }
