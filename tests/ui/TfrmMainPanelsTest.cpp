@@ -86,7 +86,7 @@ private slots:
         // Whole in the tooltip; in the panel the device's name gives way
         // first where the panel is narrow.
         QVERIFY(panel1->toolTip().startsWith(QStringLiteral("Перепрошивка: Korvel K-Link USB")));
-        QVERIFY(panel1->text().startsWith(QStringLiteral("Перепрошивка: Korvel")));
+        QVERIFY(panel1->text().startsWith(QStringLiteral("Перепрошивка")));
         Settle();
         QCOMPARE(panel1->text(), QStringLiteral("Перепрошито успешно"));
     }
@@ -161,8 +161,9 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&panel));
         QScrollBar* scroll = panel.memJournal->verticalScrollBar();
         Journal journal;
+        // Lines short enough not to wrap in the panel's width.
         const auto add = [&](const QString& line, bool failure = false) {
-            journal.Add("03.01.2027 12:00:00", "Korvel", line.toStdString(), failure);
+            journal.Add("12:00", "K", line.toStdString(), failure);
             panel.Show(journal, QStringLiteral("Журнал"), QString());
         };
         for (int i = 0; i < 40; ++i)
