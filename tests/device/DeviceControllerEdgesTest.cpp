@@ -72,6 +72,7 @@ TEST_F(DeviceControllerTest, ADevicePluggedInAfterTheAnswerIsAnArrival) {
         EXPECT_EQ(Programmed(), (Names{"KV0000SL", "KV0000XX"}));
         EXPECT_TRUE(view.Saw("journal KV0000XX: " + std::string(StationTexts::RewrittenInOrder)));
         EXPECT_EQ(controller->Station().Rewritten(), 1u);
+        EXPECT_EQ(controller->Status().Text, StatusTexts::Rewritten);
         controller.reset();
         EXPECT_EQ(bus.OpenHandles(), 0);
     }
@@ -131,6 +132,11 @@ TEST_F(DeviceControllerTest, AnIdNeverMovesToATwin) {
             }
             EXPECT_FALSE(view.Saw("message " + std::string(ProgramMessages::OpenForRead)));
             EXPECT_FALSE(view.Saw("message " + std::string(ReturnTexts::NotBack)));
+            if (when != When::BatchAfterIt)
+                EXPECT_EQ(controller->Status().Text,
+                          stayed && ports ? StatusTexts::Rewritten : StatusTexts::RewriteFailed);
+            else
+                EXPECT_EQ(controller->Status().Text, "ОШИБКА перепрошивки: 1 из 1");
             // The one left never carries the one gone's id.
             for (const DeviceEntry& e : controller->Listed().Entries)
                 EXPECT_NE(e.Id, idA);
@@ -214,6 +220,26 @@ TEST_F(DeviceControllerTest, ATwinPluggedInDuringItsTwinsWaitIsNotItsReturn) {
                      "journal KV0000TT: " + std::string(StationTexts::LeftAloneUnjudged)}));
     EXPECT_EQ(controller->Station().Rewritten(), 1u);
     EXPECT_EQ(controller->Station().Failed(), 0u);
+    EXPECT_EQ(controller->Status().Text, StatusTexts::Rewritten);
+}
+
+// In station mode, another maker's cable whose product id the driver
+// erased is counted and passed over in silence; a family device's, tied by
+// its strings, is left for the user to restore, with its line.
+TEST_F(DeviceControllerTest, StationModeLeavesErasedDevicesToTheUser) {
+    Start();
+    controller->TurnStationOn();
+    ASSERT_TRUE(Idle());
+    view.Events.clear();
+    Plug(MakeSimulatedDevice(0x0403, ErasedProductId, "FTDI", "FT232R USB UART", "A50285BI"));
+    ASSERT_TRUE(Idle());
+    Plug(MakeSimulatedDevice(0x0403, ErasedProductId, "Korvel", "Korvel K-Link USB", "KV0000ER"));
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(Journal(), Names{"journal KV0000ER: " + std::string(StationTexts::ProductErased)});
+    EXPECT_TRUE(Programmed().empty());
+    EXPECT_EQ(controller->Listed().Entries.size(), 1u);
+    EXPECT_EQ(controller->Listed().Foreign, 1u);
+    EXPECT_EQ(controller->Status().Text, StatusTexts::NoRewriteYet);
 }
 
 // On the vendor's library a counterfeit's port cycle takes effect only
