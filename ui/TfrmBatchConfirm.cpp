@@ -2,7 +2,7 @@
 
 #include "device/account/RowState.h"
 #include "device/texts/CoreTexts.h"
-#include "ui/DeviceText.h"
+#include "device/texts/DeviceText.h"
 #include "ui/WindowTexts.h"
 
 #include <QHBoxLayout>
@@ -35,13 +35,13 @@ TfrmBatchConfirm::TfrmBatchConfirm(const std::vector<DeviceEntry>& devices,
         switch (state.Read) {
         case DeviceKind::HeldElsewhere:
         case DeviceKind::NoAccess:
-            notOpened << DeviceCaption(device);
+            notOpened << QString::fromStdString(DeviceText::Caption(device));
             break;
         case DeviceKind::ProductErased:
-            erased << DeviceCaption(device);
+            erased << QString::fromStdString(DeviceText::Caption(device));
             break;
         case DeviceKind::CannotBeRewritten:
-            cannot << DeviceCaption(device);
+            cannot << QString::fromStdString(DeviceText::Caption(device));
             break;
         default:
             FDevices.push_back(device);
@@ -85,10 +85,8 @@ TfrmBatchConfirm::TfrmBatchConfirm(const std::vector<DeviceEntry>& devices,
     for (std::size_t i = 0; i < FDevices.size(); ++i) {
         const DeviceEntry& device = FDevices[i];
         auto* row = new QTreeWidgetItem(lvDevices);
-        row->setText(DeviceColumn, FromDeviceText(device.Description));
-        row->setText(SerialColumn,
-                     QString::fromLatin1(device.SerialText.data(),
-                                         static_cast<qsizetype>(device.SerialText.size())));
+        row->setText(DeviceColumn, QString::fromStdString(DeviceText::Description(device)));
+        row->setText(SerialColumn, QString::fromStdString(DeviceText::Serial(device)));
         row->setText(StateColumn, states[i]);
         row->setText(PortColumn, PortText(device));
     }

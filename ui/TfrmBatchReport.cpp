@@ -2,7 +2,7 @@
 
 #include "device/rewrite/BatchSummary.h"
 #include "device/rewrite/OutcomeTexts.h"
-#include "ui/DeviceText.h"
+#include "device/texts/DeviceText.h"
 #include "ui/TfrmBatchConfirm.h"
 #include "ui/WindowTexts.h"
 
@@ -118,7 +118,7 @@ QString TfrmBatchReport::OutcomeText(const BatchOutcome& outcome) {
 }
 
 QString TfrmBatchReport::DeviceLine(std::size_t number, const BatchOutcome& outcome) {
-    QString name = DeviceCaption(outcome.Device);
+    QString name = QString::fromStdString(DeviceText::Caption(outcome.Device));
     const QString port = TfrmBatchConfirm::PortText(outcome.Device);
     if (!port.isEmpty())
         name += QStringLiteral(", ") + port;

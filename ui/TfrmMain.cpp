@@ -10,7 +10,6 @@
 #include "device/scan/RefreshSelection.h"
 #include "device/texts/CoreTexts.h"
 #include "device/texts/DeviceText.h"
-#include "ui/DeviceText.h"
 #include "ui/TDetailsPanel.h"
 #include "ui/TDeviceListModel.h"
 #include "ui/THotToolButton.h"

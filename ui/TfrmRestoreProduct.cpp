@@ -1,6 +1,6 @@
 #include "ui/TfrmRestoreProduct.h"
 
-#include "ui/DeviceText.h"
+#include "device/texts/DeviceText.h"
 #include "ui/WindowTexts.h"
 
 #include <QHBoxLayout>
@@ -26,8 +26,10 @@ TfrmRestoreProduct::TfrmRestoreProduct(const DeviceEntry& device,
         device.UsbPort.empty()
             ? QString()
             : WindowText(RestoreTexts::AtPort).arg(QString::fromStdString(device.UsbPort));
-    lblQuestion = new QLabel(
-        WindowText(RestoreTexts::Question).arg(FromDeviceText(device.Description), port), this);
+    lblQuestion =
+        new QLabel(WindowText(RestoreTexts::Question)
+                       .arg(QString::fromStdString(DeviceText::Description(device)), port),
+                   this);
     lblQuestion->setObjectName(QStringLiteral("lblQuestion"));
     lblQuestion->setWordWrap(true);
 
@@ -48,8 +50,7 @@ TfrmRestoreProduct::TfrmRestoreProduct(const DeviceEntry& device,
         row->setText(ProductColumn,
                      QStringLiteral("0x") + QString::number(choice.ProductId, 16).toUpper());
         row->setText(SerialColumn,
-                     QString::fromLatin1(choice.SerialText.data(),
-                                         static_cast<qsizetype>(choice.SerialText.size())));
+                     QString::fromStdString(DeviceText::SerialText(choice.SerialText)));
         if (choice.Fits)
             row->setText(FitsColumn, WindowText(RestoreTexts::Fits));
         if (preselected == choice.ProductId) {

@@ -160,6 +160,12 @@ constexpr const char* ProductErasedDetails =
     "«Восстановить код изделия…» в меню «Устройства» и укажите, какое это изделие.";
 } // namespace StateTexts
 
+// A serial number with a byte Windows-1251 cannot show, in hex after this
+// mark (DeviceText::SerialText).
+namespace SerialTexts {
+constexpr const char* HexMark = "hex: ";
+} // namespace SerialTexts
+
 // The focused row's details, under the list, beside what its state says.
 namespace DetailsTexts {
 constexpr const char* SerialPort = "Последовательный порт: ";
