@@ -209,7 +209,15 @@ constexpr const char* Copied = "Журнал скопирован";
 constexpr const char* SavedTo = "Журнал сохранён: ";
 // Before a line that tells of a failure, which is also set in its colour.
 constexpr const char* FailureMark = "✖ ";
+// Before the newest device line as the caption row shows it while the mode
+// is on: a device in order, one that failed (FailureMark), one left as it
+// was.
+constexpr const char* PassedMark = "✔ ";
+constexpr const char* LeftAloneMark = "– ";
 } // namespace JournalTexts
+// The newest device line at a glance: "✔ 979-52-252627: перепрошито, в норме".
+std::string LatestOutcomeText(const std::string& mark, const std::string& serial,
+                              const std::string& what);
 
 // Why a device's identity cannot be written back whole, for its row's
 // details: "нулевой байт в серийном номере".
