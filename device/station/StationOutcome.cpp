@@ -7,11 +7,20 @@ StationOutcome StationOutcome::Of(const StationMode::Event& event, const Journal
     StationOutcome outcome;
     outcome.Verdict = event.Told();
     const char* mark = JournalTexts::LeftAloneMark;
-    if (outcome.Verdict == StationMode::Verdict::Passed)
+    const char* words = JournalTexts::LeftAlone;
+    switch (outcome.Verdict) {
+    case StationMode::Verdict::Passed:
         mark = JournalTexts::PassedMark;
-    else if (outcome.Verdict == StationMode::Verdict::Failed)
+        words = event.FoundInOrder ? StationTexts::AlreadyInOrder : StatusTexts::Rewritten;
+        break;
+    case StationMode::Verdict::Failed:
         mark = JournalTexts::FailureMark;
-    outcome.Text = LatestOutcomeText(mark, DeviceText::Serial(event.Device), event.What);
+        words = StatusTexts::RewriteFailed;
+        break;
+    case StationMode::Verdict::LeftAlone:
+        break;
+    }
+    outcome.Text = LatestOutcomeText(mark, DeviceText::Serial(event.Device), words);
     outcome.Line = line.Text;
     return outcome;
 }

@@ -214,8 +214,12 @@ constexpr const char* FailureMark = "✖ ";
 // was.
 constexpr const char* PassedMark = "✔ ";
 constexpr const char* LeftAloneMark = "– ";
+// Its words, short enough to read across the bench: the status bar's for a
+// rewrite, the journal's for a device found in order, and these for one
+// left as it was (its line says why).
+constexpr const char* LeftAlone = "не перепрошито";
 } // namespace JournalTexts
-// The newest device line at a glance: "✔ 979-52-252627: перепрошито, в норме".
+// The newest device line at a glance: "✔ 979-52-252627: Перепрошито успешно".
 std::string LatestOutcomeText(const std::string& mark, const std::string& serial,
                               const std::string& what);
 

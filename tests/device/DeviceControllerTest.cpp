@@ -860,8 +860,9 @@ TEST_F(DeviceControllerTest, AnErasedProductIdIsGivenBackOnlyByTheRestore) {
 }
 
 // While station mode is on, its newest device line stands at a glance:
-// passed, failed or left alone, by its mark and words after the serial,
-// the line whole beside; none before the first line, nor once it is off.
+// passed, failed or left alone, by its mark and a few words after the
+// serial, the line whole beside; none before the first line, nor once it
+// is off.
 TEST_F(DeviceControllerTest, TheNewestOutcomeFollowsTheJournalWhileTheModeIsOn) {
     Start();
     controller->TurnStationOn();
@@ -876,15 +877,13 @@ TEST_F(DeviceControllerTest, TheNewestOutcomeFollowsTheJournalWhileTheModeIsOn) 
         std::string End;
     } arrivals[] = {
         {Family("KV0000OK"), StationMode::Verdict::Passed, JournalTexts::PassedMark,
-         std::string(": ") + StationTexts::RewrittenInOrder},
-        {fake, StationMode::Verdict::Failed, JournalTexts::FailureMark,
-         ProgramMessages::VerifyMismatch},
+         ": Перепрошито успешно"},
+        {fake, StationMode::Verdict::Failed, JournalTexts::FailureMark, ": ОШИБКА перепрошивки"},
         {MakeSimulatedDevice(
              MakeRewrittenConfig(0x0403, 0xE378, "Korvel", "Korvel K-Link USB", "KV0000IN")),
-         StationMode::Verdict::Passed, JournalTexts::PassedMark,
-         std::string(": ") + StationTexts::AlreadyInOrder},
+         StationMode::Verdict::Passed, JournalTexts::PassedMark, ": уже в норме"},
         {Family(std::string("KV\0\0A\x11\x22\x33", 8)), StationMode::Verdict::LeftAlone,
-         JournalTexts::LeftAloneMark, std::string(": ") + StationTexts::CannotBeRewritten},
+         JournalTexts::LeftAloneMark, ": не перепрошито"},
     };
     for (const auto& arrival : arrivals) {
         Plug(arrival.Device);
