@@ -2,6 +2,7 @@
 
 #include "device/account/DeviceDetails.h"
 #include "device/account/RowState.h"
+#include "device/family/SerNumUSB.h"
 #include "device/rewrite/BatchRewrite.h"
 #include "device/rewrite/BatchSummary.h"
 #include "device/rewrite/DeviceReturn.h"
@@ -12,6 +13,7 @@
 #include "device/texts/DeviceText.h"
 #include "ui/TDetailsPanel.h"
 #include "ui/TDeviceListModel.h"
+#include "ui/TElidedLabel.h"
 #include "ui/THotToolButton.h"
 #include "ui/TJournalPanel.h"
 #include "ui/TModalWindows.h"
@@ -41,6 +43,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QShowEvent>
 #include <QSplitter>
 #include <QStatusBar>
@@ -58,15 +61,24 @@ TfrmMain* frmMain = nullptr;
 
 namespace {
 
+constexpr int SerialColumn = TDeviceListModel::SerialColumn;
 constexpr int StateColumn = TDeviceListModel::StateColumn;
 constexpr int PortColumn = TDeviceListModel::PortColumn;
 constexpr int ColumnCount = TDeviceListModel::ColumnCount;
 constexpr int PortColumnWidth = 70;
+// Where the window opens, and the widest it opens at: with its frame, on a
+// 1024 x 768 screen, it leaves the title bar and a taskbar their room.
+constexpr QPoint OpeningPlace(200, 50);
+constexpr int LargestOpeningWidth = 1024 - 200 - 16;
 // The least of the description a narrow window keeps in sight.
 constexpr int LeastDescriptionWidth = 60;
 // The details' and the journal's first heights; the user drags them.
 constexpr int DetailsHeight = 96;
 constexpr int JournalHeight = 110;
+// While station mode is on: the journal's lines in sight at least, and the
+// list's rows it leaves in sight for the devices plugged in.
+constexpr int StationJournalLines = 7;
+constexpr int StationListRows = 5;
 // How the journal dates its lines.
 const QString JournalTimeFormat = QStringLiteral("dd.MM.yyyy hh:mm:ss");
 
@@ -120,6 +132,7 @@ TfrmMain::TfrmMain(DeviceController& controller, QWidget* parent)
     splMain->addWidget(pnlDetails);
     splMain->addWidget(pnlJournal);
     splMain->setStretchFactor(0, 1);
+    connect(splMain, &QSplitter::splitterMoved, this, [this] { FRoomChosen = true; });
     layout->addWidget(splMain, 1);
     setCentralWidget(central);
     UpdateDetails();
@@ -132,13 +145,18 @@ TfrmMain::TfrmMain(DeviceController& controller, QWidget* parent)
     connect(tmrCountdown, &QTimer::timeout, this, &TfrmMain::ShowStatus);
 
     // The designed client area lies below the menu bar, widened by the
-    // state and port columns so that all four show without scrolling, and
-    // heightened by the details so that the list keeps its room.
-    resize(355 + lvDevices->columnWidth(StateColumn) + PortColumnWidth,
+    // serial, state and port columns so that all four show without
+    // scrolling, and by the journal's caption rows where they need more, so
+    // that none of their texts is cut; heightened by the details so that
+    // the list keeps its room.  Never wider than a 1024-pixel screen holds
+    // where the window opens.
+    const int columns = 205 + lvDevices->columnWidth(SerialColumn) +
+                        lvDevices->columnWidth(StateColumn) + PortColumnWidth;
+    resize(std::min(std::max(columns, pnlJournal->WholeWidth()), LargestOpeningWidth),
            317 + menuBar()->sizeHint().height() + DetailsHeight);
     splMain->setSizes(
         {317 - pnlToolBar->height() - sbrStatus->height(), DetailsHeight, JournalHeight});
-    move(200, 50);
+    move(OpeningPlace);
     FController.Attach(this);
 }
 
@@ -299,7 +317,12 @@ void TfrmMain::CreateList() {
     lvDevices->setAccessibleName(WindowText(MainTexts::DeviceList));
     lvDevices->setModel(FModel);
     lvDevices->setColumnWidth(0, 190);
-    lvDevices->setColumnWidth(1, 150);
+    // A serial that shows in hex (DeviceText::SerialText) is the widest a
+    // family serial gets.
+    const QString hexSerial =
+        QString::fromStdString(DeviceText::SerialText(std::string(FamilySerialLength, '\x01')));
+    lvDevices->setColumnWidth(SerialColumn,
+                              std::max(150, fontMetrics().horizontalAdvance(hexSerial) + 16));
     // The longest state in full, beside its icon, in the window's font.
     int longest = 0;
     for (const RowState& state : RowState::All())
@@ -328,6 +351,11 @@ void TfrmMain::CreateList() {
     lvDevices->setSelectionMode(QAbstractItemView::ExtendedSelection);
     lvDevices->setSelectionBehavior(QAbstractItemView::SelectRows);
     lvDevices->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // The user's own scrolling, by the bar or the wheel: off the list's end,
+    // arrivals no longer scroll it; back at the end, they do again.
+    QScrollBar* scroll = lvDevices->verticalScrollBar();
+    connect(scroll, &QAbstractSlider::actionTriggered, this,
+            [this, scroll] { FListScrolledAway = scroll->sliderPosition() < scroll->maximum(); });
     QItemSelectionModel* selection = lvDevices->selectionModel();
     // Any choice of the user's, a cleared selection too, ends the wait for one.
     connect(selection, &QItemSelectionModel::selectionChanged, this, [this] {
@@ -465,6 +493,14 @@ void TfrmMain::ListScanned(const ScanResult& result, const std::vector<DeviceEnt
     // to the list: a plug-in's leaves it where the user is reading.
     if (change == ListChange::Command)
         lvDevices->setFocus();
+    // At a station, the device just plugged in comes into sight, unless
+    // the user scrolled away to read; neither its row nor the focus is
+    // chosen for the user.
+    if (change == ListChange::Bus && FController.Station().On() && !FListScrolledAway)
+        for (const DeviceEntry& e : result.Entries)
+            if (std::none_of(before.begin(), before.end(),
+                             [&](const DeviceEntry& b) { return b.Id == e.Id; }))
+                lvDevices->scrollTo(FModel->IndexOf(e.Id), QAbstractItemView::EnsureVisible);
     actUpdateControls->trigger();
     ShowCountReasons(result, withoutAccess);
     ShowAccessNotice(withoutAccess);
@@ -906,7 +942,8 @@ void TfrmMain::actAutoReburnExecute(bool checked) {
 void TfrmMain::ShowJournal() {
     const Journal& journal = FController.StationJournal();
     pnlJournal->Show(journal, QString::fromStdString(FController.JournalTitle()),
-                     QString::fromStdString(FController.StationCounts()));
+                     QString::fromStdString(FController.StationCounts()),
+                     FController.LatestOutcome());
     const bool any = !journal.Lines().empty();
     actCopyJournal->setEnabled(any);
     actSaveJournal->setEnabled(any);
@@ -914,8 +951,45 @@ void TfrmMain::ShowJournal() {
 
 void TfrmMain::StationTurned(bool on, const std::string&) {
     actAutoReburn->setChecked(on);
+    const QList<int> before = splMain->sizes();
     pnlJournal->show();
     ShowJournal();
+    if (on)
+        FListScrolledAway = false;
+    FitJournal(on, before);
+}
+
+// While the mode is on, the journal is what the technician reads: it gets
+// room for several lines, from the details first, then from the list,
+// each keeping its least; turned off, the list gets that room back.  Once
+// the user has dragged the bars, the room stays as the user gave it.
+void TfrmMain::FitJournal(bool station, const QList<int>& before) {
+    if (FRoomChosen || before.size() != 3)
+        return;
+    int list = before[0], details = before[1], journal = before[2];
+    const int total = list + details + journal;
+    if (station) {
+        const int detailsLeast = pnlDetails->minimumSizeHint().height();
+        const int rowHeight = std::max(lvDevices->sizeHintForRow(0), fontMetrics().height() + 4);
+        const int listLeast = lvDevices->header()->sizeHint().height() +
+                              StationListRows * rowHeight + 2 * lvDevices->frameWidth();
+        const int wanted = std::max(journal, pnlJournal->HeightFor(StationJournalLines));
+        int missing = wanted - journal;
+        const int fromDetails = std::clamp(details - detailsLeast, 0, missing);
+        details -= fromDetails;
+        missing -= fromDetails;
+        const int fromList = std::clamp(list - listLeast, 0, missing);
+        list -= fromList;
+        journal = total - list - details;
+        FRoomBefore = before;
+    } else {
+        if (FRoomBefore.size() != 3)
+            return;
+        details = std::min(FRoomBefore[1], total - journal);
+        journal = std::min(journal, JournalHeight);
+        list = total - details - journal;
+    }
+    splMain->setSizes({list, details, journal});
 }
 
 // Station mode's own lines, and the lines of F9 and the batch while it is
