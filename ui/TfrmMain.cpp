@@ -605,13 +605,19 @@ void TfrmMain::ShowStatus() {
         const QFontMetrics metrics = pnlStatus1->fontMetrics();
         const int room = pnlStatus1->width() - 2 * pnlStatus1->margin() - 4;
         if (metrics.horizontalAdvance(text) > room) {
+            // Then the job, where even its stage beside it is too wide; the
+            // stage with its seconds stays whole.
+            const QString stage = QString::fromStdString(JobUnderWayText("", "", status.Stage));
+            const QString job =
+                metrics.elidedText(QString::fromStdString(status.Job), Qt::ElideRight,
+                                   std::max(0, room - metrics.horizontalAdvance(stage)));
             const QString rest =
-                QString::fromStdString(JobUnderWayText(status.Job, "", status.Stage));
+                QString::fromStdString(JobUnderWayText(job.toStdString(), "", status.Stage));
             const QString device =
                 metrics.elidedText(QString::fromStdString(status.Device), Qt::ElideRight,
                                    std::max(0, room - metrics.horizontalAdvance(rest)));
             text = QString::fromStdString(
-                JobUnderWayText(status.Job, device.toStdString(), status.Stage));
+                JobUnderWayText(job.toStdString(), device.toStdString(), status.Stage));
         }
     }
     pnlStatus1->setText(text);

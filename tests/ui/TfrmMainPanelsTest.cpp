@@ -71,18 +71,60 @@ private slots:
     }
 
     // While a device is awaited after its port cycle, the status bar says
-    // so, with the seconds left of the wait.
+    // so, with the seconds left of the wait, at the window's default width
+    // too, on F9's road and on station mode's, whose job reads longest: the
+    // device's name gives way, the stage and its seconds stay whole.
+    void TheWaitShowsItsSecondsLeft_data() {
+        QTest::addColumn<bool>("station");
+        QTest::addColumn<QString>("job");
+        QTest::newRow("F9") << false << QStringLiteral("Перепрошивка: ");
+        QTest::newRow("station mode") << true << QStringLiteral("Автоматическая перепрошивка: ");
+    }
     void TheWaitShowsItsSecondsLeft() {
-        SimulatedDevice slow = Family(0xE378, "Korvel K-Link USB", "SLOWSLOW");
-        slow.AwayForCounts = 3;
-        bus.Add(slow);
+        QFETCH(bool, station);
+        QFETCH(QString, job);
+        SimulatedDevice slow = Family(0xE3B0,
+                                      "Korvel \xC0\xE4\xE0\xEF\xF2\xE5\xF0 USB-232 "
+                                      "\xEA\xEE\xED\xE2\xE5\xF0\xF2\xE5\xF0",
+                                      "SLOWSLOW");
+        // Away long enough for the checks below, at a look each half second.
+        slow.AwayForCounts = 6;
+        if (!station)
+            bus.Add(slow);
         Create();
         window->Controller().SetReturnWaitMs(10000);
+        window->Controller().SetQuietMs(RefreshMs);
         Show();
-        PressOnly(Qt::Key_F9);
+        if (station) {
+            Answering answer([](QDialog* dialog) {
+                if (auto* box = qobject_cast<QMessageBox*>(dialog))
+                    for (QAbstractButton* button : box->buttons())
+                        if (button->text() == QStringLiteral("Включить"))
+                            button->click();
+            });
+            window->actAutoReburn->trigger();
+            Settle();
+            window->Controller().RunOnWorker([this, slow] { bus.Plug(bus.Size(), slow); });
+        } else {
+            PressOnly(Qt::Key_F9);
+        }
         QTRY_VERIFY_WITH_TIMEOUT(
             panel1->text().contains(QStringLiteral("ожидание переподключения, осталось")), 10000);
-        QVERIFY(panel1->text().startsWith(QStringLiteral("Перепрошивка: Korvel K-Link USB")));
+        const QString shown = panel1->text();
+        QVERIFY2(shown.startsWith(job + QStringLiteral("Korvel ")), qPrintable(shown));
+        QVERIFY2(QRegularExpression(QStringLiteral(" — ожидание переподключения, осталось \\d+ с$"))
+                     .match(shown)
+                     .hasMatch(),
+                 qPrintable(shown));
+        QVERIFY2(panel1->fontMetrics().horizontalAdvance(shown) <= panel1->contentsRect().width(),
+                 qPrintable(shown));
+        QVERIFY(panel1->toolTip().contains(QStringLiteral("USB-232 конвертер")));
+        // The narrowest window cuts the job too, never the seconds left.
+        window->resize(window->minimumSizeHint().width(), window->height());
+        QTRY_VERIFY(panel1->fontMetrics().horizontalAdvance(panel1->text()) <=
+                    panel1->contentsRect().width());
+        QVERIFY2(panel1->text().contains(QStringLiteral(" — ожидание переподключения, осталось ")),
+                 qPrintable(panel1->text()));
         Settle();
         QCOMPARE(panel1->text(), QStringLiteral("Перепрошито успешно"));
     }
