@@ -40,9 +40,10 @@ TJournalPanel::TJournalPanel(QAction* copy, QAction* save, QWidget* parent) : QW
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
     layout->setSpacing(2);
-    // The title, the note of the last copy or save, the buttons: the title
-    // gives way first, down to its first word, then the note; the buttons
-    // keep their room.
+    // The title, the note of the last copy or save, the buttons.  A long
+    // note (a saved file's path) gives way first, down to the width of the
+    // short one, then the title, down to its first word, then the rest of
+    // the note; the buttons keep their room.
     auto* captionRow = new TGiveWayLayout;
     captionRow_ = captionRow;
     captionRow->setSpacing(6);
@@ -50,7 +51,7 @@ TJournalPanel::TJournalPanel(QAction* copy, QAction* save, QWidget* parent) : QW
     lblJournal->setObjectName(QStringLiteral("lblJournal"));
     lblJournal->setText(WindowText(MainTexts::Journal));
     captionRow->AddWidget(
-        lblJournal, 2,
+        lblJournal, 1,
         lblJournal->fontMetrics().horizontalAdvance(WindowText(MainTexts::Journal) + "…"));
     captionRow->AddStretch();
     // A saved file's path is cut in its middle: its folder's start and its
@@ -58,7 +59,8 @@ TJournalPanel::TJournalPanel(QAction* copy, QAction* save, QWidget* parent) : QW
     lblKept = new TElidedLabel(Qt::ElideMiddle, this);
     lblKept->setObjectName(QStringLiteral("lblKept"));
     lblKept->hide();
-    captionRow->AddWidget(lblKept, 1);
+    captionRow->AddWidget(
+        lblKept, 2, lblKept->fontMetrics().horizontalAdvance(WindowText(JournalTexts::Copied)));
     for (auto [action, name] :
          {std::pair{copy, "tbtCopyJournal"}, std::pair{save, "tbtSaveJournal"}}) {
         auto* button = new QToolButton(this);

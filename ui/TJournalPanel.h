@@ -16,10 +16,11 @@ class TElidedLabel;
 // lines.  The caption row is two: the title, what became of the journal's
 // last copy or save, and the copy and save buttons; under them, while the
 // mode is on, its newest outcome, large and in its colour, so that it reads
-// across the bench, and the mode's counts.  Where the window is narrow,
-// the title gives way first (down to its first word), then the note (a
-// path cut in its middle); below, the counts, then the outcome; the
-// buttons never.  Each text stays whole in its tooltip and to a screen
+// across the bench, and the mode's counts.  Where the window is narrow, a
+// long note (a saved file's path, cut in its middle) gives way first, down
+// to the width of "Журнал скопирован", then the title (down to its first
+// word), then the rest of the note; below, the counts, then the outcome;
+// the buttons never.  Each text stays whole in its tooltip and to a screen
 // reader, and none of them widens the window.  It shows what the core's
 // journal holds, and its caption what the controller says of it; it
 // follows its newest line as a terminal does, unless the user has scrolled
