@@ -79,6 +79,8 @@ constexpr int JournalHeight = 110;
 // list's rows it leaves in sight for the devices plugged in.
 constexpr int StationJournalLines = 7;
 constexpr int StationListRows = 5;
+// How long the status bar's passing word stands.
+constexpr int PassingMessageMs = 4000;
 // How the journal dates its lines.
 const QString JournalTimeFormat = QStringLiteral("dd.MM.yyyy hh:mm:ss");
 
@@ -361,6 +363,9 @@ void TfrmMain::CreateList() {
     connect(selection, &QItemSelectionModel::selectionChanged, this, [this] {
         if (!FFilling) {
             FSelectionDropped = false;
+            // Chosen, as the status bar asked.
+            if (!SelectedIds().empty())
+                sbrStatus->clearMessage();
             emit ChoiceChanged();
         }
     });
@@ -591,6 +596,8 @@ void TfrmMain::DeviceActive(const DeviceEntry& device, DeviceActivity) {
 }
 
 void TfrmMain::StatusChanged() {
+    // A job that starts is never hidden under a passing word.
+    sbrStatus->clearMessage();
     ShowStatus();
 }
 
@@ -648,10 +655,15 @@ void TfrmMain::RewriteDone(bool) {}
 
 void TfrmMain::actReburnDeviceExecute() {
     // The command promises the devices selected in the list: a focused row
-    // whose selection the user cleared is not a choice.
+    // whose selection the user cleared is not a choice.  Nothing is written,
+    // and the status bar says so for a moment, over its panels, whose
+    // outcome stays the last rewrite's.
     const std::vector<DeviceId> selected = SelectedIds();
-    if (selected.empty())
+    if (selected.empty()) {
+        if (FModel->rowCount() > 0)
+            sbrStatus->showMessage(WindowText(MainTexts::ChooseDevice), PassingMessageMs);
         return;
+    }
     if (selected.size() == 1) {
         // A device whose product id was erased can only have it back by the
         // user's word: F9 offers that, and writes nothing by itself.

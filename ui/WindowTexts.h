@@ -63,6 +63,8 @@ constexpr const char* Quit = "Выйти";
 // The focused row's details, under the list.
 constexpr const char* Details = "Сведения об устройстве";
 constexpr const char* NoDeviceChosen = "Устройство не выбрано.";
+// F9 with rows listed but none selected: said for a moment in the status bar.
+constexpr const char* ChooseDevice = "Выберите устройство в списке";
 // The device count's tooltip: how many are listed, and why the others are not.
 constexpr const char* CountListed = "Подключено устройств: %1, в списке: %2.";
 constexpr const char* CountNotListed = "Не в списке:";
