@@ -18,6 +18,9 @@ public:
     // The family's product ids, in SupportedProductIds' order, that a
     // device with `description` was listed as; none for an empty one.
     std::vector<std::uint16_t> Fitting(const std::string& description) const;
+    // The descriptions a device of `productId` was listed with, in their
+    // bytes' order; none where no such device was.
+    std::vector<std::string> Seen(std::uint16_t productId) const;
 
 private:
     std::map<std::uint16_t, std::set<std::string>> seen_;
