@@ -3,6 +3,7 @@
 #include "device/account/RowState.h"
 #include "device/texts/CoreTexts.h"
 #include "device/texts/DeviceText.h"
+#include "ui/TColumnFit.h"
 #include "ui/WindowTexts.h"
 
 #include <QHBoxLayout>
@@ -13,9 +14,14 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 enum Column { DeviceColumn, SerialColumn, StateColumn, PortColumn, ColumnCount };
+
+// The dialog's width as it opened before its columns were fitted.
+constexpr int LeastWidth = 600;
 
 } // namespace
 
@@ -48,6 +54,7 @@ TfrmBatchConfirm::TfrmBatchConfirm(const std::vector<DeviceEntry>& devices,
             states.push_back(QString::fromUtf8(state.Text));
         }
     }
+    // Their count once, then a line for each reason.
     QStringList leftOut;
     for (const auto& [names, text] : {std::pair{&cannot, BatchTexts::LeftOut},
                                       std::pair{&notOpened, BatchTexts::LeftOutNotOpened},
@@ -55,6 +62,9 @@ TfrmBatchConfirm::TfrmBatchConfirm(const std::vector<DeviceEntry>& devices,
         if (!names->isEmpty())
             leftOut << WindowText(text).arg(QString::number(names->size()),
                                             names->join(QStringLiteral("; ")));
+    if (!leftOut.isEmpty())
+        leftOut.prepend(
+            WindowText(BatchTexts::LeftOutHeading).arg(devices.size() - FDevices.size()));
 
     lblQuestion =
         new QLabel(FDevices.empty() ? WindowText(BatchTexts::NothingToRewrite)
@@ -74,9 +84,6 @@ TfrmBatchConfirm::TfrmBatchConfirm(const std::vector<DeviceEntry>& devices,
     lvDevices->setHeaderLabels(
         {WindowText(MainTexts::DeviceColumn), WindowText(MainTexts::SerialColumn),
          WindowText(MainTexts::StateColumn), WindowText(MainTexts::PortColumn)});
-    lvDevices->setColumnWidth(DeviceColumn, 170);
-    lvDevices->setColumnWidth(SerialColumn, 110);
-    lvDevices->setColumnWidth(StateColumn, 160);
     lvDevices->setRootIsDecorated(false);
     // Nothing to choose here, but the list takes the focus, so that a long
     // one can be read through by keyboard and screen reader before the
@@ -116,7 +123,12 @@ TfrmBatchConfirm::TfrmBatchConfirm(const std::vector<DeviceEntry>& devices,
     if (FDevices.empty())
         layout->addStretch(1);
     layout->addLayout(buttons);
-    resize(600, 300);
+    // Every column as wide as its texts; on a screen too narrow for them,
+    // the descriptions' words wrap.
+    const QMargins margins = layout->contentsMargins();
+    const int room = TColumnFit::ScreenRoom(this) - margins.left() - margins.right();
+    const int list = FDevices.empty() ? 0 : TColumnFit::Fit(lvDevices, DeviceColumn, room);
+    resize(std::max(LeastWidth, list + margins.left() + margins.right()), 300);
     btnCancel->setFocus();
 }
 

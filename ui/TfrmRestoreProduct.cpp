@@ -1,18 +1,25 @@
 #include "ui/TfrmRestoreProduct.h"
 
 #include "device/texts/DeviceText.h"
+#include "ui/TColumnFit.h"
 #include "ui/WindowTexts.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QStringList>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
-enum Column { ProductColumn, SerialColumn, FitsColumn, ColumnCount };
+enum Column { ProductColumn, SeenColumn, SerialColumn, FitsColumn, ColumnCount };
+
+// The dialog's width as it opened before its columns were fitted.
+constexpr int LeastWidth = 640;
 
 } // namespace
 
@@ -37,11 +44,9 @@ TfrmRestoreProduct::TfrmRestoreProduct(const DeviceEntry& device,
     lvProducts->setObjectName(QStringLiteral("lvProducts"));
     lvProducts->setAccessibleName(WindowText(RestoreTexts::List));
     lvProducts->setColumnCount(ColumnCount);
-    lvProducts->setHeaderLabels({WindowText(RestoreTexts::ProductColumn),
-                                 WindowText(RestoreTexts::SerialColumn),
-                                 WindowText(RestoreTexts::FitsColumn)});
-    lvProducts->setColumnWidth(ProductColumn, 110);
-    lvProducts->setColumnWidth(SerialColumn, 170);
+    lvProducts->setHeaderLabels(
+        {WindowText(RestoreTexts::ProductColumn), WindowText(RestoreTexts::SeenColumn),
+         WindowText(RestoreTexts::SerialColumn), WindowText(RestoreTexts::FitsColumn)});
     lvProducts->setRootIsDecorated(false);
     lvProducts->setSelectionMode(QAbstractItemView::SingleSelection);
     std::optional<std::uint16_t> preselected = RestoreChoice::Preselected(FChoices);
@@ -49,6 +54,11 @@ TfrmRestoreProduct::TfrmRestoreProduct(const DeviceEntry& device,
         auto* row = new QTreeWidgetItem(lvProducts);
         row->setText(ProductColumn,
                      QStringLiteral("0x") + QString::number(choice.ProductId, 16).toUpper());
+        // What a device of this product was listed as in this run, where one was.
+        QStringList seen;
+        for (const std::string& description : choice.Descriptions)
+            seen << QString::fromStdString(DeviceText::Own(description));
+        row->setText(SeenColumn, seen.join(QStringLiteral("; ")));
         row->setText(SerialColumn,
                      QString::fromStdString(DeviceText::SerialText(choice.SerialText)));
         if (choice.Fits)
@@ -81,7 +91,13 @@ TfrmRestoreProduct::TfrmRestoreProduct(const DeviceEntry& device,
     layout->addWidget(lblQuestion);
     layout->addWidget(lvProducts, 1);
     layout->addLayout(buttons);
-    resize(640, 340);
+    // Every column as wide as its texts; on a screen too narrow for them,
+    // the last one's words wrap.
+    const QMargins margins = layout->contentsMargins();
+    const int room = TColumnFit::ScreenRoom(this) - margins.left() - margins.right();
+    resize(std::max(LeastWidth, TColumnFit::Fit(lvProducts, FitsColumn, room) + margins.left() +
+                                    margins.right()),
+           340);
     // It opens on the safe answer, as the batch's question does; Tab
     // reaches the list, where Enter falls to "Отмена" too.
     btnCancel->setFocus();

@@ -96,6 +96,9 @@ constexpr const char* Question =
     "будет перепрошито с этим кодом изделия, его описание и серийный номер сохранятся.";
 constexpr const char* AtPort = " (USB-порт %1)";
 constexpr const char* ProductColumn = "Код изделия";
+// The descriptions the family's devices of that product were listed with
+// in this run.
+constexpr const char* SeenColumn = "Описание в этом сеансе";
 constexpr const char* SerialColumn = "Серийный номер станет";
 constexpr const char* FitsColumn = "Подходит";
 constexpr const char* Fits = "да: так называлось изделие с этим кодом, подключённое в этом сеансе";
@@ -156,13 +159,13 @@ constexpr const char* ReportText = "Отчёт о перепрошивке";
 // Where a device is plugged in, after its serial port: "ttyUSB0, USB-порт 1-2.4".
 constexpr const char* UsbPort = "USB-порт %1";
 // Devices the confirmation leaves out, since a rewrite would write nothing
-// to them: %1 their count, %2 their names.
-constexpr const char* LeftOut = "Не будут перепрошиты: %1 — не может быть перепрошито: %2";
-constexpr const char* LeftOutNotOpened =
-    "Не будут перепрошиты: %1 — занято другой программой или нет прав на доступ: %2";
+// to them: a heading with their count, then a line for each reason, %1
+// its devices' count, %2 their names.
+constexpr const char* LeftOutHeading = "Не будут перепрошиты: %1";
+constexpr const char* LeftOut = "%1 — не может быть перепрошито: %2";
+constexpr const char* LeftOutNotOpened = "%1 — занято другой программой или нет прав на доступ: %2";
 constexpr const char* LeftOutErased =
-    "Не будут перепрошиты: %1 — код изделия стёрт, восстановите его командой «Восстановить код "
-    "изделия…»: %2";
+    "%1 — код изделия стёрт, восстановите его командой «Восстановить код изделия…»: %2";
 constexpr const char* NothingToRewrite =
     "Перепрошивать нечего: ни одно из выбранных устройств не может быть перепрошито.";
 // The report's heading, its parts joined by ", ": "Перепрошито: 4, с
