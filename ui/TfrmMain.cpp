@@ -17,6 +17,7 @@
 #include "ui/THotToolButton.h"
 #include "ui/TJournalPanel.h"
 #include "ui/TModalWindows.h"
+#include "ui/TSavedHead.h"
 #include "ui/TTextSaver.h"
 #include "ui/TfrmBatchConfirm.h"
 #include "ui/TfrmBatchProgress.h"
@@ -28,8 +29,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
-#include <QDate>
-#include <QDateTime>
 #include <QDialog>
 #include <QDir>
 #include <QFrame>
@@ -81,8 +80,6 @@ constexpr int StationJournalLines = 7;
 constexpr int StationListRows = 5;
 // How long the status bar's passing word stands.
 constexpr int PassingMessageMs = 4000;
-// How the journal dates its lines.
-const QString JournalTimeFormat = QStringLiteral("dd.MM.yyyy hh:mm:ss");
 
 QIcon LoadImages(const QString& name) {
     QIcon icon;
@@ -716,6 +713,7 @@ void TfrmMain::BatchFinished(const BatchReport& report, std::function<void()> cl
         FProgress = nullptr;
     }
     auto* window = new TfrmBatchReport(report, this);
+    window->SetBackendName(FBackendName);
     connect(window, &QDialog::finished, this, [closed = std::move(closed)] { closed(); });
     OpenModal(window);
 }
@@ -900,25 +898,19 @@ void TfrmMain::actSaveJournalExecute() {
 }
 
 void TfrmMain::SaveJournal(std::function<void(bool saved)> done) {
-    // Headed by what it came from, so that a saved file tells its story;
-    // the lines as they stand when the user chose to save.
-    QStringList head{WindowText(MainTexts::JournalHeadProgram)
-                         .arg(QStringLiteral(KORVEL_PRODUCT_NAME), QStringLiteral(KORVEL_VERSION)),
-                     WindowText(MainTexts::JournalHeadSaved)
-                         .arg(QDateTime::currentDateTime().toString(JournalTimeFormat))};
-    if (!FBackendName.isEmpty())
-        head << WindowText(MainTexts::JournalHeadBackend).arg(FBackendName);
-    head << QString::fromStdString(FController.Station().CountsText());
-    const QString text = head.join(QLatin1Char('\n')) + QStringLiteral("\n\n") +
-                         QString::fromStdString(FController.StationJournal().Text()) +
-                         QLatin1Char('\n');
+    // Headed by what it came from, so that a saved file tells its story,
+    // and the mode's counts; the lines as they stand when the user chose to
+    // save.
+    const QString text =
+        TSavedHead::Text(MainTexts::JournalHeadSaved, FBackendName) +
+        QString::fromStdString(FController.Station().CountsText()) + QStringLiteral("\n\n") +
+        QString::fromStdString(FController.StationJournal().Text()) + QLatin1Char('\n');
     const std::size_t lines = FController.StationJournal().Lines().size();
     const TTextSaver saver(
         this,
         {QStringLiteral("SaveJournalDialog"), WindowText(MainTexts::SaveJournalTitle),
          WindowText(MainTexts::JournalFileFilter),
-         WindowText(MainTexts::JournalFileName)
-             .arg(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))),
+         WindowText(MainTexts::JournalFileName).arg(TSavedHead::FileTime()),
          QStringLiteral("JournalNotSaved"), WindowText(MainTexts::JournalNotSaved)},
         [this](QDialog* dialog) { OpenModal(dialog); });
     saver.Save(text, [this, lines, done](const QString& path) {

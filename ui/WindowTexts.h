@@ -42,16 +42,17 @@ constexpr const char* AutoReburnQuestion =
 constexpr const char* TurnOn = "Включить";
 constexpr const char* Cancel = "Отмена";
 constexpr const char* Journal = "Журнал";
-// The head of a saved journal: the program and its version, when it was
-// saved, the backend.
-constexpr const char* JournalHeadProgram = "%1 %2";
+// The head of a saved file (TSavedHead): the program and its version, what
+// the file is and when it was saved, the backend.
+constexpr const char* SavedHeadProgram = "%1 %2";
 constexpr const char* JournalHeadSaved = "Журнал автоматической перепрошивки, сохранён %1";
-constexpr const char* JournalHeadBackend = "Драйвер: %1";
+constexpr const char* SavedHeadBackend = "Драйвер: %1";
 constexpr const char* CopyJournal = "Копировать журнал";
 constexpr const char* SaveJournal = "Сохранить журнал…";
 constexpr const char* SaveJournalTitle = "Сохранить журнал";
 constexpr const char* JournalFileFilter = "Текстовые файлы (*.txt);;Все файлы (*)";
-// %1: the day, as yyyy-MM-dd.
+// %1: the day and time, as yyyy-MM-dd HH-mm, with no character Windows
+// forbids in a file's name.
 constexpr const char* JournalFileName = "Журнал %1.txt";
 constexpr const char* JournalNotSaved = "Не удалось сохранить журнал в файл %1: %2";
 // Asked at exit while the journal has lines neither saved nor copied.
@@ -184,6 +185,8 @@ constexpr const char* SaveReportTitle = "Сохранить отчёт";
 constexpr const char* ReportFileFilter = "Текстовые файлы (*.txt);;Все файлы (*)";
 // %1: when the report was made, as yyyy-MM-dd HH-mm.
 constexpr const char* ReportFileName = "Отчёт о перепрошивке %1.txt";
+// The saved report's line in its head (TSavedHead).
+constexpr const char* ReportHeadSaved = "Отчёт о перепрошивке, сохранён %1";
 constexpr const char* ReportNotSaved = "Не удалось сохранить отчёт в файл %1: %2";
 constexpr const char* ReportSaved = "Отчёт сохранён: %1";
 constexpr const char* ReportCopied = "Отчёт скопирован";
