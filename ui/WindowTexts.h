@@ -55,6 +55,8 @@ constexpr const char* JournalFileFilter = "Текстовые файлы (*.txt)
 // forbids in a file's name.
 constexpr const char* JournalFileName = "Журнал %1.txt";
 constexpr const char* JournalNotSaved = "Не удалось сохранить журнал в файл %1: %2";
+// A file under a kilobyte in the save dialog's list.
+constexpr const char* FileSizeBytes = "%1 Б";
 // Asked at exit while the journal has lines neither saved nor copied.
 constexpr const char* JournalUnsaved =
     "В журнале есть строки, которые не сохранены и не скопированы. Сохранить журнал перед "
