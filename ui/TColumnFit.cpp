@@ -22,7 +22,7 @@ constexpr int LeastWrappedLetters = 16;
 
 } // namespace
 
-int TColumnFit::Fit(QTreeView* list, int wraps, int room) {
+int TColumnFit::Fit(QTreeView* list, std::initializer_list<int> wrapping, int room) {
     QHeaderView* header = list->header();
     // Its own width decides, not the room the list happens to have now.
     header->setStretchLastSection(false);
@@ -33,15 +33,22 @@ int TColumnFit::Fit(QTreeView* list, int wraps, int room) {
     }
     const int chrome = 2 * list->frameWidth() +
                        list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list);
-    const int over = columns + chrome - room;
-    if (over > 0) {
-        const int least = LeastWrappedLetters * list->fontMetrics().averageCharWidth();
-        const int width = std::max(least, list->columnWidth(wraps) - over);
-        columns -= list->columnWidth(wraps) - width;
-        list->setColumnWidth(wraps, width);
+    const int letters = LeastWrappedLetters * list->fontMetrics().averageCharWidth();
+    for (const int column : wrapping) {
+        const int over = columns + chrome - room;
+        if (over <= 0)
+            break;
+        // The header's label does not wrap: it stays whole.
+        const int wide = list->columnWidth(column);
+        const int least = std::min(wide, std::max(letters, header->sectionSizeHint(column)));
+        const int width = std::max(least, wide - over);
+        if (width == wide)
+            continue;
+        columns -= wide - width;
+        list->setColumnWidth(column, width);
+        list->setItemDelegateForColumn(column, new TWrapDelegate(list));
         list->setWordWrap(true);
         list->setTextElideMode(Qt::ElideNone);
-        list->setItemDelegateForColumn(wraps, new TWrapDelegate(list));
     }
     header->setStretchLastSection(true);
     return columns + chrome;

@@ -124,10 +124,13 @@ TfrmBatchConfirm::TfrmBatchConfirm(const std::vector<DeviceEntry>& devices,
         layout->addStretch(1);
     layout->addLayout(buttons);
     // Every column as wide as its texts; on a screen too narrow for them,
-    // the descriptions' words wrap.
+    // the descriptions' words wrap, then the ports', then the states'.
     const QMargins margins = layout->contentsMargins();
     const int room = TColumnFit::ScreenRoom(this) - margins.left() - margins.right();
-    const int list = FDevices.empty() ? 0 : TColumnFit::Fit(lvDevices, DeviceColumn, room);
+    const int list =
+        FDevices.empty()
+            ? 0
+            : TColumnFit::Fit(lvDevices, {DeviceColumn, PortColumn, StateColumn}, room);
     resize(std::max(LeastWidth, list + margins.left() + margins.right()), 300);
     btnCancel->setFocus();
 }

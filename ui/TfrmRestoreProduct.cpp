@@ -92,11 +92,11 @@ TfrmRestoreProduct::TfrmRestoreProduct(const DeviceEntry& device,
     layout->addWidget(lvProducts, 1);
     layout->addLayout(buttons);
     // Every column as wide as its texts; on a screen too narrow for them,
-    // the last one's words wrap.
+    // the last one's words wrap, then the descriptions'.
     const QMargins margins = layout->contentsMargins();
     const int room = TColumnFit::ScreenRoom(this) - margins.left() - margins.right();
-    resize(std::max(LeastWidth, TColumnFit::Fit(lvProducts, FitsColumn, room) + margins.left() +
-                                    margins.right()),
+    resize(std::max(LeastWidth, TColumnFit::Fit(lvProducts, {FitsColumn, SeenColumn}, room) +
+                                    margins.left() + margins.right()),
            340);
     // It opens on the safe answer, as the batch's question does; Tab
     // reaches the list, where Enter falls to "Отмена" too.

@@ -17,9 +17,10 @@ class QTreeWidget;
 // with the descriptions its devices were listed with in this run, the
 // serial number as the device would then show it, and a mark on those a
 // family device with the same description was listed as.  Its columns are
-// as wide as their texts, the last one's words wrapped on a narrow screen.  Where exactly one fits,
-// it is chosen in advance; the user still restores.  "Отмена" is the default button, so Enter and
-// Escape cancel; "Восстановить", enabled once a product is chosen, accepts.
+// as wide as their texts, some of them wrapping their words on a narrow
+// screen.  Where exactly one fits, it is chosen in advance; the user still
+// restores.  "Отмена" is the default button, so Enter and Escape cancel;
+// "Восстановить", enabled once a product is chosen, accepts.
 class TfrmRestoreProduct : public QDialog {
     Q_OBJECT
 

@@ -4,7 +4,25 @@
 #include <QHeaderView>
 #include <QStringList>
 #include <QStyle>
+#include <QTextLayout>
+#include <QTextOption>
 #include <QTreeWidget>
+
+// How many lines `text` takes wrapped at its words within `width`.
+inline int Lines(const QFont& font, const QString& text, int width) {
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    int lines = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        ++lines;
+    }
+    layout.endLayout();
+    return lines;
+}
 
 // The cells of a shown list whose text its column cuts: neither whole on
 // one line nor, where the list wraps its words, whole on the lines of its
@@ -24,9 +42,8 @@ inline QStringList CutCells(const QTreeWidget* list) {
             const QString text = item->text(column);
             if (metrics.horizontalAdvance(text) <= width)
                 continue;
-            const int height =
-                metrics.boundingRect(QRect(0, 0, width, 100000), Qt::TextWordWrap, text).height();
-            if (!list->wordWrap() || list->visualItemRect(item).height() < height)
+            if (!list->wordWrap() || list->visualItemRect(item).height() <
+                                         Lines(list->font(), text, width) * metrics.height())
                 cut << text;
         }
     }
