@@ -995,9 +995,16 @@ void TfrmMain::FitJournal(bool station, const QList<int>& before) {
     } else {
         if (FRoomBefore.size() != 3)
             return;
-        details = std::min(FRoomBefore[1], total - journal);
-        journal = std::min(journal, JournalHeight);
-        list = total - details - journal;
+        // What the journal gives back goes to the list first, as far as it
+        // had before, then to the details, as far as they had.
+        int freed = journal - std::min(journal, JournalHeight);
+        journal -= freed;
+        const int toList = std::clamp(FRoomBefore[0] - list, 0, freed);
+        list += toList;
+        freed -= toList;
+        const int toDetails = std::clamp(FRoomBefore[1] - details, 0, freed);
+        details += toDetails;
+        list += freed - toDetails;
     }
     splMain->setSizes({list, details, journal});
 }
