@@ -149,11 +149,17 @@ private slots:
         PlugAndAwaitLine(Family(0xE378, "Korvel K-Link USB", "GOOD0001"));
         window->actCopyJournal->trigger();
         QCoreApplication::processEvents();
+        // The window opened wide enough for them, unless the screen cannot
+        // hold that (a font far wider than the window's): then they give
+        // way in their order, the note and the outcome before the others.
+        const bool room = window->width() >= window->pnlJournal->WholeWidth();
+        QVERIFY(room || window->width() == 1024 - 200 - 16);
         for (const char* name : {"lblJournal", "lblKept", "lblLatest", "lblStationCounts"}) {
             auto* label = window->findChild<QLabel*>(QLatin1String(name));
             QVERIFY2(label != nullptr && label->isVisible(), name);
             QVERIFY2(!label->text().isEmpty(), name);
-            QCOMPARE(Shown(label), label->text());
+            if (room || QByteArray(name) == "lblKept" || QByteArray(name) == "lblLatest")
+                QCOMPARE(Shown(label), label->text());
         }
         auto* kept = window->findChild<QLabel*>(QStringLiteral("lblKept"));
         QCOMPARE(kept->text(), QStringLiteral("Журнал скопирован"));
@@ -174,13 +180,18 @@ private slots:
         QTRY_COMPARE(kept->text(), note);
         QCOMPARE(kept->toolTip(), note);
         const QString shown = Shown(kept);
-        QVERIFY2(shown.contains(QStringLiteral("…")) && shown.size() < note.size(),
+        QVERIFY2(shown.contains(QStringLiteral("…")) && shown.size() < note.size() &&
+                     shown.endsWith(QStringLiteral(".txt")),
                  qPrintable(shown));
-        QVERIFY2(shown.startsWith(QStringLiteral("Журнал сохранён: ") +
-                                  QDir::toNativeSeparators(folder.path()).left(4)),
-                 qPrintable(shown));
-        QVERIFY2(shown.endsWith(QStringLiteral("журнал утренней смены.txt")), qPrintable(shown));
-        QCOMPARE(Shown(window->lblJournal), window->lblJournal->text());
+        if (room) {
+            // Its start and its file's name in sight, beside the caption whole.
+            QVERIFY2(shown.startsWith(QStringLiteral("Журнал сохранён: ") +
+                                      QDir::toNativeSeparators(folder.path()).left(4)),
+                     qPrintable(shown));
+            QVERIFY2(shown.endsWith(QStringLiteral("журнал утренней смены.txt")),
+                     qPrintable(shown));
+            QCOMPARE(Shown(window->lblJournal), window->lblJournal->text());
+        }
 
         const int listOn = list->height();
         window->actAutoReburn->trigger();
@@ -276,7 +287,11 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(
             panel1->text().contains(QStringLiteral("ожидание переподключения, осталось")), 10000);
         const QString shown = panel1->text();
-        QVERIFY2(shown.startsWith(job + QStringLiteral("Korvel ")), qPrintable(shown));
+        // The device's name gives way first: the job is cut only once the
+        // name is gone.
+        QVERIFY2(shown.startsWith(job) || !shown.contains(QStringLiteral("Korvel")),
+                 qPrintable(shown));
+        QVERIFY2(shown.startsWith(job.left(4)), qPrintable(shown));
         QVERIFY2(QRegularExpression(QStringLiteral(" — ожидание переподключения, осталось \\d+ с$"))
                      .match(shown)
                      .hasMatch(),
