@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QTranslator>
 
 #include <memory>
@@ -16,6 +17,8 @@ QStringList QtTranslations::Folders() {
 }
 
 bool QtTranslations::Install(QCoreApplication& application, const QStringList& folders) {
+    // The system's locale may be English or C, where the windows are Russian.
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     // qtbase_ru is the catalogue of the widgets the program uses; qt_ru is
     // what a folder made by Qt's own Windows deployment holds instead (all
     // of Qt's catalogues merged).

@@ -16,8 +16,9 @@
 // as a technician's would.
 //
 // --states: the demo's devices with one of every state: besides the demo
-// bus's own, one that cannot be rewritten, and one rewritten whose port
-// would not cycle, which needs replugging (its row focused).
+// bus's own, one whose product id was erased (its raw serial in hex), one
+// that cannot be rewritten, and one rewritten whose port would not cycle,
+// which needs replugging (its row focused).
 //
 // --batch: the batch's progress window over the main window, while the
 // devices that need the rewrite are rewritten, three of them slow to come
@@ -151,7 +152,9 @@ std::optional<QPixmap> RunStation(TDemoMenu& menu, TfrmMain& window) {
 }
 
 std::optional<QPixmap> RunStates(TDemoMenu& menu, TfrmMain& window) {
-    if (!PlugAndAwaitRows(menu, window, {DemoKind::CannotBeRewritten, DemoKind::NoPortCycle}))
+    if (!PlugAndAwaitRows(
+            menu, window,
+            {DemoKind::ProductErased, DemoKind::CannotBeRewritten, DemoKind::NoPortCycle}))
         return std::nullopt;
     // The last one rewritten with F9, its message about replugging
     // answered.

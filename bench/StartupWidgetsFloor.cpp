@@ -3,9 +3,9 @@
 // show, and nothing else: no device work, no worker, no other windows.  A
 // menu bar with two menus, four image buttons with their actions, a
 // four-column list with a state icon per row, a caption over a read-only
-// text box, a hidden journal panel (its caption row with station mode's
-// counts and two text buttons), the three under a splitter, and two status
-// panels.  The rows and
+// text box, a hidden journal panel (its two caption rows: the note and two
+// text buttons, then the newest outcome and station mode's counts), the
+// three under a splitter, and two status panels.  The rows and
 // the details say as much as the program's do for the simulated devices
 // the start-up harness lists, which all need the rewrite.  Writes "ready"
 // to stdout once it is on screen with its list filled.
@@ -158,7 +158,6 @@ int main(int argc, char* argv[]) {
     QPlainTextEdit* journalText = nullptr;
     QWidget* journal = CaptionOverText(QStringLiteral("Журнал"), journalText);
     auto* captionRow = new QHBoxLayout;
-    captionRow->addWidget(new QLabel(journal));
     captionRow->addWidget(new QLabel(journal), 1);
     for (QAction* action : {new QAction(QStringLiteral("Копировать журнал"), journal),
                             new QAction(QStringLiteral("Сохранить журнал…"), journal)}) {
@@ -167,7 +166,11 @@ int main(int argc, char* argv[]) {
         button->setToolButtonStyle(Qt::ToolButtonTextOnly);
         captionRow->addWidget(button);
     }
-    static_cast<QVBoxLayout*>(journal->layout())->insertLayout(0, captionRow);
+    auto* stationRow = new QHBoxLayout;
+    stationRow->addWidget(new QLabel(journal));
+    stationRow->addWidget(new QLabel(journal), 1);
+    static_cast<QVBoxLayout*>(journal->layout())->insertLayout(1, captionRow);
+    static_cast<QVBoxLayout*>(journal->layout())->insertLayout(2, stationRow);
     splitter->addWidget(journal);
     journal->hide();
     splitter->setStretchFactor(0, 1);

@@ -1,6 +1,9 @@
 #include "ui/TJournalPanel.h"
 
 #include "device/station/Journal.h"
+#include "device/texts/CoreTexts.h"
+#include "ui/TElidedLabel.h"
+#include "ui/TGiveWayLayout.h"
 #include "ui/WindowTexts.h"
 
 #include <QAccessible>
@@ -9,18 +12,26 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCharFormat>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
-// A failure's line: marked, and in this colour.
+// A failure's line: marked, and in this colour; a device in order's
+// outcome in the caption row in the other.
 const QColor FailureColour(176, 0, 0);
+const QColor PassedColour(0, 112, 0);
+// The newest outcome's letters, so that it reads across the bench.
+constexpr int OutcomePixelSize = 16;
 
 } // namespace
 
@@ -29,20 +40,27 @@ TJournalPanel::TJournalPanel(QAction* copy, QAction* save, QWidget* parent) : QW
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
     layout->setSpacing(2);
-    auto* captionRow = new QHBoxLayout;
+    // The title, the note of the last copy or save, the buttons.  A long
+    // note (a saved file's path) gives way first, down to the width of the
+    // short one, then the title, down to its first word, then the rest of
+    // the note; the buttons keep their room.
+    auto* captionRow = new TGiveWayLayout;
+    captionRow_ = captionRow;
     captionRow->setSpacing(6);
-    lblJournal = new QLabel(WindowText(MainTexts::Journal), this);
+    lblJournal = new TElidedLabel(Qt::ElideRight, this);
     lblJournal->setObjectName(QStringLiteral("lblJournal"));
-    captionRow->addWidget(lblJournal);
-    lblStationCounts = new QLabel(this);
-    lblStationCounts->setObjectName(QStringLiteral("lblStationCounts"));
-    captionRow->addWidget(lblStationCounts);
-    lblKept = new QLabel(this);
+    lblJournal->setText(WindowText(MainTexts::Journal));
+    captionRow->AddWidget(
+        lblJournal, 1,
+        lblJournal->fontMetrics().horizontalAdvance(WindowText(MainTexts::Journal) + "…"));
+    captionRow->AddStretch();
+    // A saved file's path is cut in its middle: its folder's start and its
+    // name both show.
+    lblKept = new TElidedLabel(Qt::ElideMiddle, this);
     lblKept->setObjectName(QStringLiteral("lblKept"));
-    // A long path is cut in sight; its tooltip holds it whole.
-    lblKept->setMinimumWidth(0);
-    lblKept->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    captionRow->addWidget(lblKept, 1);
+    lblKept->hide();
+    captionRow->AddWidget(
+        lblKept, 2, lblKept->fontMetrics().horizontalAdvance(WindowText(JournalTexts::Copied)));
     for (auto [action, name] :
          {std::pair{copy, "tbtCopyJournal"}, std::pair{save, "tbtSaveJournal"}}) {
         auto* button = new QToolButton(this);
@@ -50,8 +68,25 @@ TJournalPanel::TJournalPanel(QAction* copy, QAction* save, QWidget* parent) : QW
         button->setDefaultAction(action);
         button->setToolButtonStyle(Qt::ToolButtonTextOnly);
         button->setFocusPolicy(Qt::TabFocus);
-        captionRow->addWidget(button);
+        captionRow->AddWidget(button, 0);
     }
+    // The newest outcome keeps its room, the counts give way to it.
+    auto* stationRow = new TGiveWayLayout;
+    stationRow_ = stationRow;
+    stationRow->setSpacing(12);
+    lblLatest = new TElidedLabel(Qt::ElideRight, this);
+    lblLatest->setObjectName(QStringLiteral("lblLatest"));
+    QFont large = lblLatest->font();
+    large.setPixelSize(OutcomePixelSize);
+    large.setBold(true);
+    lblLatest->setFont(large);
+    lblLatest->hide();
+    stationRow->AddWidget(lblLatest, 0);
+    lblStationCounts = new TElidedLabel(Qt::ElideRight, this);
+    lblStationCounts->setObjectName(QStringLiteral("lblStationCounts"));
+    lblStationCounts->hide();
+    stationRow->AddWidget(lblStationCounts, 1);
+    stationRow->AddStretch();
     memJournal = new QPlainTextEdit(this);
     memJournal->setObjectName(QStringLiteral("memJournal"));
     memJournal->setAccessibleName(WindowText(MainTexts::Journal));
@@ -84,10 +119,12 @@ TJournalPanel::TJournalPanel(QAction* copy, QAction* save, QWidget* parent) : QW
     });
     lblJournal->setBuddy(memJournal);
     layout->addLayout(captionRow);
+    layout->addLayout(stationRow);
     layout->addWidget(memJournal, 1);
 }
 
-void TJournalPanel::Show(const Journal& journal, const QString& title, const QString& counts) {
+void TJournalPanel::Show(const Journal& journal, const QString& title, const QString& counts,
+                         const std::optional<StationOutcome>& latest) {
     const std::vector<Journal::Line>& lines = journal.Lines();
     for (; shown_ < lines.size(); ++shown_)
         AddLine(QString::fromStdString(lines[shown_].Text), lines[shown_].Failure);
@@ -101,8 +138,30 @@ void TJournalPanel::Show(const Journal& journal, const QString& title, const QSt
     };
     show(lblJournal, title);
     show(lblStationCounts, counts);
+    lblStationCounts->setVisible(!counts.isEmpty());
     const std::optional<std::string> note = journal.KeptNote();
-    show(lblKept, note ? QString::fromStdString(*note) : QString());
+    const QString kept = note ? QString::fromStdString(*note) : QString();
+    show(lblKept, kept);
+    lblKept->setVisible(!kept.isEmpty());
+    ShowLatest(latest);
+}
+
+void TJournalPanel::ShowLatest(const std::optional<StationOutcome>& latest) {
+    if (!latest) {
+        lblLatest->clear();
+        lblLatest->setToolTip(QString());
+        lblLatest->hide();
+        return;
+    }
+    QPalette palette = this->palette();
+    if (latest->Verdict == StationMode::Verdict::Passed)
+        palette.setColor(QPalette::WindowText, PassedColour);
+    else if (latest->Verdict == StationMode::Verdict::Failed)
+        palette.setColor(QPalette::WindowText, FailureColour);
+    lblLatest->setPalette(palette);
+    lblLatest->setText(QString::fromStdString(latest->Text));
+    lblLatest->setToolTip(QString::fromStdString(latest->Line));
+    lblLatest->show();
 }
 
 void TJournalPanel::AddLine(const QString& text, bool failure) {
@@ -122,6 +181,40 @@ void TJournalPanel::AddLine(const QString& text, bool failure) {
 
 QString TJournalPanel::Text() const {
     return memJournal->toPlainText();
+}
+
+int TJournalPanel::WholeWidth() const {
+    const QFontMetrics caption = lblJournal->fontMetrics();
+    const QFontMetrics large = lblLatest->fontMetrics();
+    int title = 0;
+    for (const char* text : {JournalTexts::CaptionStationOn, JournalTexts::CaptionStationOff})
+        title = std::max(title, caption.horizontalAdvance(WindowText(text)));
+    int row = title + caption.horizontalAdvance(WindowText(JournalTexts::Copied));
+    for (const QToolButton* button : findChildren<QToolButton*>())
+        row += button->sizeHint().width();
+    row += 3 * captionRow_->spacing();
+    int outcome = 0;
+    for (const char* words : {StatusTexts::Rewritten, StatusTexts::RewriteFailed,
+                              StationTexts::AlreadyInOrder, JournalTexts::LeftAlone})
+        outcome =
+            std::max(outcome, large.horizontalAdvance(QString::fromStdString(LatestOutcomeText(
+                                  JournalTexts::PassedMark, "000-00-000000", words))));
+    const int station =
+        outcome + stationRow_->spacing() +
+        caption.horizontalAdvance(QString::fromStdString(StationCountsText(99, 99, 99)));
+    const QMargins margins = layout()->contentsMargins();
+    return std::max(row, station) + margins.left() + margins.right();
+}
+
+int TJournalPanel::HeightFor(int lines) const {
+    const QMargins margins = layout()->contentsMargins();
+    const int spacing = layout()->spacing();
+    const int station = std::max(stationRow_->sizeHint().height(), lblLatest->sizeHint().height());
+    const int text = 2 * memJournal->frameWidth() +
+                     2 * static_cast<int>(memJournal->document()->documentMargin()) +
+                     lines * memJournal->fontMetrics().lineSpacing();
+    return margins.top() + captionRow_->sizeHint().height() + spacing + station + spacing + text +
+           margins.bottom();
 }
 
 bool TJournalPanel::eventFilter(QObject* watched, QEvent* event) {

@@ -1,5 +1,7 @@
 #include "ui/TTextSaver.h"
 
+#include "ui/TFileDialogModel.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
@@ -13,21 +15,28 @@
 TTextSaver::TTextSaver(QWidget* parent, Texts texts, Opener open)
     : parent_(parent), texts_(std::move(texts)), open_(std::move(open)) {}
 
-void TTextSaver::Save(const QString& text, Done done) const {
-    auto* dialog = new QFileDialog(parent_, texts_.Title);
-    dialog->setObjectName(texts_.DialogName);
+QFileDialog* TTextSaver::NewDialog(QWidget* parent, const Texts& texts) {
+    auto* dialog = new QFileDialog(parent, texts.Title);
+    dialog->setObjectName(texts.DialogName);
     // Qt's own dialog, the same on every platform and in the program's
-    // language, rather than the system's.
+    // language, rather than the system's; its files' sizes and dates in
+    // the program's locale too.
     dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setProxyModel(new TFileDialogModel(dialog));
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
-    dialog->setNameFilter(texts_.Filter);
+    dialog->setNameFilter(texts.Filter);
     dialog->setDefaultSuffix(QStringLiteral("txt"));
     // Where there is no Documents folder, the dialog would open wherever the
     // program was started from: the home folder is the nearer guess.
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     dialog->setDirectory(QDir(documents).exists() ? documents : QDir::homePath());
-    dialog->selectFile(texts_.FileName);
+    dialog->selectFile(texts.FileName);
+    return dialog;
+}
+
+void TTextSaver::Save(const QString& text, Done done) const {
+    QFileDialog* dialog = NewDialog(parent_, texts_);
     // Told once: either a file was chosen, or the dialog closed without one.
     auto chosen = std::make_shared<bool>(false);
     // What the dialog's answer needs is its own: the saver may be gone by then.

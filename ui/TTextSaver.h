@@ -4,6 +4,7 @@
 #include <functional>
 
 class QDialog;
+class QFileDialog;
 class QWidget;
 
 // Saves a text the user may want to keep (a report, a journal) to a file of
@@ -32,6 +33,10 @@ public:
 
     // Asks for the file and writes `text` to it, as it is now.
     void Save(const QString& text, Done done) const;
+
+    // The save dialog as Save opens it, not yet shown: Qt's own, in the
+    // program's language and locale.
+    static QFileDialog* NewDialog(QWidget* parent, const Texts& texts);
 
     // `text` written to `path` whole, or nothing written there and `error`
     // told why.

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFrame>
 #include <QLabel>
+#include <QLocale>
 #include <QPalette>
 #include <QPushButton>
 #include <QShowEvent>
@@ -58,6 +59,8 @@ void SetText(QLabel* label, const std::string& cp1251) {
 } // namespace
 
 TfrmAbout::TfrmAbout(QWidget* parent, const QString& executablePath) : QDialog(parent) {
+    // The one English window, whatever locale the program's others take.
+    setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
     setObjectName(QStringLiteral("frmAbout"));
     setWindowTitle(QStringLiteral("About"));
     QFont windowFont(QStringLiteral("MS Sans Serif"));

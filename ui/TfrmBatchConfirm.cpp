@@ -2,7 +2,8 @@
 
 #include "device/account/RowState.h"
 #include "device/texts/CoreTexts.h"
-#include "ui/DeviceText.h"
+#include "device/texts/DeviceText.h"
+#include "ui/TColumnFit.h"
 #include "ui/WindowTexts.h"
 
 #include <QHBoxLayout>
@@ -13,9 +14,14 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 enum Column { DeviceColumn, SerialColumn, StateColumn, PortColumn, ColumnCount };
+
+// The dialog's width as it opened before its columns were fitted.
+constexpr int LeastWidth = 600;
 
 } // namespace
 
@@ -35,22 +41,23 @@ TfrmBatchConfirm::TfrmBatchConfirm(const std::vector<DeviceEntry>& devices,
         switch (state.Read) {
         case DeviceKind::HeldElsewhere:
         case DeviceKind::NoAccess:
-            notOpened << DeviceCaption(device);
+            notOpened << QString::fromStdString(DeviceText::Caption(device));
             break;
         case DeviceKind::ProductErased:
-            erased << DeviceCaption(device);
+            erased << QString::fromStdString(DeviceText::Caption(device));
             break;
         case DeviceKind::CannotBeRewritten:
-            cannot << DeviceCaption(device);
+            cannot << QString::fromStdString(DeviceText::Caption(device));
             break;
         case DeviceKind::WriteCutShort:
-            cutShort << DeviceCaption(device);
+            cutShort << QString::fromStdString(DeviceText::Caption(device));
             break;
         default:
             FDevices.push_back(device);
             states.push_back(QString::fromUtf8(state.Text));
         }
     }
+    // Their count once, then a line for each reason.
     QStringList leftOut;
     for (const auto& [names, text] : {std::pair{&cannot, BatchTexts::LeftOut},
                                       std::pair{&notOpened, BatchTexts::LeftOutNotOpened},
@@ -59,6 +66,9 @@ TfrmBatchConfirm::TfrmBatchConfirm(const std::vector<DeviceEntry>& devices,
         if (!names->isEmpty())
             leftOut << WindowText(text).arg(QString::number(names->size()),
                                             names->join(QStringLiteral("; ")));
+    if (!leftOut.isEmpty())
+        leftOut.prepend(
+            WindowText(BatchTexts::LeftOutHeading).arg(devices.size() - FDevices.size()));
 
     lblQuestion =
         new QLabel(FDevices.empty() ? WindowText(BatchTexts::NothingToRewrite)
@@ -78,9 +88,6 @@ TfrmBatchConfirm::TfrmBatchConfirm(const std::vector<DeviceEntry>& devices,
     lvDevices->setHeaderLabels(
         {WindowText(MainTexts::DeviceColumn), WindowText(MainTexts::SerialColumn),
          WindowText(MainTexts::StateColumn), WindowText(MainTexts::PortColumn)});
-    lvDevices->setColumnWidth(DeviceColumn, 170);
-    lvDevices->setColumnWidth(SerialColumn, 110);
-    lvDevices->setColumnWidth(StateColumn, 160);
     lvDevices->setRootIsDecorated(false);
     // Nothing to choose here, but the list takes the focus, so that a long
     // one can be read through by keyboard and screen reader before the
@@ -89,10 +96,8 @@ TfrmBatchConfirm::TfrmBatchConfirm(const std::vector<DeviceEntry>& devices,
     for (std::size_t i = 0; i < FDevices.size(); ++i) {
         const DeviceEntry& device = FDevices[i];
         auto* row = new QTreeWidgetItem(lvDevices);
-        row->setText(DeviceColumn, FromDeviceText(device.Description));
-        row->setText(SerialColumn,
-                     QString::fromLatin1(device.SerialText.data(),
-                                         static_cast<qsizetype>(device.SerialText.size())));
+        row->setText(DeviceColumn, QString::fromStdString(DeviceText::Description(device)));
+        row->setText(SerialColumn, QString::fromStdString(DeviceText::Serial(device)));
         row->setText(StateColumn, states[i]);
         row->setText(PortColumn, PortText(device));
     }
@@ -122,7 +127,15 @@ TfrmBatchConfirm::TfrmBatchConfirm(const std::vector<DeviceEntry>& devices,
     if (FDevices.empty())
         layout->addStretch(1);
     layout->addLayout(buttons);
-    resize(600, 300);
+    // Every column as wide as its texts; on a screen too narrow for them,
+    // the descriptions' words wrap, then the ports', then the states'.
+    const QMargins margins = layout->contentsMargins();
+    const int room = TColumnFit::ScreenRoom(this) - margins.left() - margins.right();
+    const int list =
+        FDevices.empty()
+            ? 0
+            : TColumnFit::Fit(lvDevices, {DeviceColumn, PortColumn, StateColumn}, room);
+    resize(std::max(LeastWidth, list + margins.left() + margins.right()), 300);
     btnCancel->setFocus();
 }
 

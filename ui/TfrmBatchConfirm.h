@@ -13,8 +13,9 @@ class QTreeWidget;
 
 // Asks once before several devices are rewritten, naming each of them with
 // its state and port, so that two of one kind can be told apart.  Devices
-// whose identity a rewrite cannot write back are left out and named on a
-// line of their own: their rewrite would write nothing.  "Отмена" has the
+// a rewrite would write nothing to are left out: counted once, then named
+// on a line for each reason.  Its columns are as wide as their texts, some
+// of them wrapping their words on a narrow screen.  "Отмена" has the
 // focus and is the default button, and Escape cancels, so that only a
 // deliberate choice starts the batch: a click on "Перепрошить", or Enter or
 // Space once the focus is on it.  The dialog is accepted for

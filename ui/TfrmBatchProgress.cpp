@@ -1,8 +1,7 @@
 #include "ui/TfrmBatchProgress.h"
 
 #include "device/texts/CoreTexts.h"
-
-#include "ui/DeviceText.h"
+#include "device/texts/DeviceText.h"
 #include "ui/WindowTexts.h"
 
 #include <QApplication>
@@ -73,7 +72,7 @@ bool TfrmBatchProgress::CancelRequested() {
 void TfrmBatchProgress::DeviceStarting(std::size_t position, std::size_t count,
                                        const DeviceEntry& device) {
     lblCount->setText(WindowText(BatchTexts::Position).arg(position + 1).arg(count));
-    lblDevice->setText(DeviceCaption(device));
+    lblDevice->setText(QString::fromStdString(DeviceText::Caption(device)));
     pbProgress->setValue(static_cast<int>(position));
     // As each step reaches the GUI thread, which owns the cursor: the
     // hourglass comes a moment after the device is started and goes a

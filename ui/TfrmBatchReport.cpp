@@ -2,12 +2,12 @@
 
 #include "device/rewrite/BatchSummary.h"
 #include "device/rewrite/OutcomeTexts.h"
-#include "ui/DeviceText.h"
+#include "device/texts/DeviceText.h"
+#include "ui/TSavedHead.h"
 #include "ui/TfrmBatchConfirm.h"
 #include "ui/WindowTexts.h"
 
 #include <QClipboard>
-#include <QDateTime>
 #include <QDir>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -42,8 +42,7 @@ const char* MarkOf(BatchOutcome::Result result) {
 TfrmBatchReport::TfrmBatchReport(const BatchReport& report, QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmBatchReport"));
     setWindowTitle(WindowText(BatchTexts::ReportCaption));
-    FFileName = WindowText(BatchTexts::ReportFileName)
-                    .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH-mm")));
+    FFileName = WindowText(BatchTexts::ReportFileName).arg(TSavedHead::FileTime());
 
     const QString heading = HeadingText(report);
     lblSummary = new QLabel(heading, this);
@@ -118,7 +117,7 @@ QString TfrmBatchReport::OutcomeText(const BatchOutcome& outcome) {
 }
 
 QString TfrmBatchReport::DeviceLine(std::size_t number, const BatchOutcome& outcome) {
-    QString name = DeviceCaption(outcome.Device);
+    QString name = QString::fromStdString(DeviceText::Caption(outcome.Device));
     const QString port = TfrmBatchConfirm::PortText(outcome.Device);
     if (!port.isEmpty())
         name += QStringLiteral(", ") + port;
@@ -139,9 +138,12 @@ void TfrmBatchReport::Save() {
          WindowText(BatchTexts::ReportFileFilter), FFileName, QStringLiteral("ReportNotSaved"),
          WindowText(BatchTexts::ReportNotSaved)},
         FOpen);
-    saver.Save(FText, [this](const QString& path) {
-        if (!path.isEmpty())
-            lblDone->setText(
-                WindowText(BatchTexts::ReportSaved).arg(QDir::toNativeSeparators(path)));
-    });
+    // Headed as a saved journal is; the clipboard takes the report alone.
+    saver.Save(TSavedHead::Text(BatchTexts::ReportHeadSaved, FBackendName) + QLatin1Char('\n') +
+                   FText,
+               [this](const QString& path) {
+                   if (!path.isEmpty())
+                       lblDone->setText(
+                           WindowText(BatchTexts::ReportSaved).arg(QDir::toNativeSeparators(path)));
+               });
 }

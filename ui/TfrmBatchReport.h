@@ -31,11 +31,13 @@ public:
     // "✔ 1. Korvel K-Link USB (979-52-252627), ttyUSB0: Перепрошито успешно"
     static QString DeviceLine(std::size_t number, const BatchOutcome& outcome);
 
-    // The report whole, as it is copied and saved: the heading, then each
-    // device's line.
+    // The report whole, as it is copied, and saved after the head every
+    // saved file has (TSavedHead): the heading, then each device's line.
     const QString& Text() const { return FText; }
     // How the save's own windows open; by default modal to the report.
     void SetOpener(TTextSaver::Opener open) { FOpen = std::move(open); }
+    // The backend's name, for the head of a saved report.
+    void SetBackendName(const QString& name) { FBackendName = name; }
 
     QLabel* lblSummary;
     QPlainTextEdit* memReport;
@@ -53,5 +55,6 @@ private:
     // Named after when the batch ended, so that one day's reports do not
     // overwrite each other.
     QString FFileName;
+    QString FBackendName;
     TTextSaver::Opener FOpen;
 };

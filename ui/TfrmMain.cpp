@@ -2,6 +2,7 @@
 
 #include "device/account/DeviceDetails.h"
 #include "device/account/RowState.h"
+#include "device/family/SerNumUSB.h"
 #include "device/rewrite/BatchRewrite.h"
 #include "device/rewrite/BatchSummary.h"
 #include "device/rewrite/DeviceReturn.h"
@@ -10,12 +11,13 @@
 #include "device/scan/RefreshSelection.h"
 #include "device/texts/CoreTexts.h"
 #include "device/texts/DeviceText.h"
-#include "ui/DeviceText.h"
 #include "ui/TDetailsPanel.h"
 #include "ui/TDeviceListModel.h"
+#include "ui/TElidedLabel.h"
 #include "ui/THotToolButton.h"
 #include "ui/TJournalPanel.h"
 #include "ui/TModalWindows.h"
+#include "ui/TSavedHead.h"
 #include "ui/TTextSaver.h"
 #include "ui/TfrmBatchConfirm.h"
 #include "ui/TfrmBatchProgress.h"
@@ -27,8 +29,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
-#include <QDate>
-#include <QDateTime>
 #include <QDialog>
 #include <QDir>
 #include <QFrame>
@@ -42,6 +42,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QShowEvent>
 #include <QSplitter>
 #include <QStatusBar>
@@ -59,17 +60,26 @@ TfrmMain* frmMain = nullptr;
 
 namespace {
 
+constexpr int SerialColumn = TDeviceListModel::SerialColumn;
 constexpr int StateColumn = TDeviceListModel::StateColumn;
 constexpr int PortColumn = TDeviceListModel::PortColumn;
 constexpr int ColumnCount = TDeviceListModel::ColumnCount;
 constexpr int PortColumnWidth = 70;
+// Where the window opens, and the widest it opens at: with its frame, on a
+// 1024 x 768 screen, it leaves the title bar and a taskbar their room.
+constexpr QPoint OpeningPlace(200, 50);
+constexpr int LargestOpeningWidth = 1024 - 200 - 16;
 // The least of the description a narrow window keeps in sight.
 constexpr int LeastDescriptionWidth = 60;
 // The details' and the journal's first heights; the user drags them.
 constexpr int DetailsHeight = 96;
 constexpr int JournalHeight = 110;
-// How the journal dates its lines.
-const QString JournalTimeFormat = QStringLiteral("dd.MM.yyyy hh:mm:ss");
+// While station mode is on: the journal's lines in sight at least, and the
+// list's rows it leaves in sight for the devices plugged in.
+constexpr int StationJournalLines = 7;
+constexpr int StationListRows = 5;
+// How long the status bar's passing word stands.
+constexpr int PassingMessageMs = 4000;
 
 QIcon LoadImages(const QString& name) {
     QIcon icon;
@@ -121,6 +131,7 @@ TfrmMain::TfrmMain(DeviceController& controller, QWidget* parent)
     splMain->addWidget(pnlDetails);
     splMain->addWidget(pnlJournal);
     splMain->setStretchFactor(0, 1);
+    connect(splMain, &QSplitter::splitterMoved, this, [this] { FRoomChosen = true; });
     layout->addWidget(splMain, 1);
     setCentralWidget(central);
     UpdateDetails();
@@ -133,13 +144,18 @@ TfrmMain::TfrmMain(DeviceController& controller, QWidget* parent)
     connect(tmrCountdown, &QTimer::timeout, this, &TfrmMain::ShowStatus);
 
     // The designed client area lies below the menu bar, widened by the
-    // state and port columns so that all four show without scrolling, and
-    // heightened by the details so that the list keeps its room.
-    resize(355 + lvDevices->columnWidth(StateColumn) + PortColumnWidth,
+    // serial, state and port columns so that all four show without
+    // scrolling, and by the journal's caption rows where they need more, so
+    // that none of their texts is cut; heightened by the details so that
+    // the list keeps its room.  Never wider than a 1024-pixel screen holds
+    // where the window opens.
+    const int columns = 205 + lvDevices->columnWidth(SerialColumn) +
+                        lvDevices->columnWidth(StateColumn) + PortColumnWidth;
+    resize(std::min(std::max(columns, pnlJournal->WholeWidth()), LargestOpeningWidth),
            317 + menuBar()->sizeHint().height() + DetailsHeight);
     splMain->setSizes(
         {317 - pnlToolBar->height() - sbrStatus->height(), DetailsHeight, JournalHeight});
-    move(200, 50);
+    move(OpeningPlace);
     FController.Attach(this);
 }
 
@@ -300,7 +316,12 @@ void TfrmMain::CreateList() {
     lvDevices->setAccessibleName(WindowText(MainTexts::DeviceList));
     lvDevices->setModel(FModel);
     lvDevices->setColumnWidth(0, 190);
-    lvDevices->setColumnWidth(1, 150);
+    // A serial that shows in hex (DeviceText::SerialText) is the widest a
+    // family serial gets.
+    const QString hexSerial =
+        QString::fromStdString(DeviceText::SerialText(std::string(FamilySerialLength, '\x01')));
+    lvDevices->setColumnWidth(SerialColumn,
+                              std::max(150, fontMetrics().horizontalAdvance(hexSerial) + 16));
     // The longest state in full, beside its icon, in the window's font.
     int longest = 0;
     for (const RowState& state : RowState::All())
@@ -329,11 +350,19 @@ void TfrmMain::CreateList() {
     lvDevices->setSelectionMode(QAbstractItemView::ExtendedSelection);
     lvDevices->setSelectionBehavior(QAbstractItemView::SelectRows);
     lvDevices->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // The user's own scrolling, by the bar or the wheel: off the list's end,
+    // arrivals no longer scroll it; back at the end, they do again.
+    QScrollBar* scroll = lvDevices->verticalScrollBar();
+    connect(scroll, &QAbstractSlider::actionTriggered, this,
+            [this, scroll] { FListScrolledAway = scroll->sliderPosition() < scroll->maximum(); });
     QItemSelectionModel* selection = lvDevices->selectionModel();
     // Any choice of the user's, a cleared selection too, ends the wait for one.
     connect(selection, &QItemSelectionModel::selectionChanged, this, [this] {
         if (!FFilling) {
             FSelectionDropped = false;
+            // Chosen, as the status bar asked.
+            if (!SelectedIds().empty())
+                sbrStatus->clearMessage();
             emit ChoiceChanged();
         }
     });
@@ -466,6 +495,14 @@ void TfrmMain::ListScanned(const ScanResult& result, const std::vector<DeviceEnt
     // to the list: a plug-in's leaves it where the user is reading.
     if (change == ListChange::Command)
         lvDevices->setFocus();
+    // At a station, the device just plugged in comes into sight, unless
+    // the user scrolled away to read; neither its row nor the focus is
+    // chosen for the user.
+    if (change == ListChange::Bus && FController.Station().On() && !FListScrolledAway)
+        for (const DeviceEntry& e : result.Entries)
+            if (std::none_of(before.begin(), before.end(),
+                             [&](const DeviceEntry& b) { return b.Id == e.Id; }))
+                lvDevices->scrollTo(FModel->IndexOf(e.Id), QAbstractItemView::EnsureVisible);
     actUpdateControls->trigger();
     ShowCountReasons(result, withoutAccess);
     ShowAccessNotice(withoutAccess);
@@ -556,6 +593,8 @@ void TfrmMain::DeviceActive(const DeviceEntry& device, DeviceActivity) {
 }
 
 void TfrmMain::StatusChanged() {
+    // A job that starts is never hidden under a passing word.
+    sbrStatus->clearMessage();
     ShowStatus();
 }
 
@@ -570,13 +609,19 @@ void TfrmMain::ShowStatus() {
         const QFontMetrics metrics = pnlStatus1->fontMetrics();
         const int room = pnlStatus1->width() - 2 * pnlStatus1->margin() - 4;
         if (metrics.horizontalAdvance(text) > room) {
+            // Then the job, where even its stage beside it is too wide; the
+            // stage with its seconds stays whole.
+            const QString stage = QString::fromStdString(JobUnderWayText("", "", status.Stage));
+            const QString job =
+                metrics.elidedText(QString::fromStdString(status.Job), Qt::ElideRight,
+                                   std::max(0, room - metrics.horizontalAdvance(stage)));
             const QString rest =
-                QString::fromStdString(JobUnderWayText(status.Job, "", status.Stage));
+                QString::fromStdString(JobUnderWayText(job.toStdString(), "", status.Stage));
             const QString device =
                 metrics.elidedText(QString::fromStdString(status.Device), Qt::ElideRight,
                                    std::max(0, room - metrics.horizontalAdvance(rest)));
             text = QString::fromStdString(
-                JobUnderWayText(status.Job, device.toStdString(), status.Stage));
+                JobUnderWayText(job.toStdString(), device.toStdString(), status.Stage));
         }
     }
     pnlStatus1->setText(text);
@@ -607,10 +652,15 @@ void TfrmMain::RewriteDone(bool) {}
 
 void TfrmMain::actReburnDeviceExecute() {
     // The command promises the devices selected in the list: a focused row
-    // whose selection the user cleared is not a choice.
+    // whose selection the user cleared is not a choice.  Nothing is written,
+    // and the status bar says so for a moment, over its panels, whose
+    // outcome stays the last rewrite's.
     const std::vector<DeviceId> selected = SelectedIds();
-    if (selected.empty())
+    if (selected.empty()) {
+        if (FModel->rowCount() > 0)
+            sbrStatus->showMessage(WindowText(MainTexts::ChooseDevice), PassingMessageMs);
         return;
+    }
     if (selected.size() == 1) {
         // A device whose product id was erased can only have it back by the
         // user's word: F9 offers that, and writes nothing by itself.
@@ -670,6 +720,7 @@ void TfrmMain::BatchFinished(const BatchReport& report, std::function<void()> cl
         FProgress = nullptr;
     }
     auto* window = new TfrmBatchReport(report, this);
+    window->SetBackendName(FBackendName);
     connect(window, &QDialog::finished, this, [closed = std::move(closed)] { closed(); });
     OpenModal(window);
 }
@@ -715,10 +766,10 @@ void TfrmMain::AskRestore(const DeviceEntry& device) {
 }
 
 void TfrmMain::AskFinishCutWrite(const DeviceEntry& device) {
-    const QString text =
-        WindowText(MainTexts::FinishCutWriteQuestion)
-            .arg(FromDeviceText(device.Manufacturer), FromDeviceText(device.Description),
-                 QString::fromStdString(DeviceText::Serial(device)));
+    const QString text = WindowText(MainTexts::FinishCutWriteQuestion)
+                             .arg(QString::fromStdString(DeviceText::Own(device.Manufacturer)),
+                                  QString::fromStdString(DeviceText::Description(device)),
+                                  QString::fromStdString(DeviceText::Serial(device)));
     auto* box = new QMessageBox(QMessageBox::Question, QApplication::applicationName(), text,
                                 QMessageBox::NoButton, this);
     box->setObjectName(QStringLiteral("FinishCutWriteQuestion"));
@@ -874,25 +925,19 @@ void TfrmMain::actSaveJournalExecute() {
 }
 
 void TfrmMain::SaveJournal(std::function<void(bool saved)> done) {
-    // Headed by what it came from, so that a saved file tells its story;
-    // the lines as they stand when the user chose to save.
-    QStringList head{WindowText(MainTexts::JournalHeadProgram)
-                         .arg(QStringLiteral(KORVEL_PRODUCT_NAME), QStringLiteral(KORVEL_VERSION)),
-                     WindowText(MainTexts::JournalHeadSaved)
-                         .arg(QDateTime::currentDateTime().toString(JournalTimeFormat))};
-    if (!FBackendName.isEmpty())
-        head << WindowText(MainTexts::JournalHeadBackend).arg(FBackendName);
-    head << QString::fromStdString(FController.Station().CountsText());
-    const QString text = head.join(QLatin1Char('\n')) + QStringLiteral("\n\n") +
-                         QString::fromStdString(FController.StationJournal().Text()) +
-                         QLatin1Char('\n');
+    // Headed by what it came from, so that a saved file tells its story,
+    // and the mode's counts; the lines as they stand when the user chose to
+    // save.
+    const QString text =
+        TSavedHead::Text(MainTexts::JournalHeadSaved, FBackendName) +
+        QString::fromStdString(FController.Station().CountsText()) + QStringLiteral("\n\n") +
+        QString::fromStdString(FController.StationJournal().Text()) + QLatin1Char('\n');
     const std::size_t lines = FController.StationJournal().Lines().size();
     const TTextSaver saver(
         this,
         {QStringLiteral("SaveJournalDialog"), WindowText(MainTexts::SaveJournalTitle),
          WindowText(MainTexts::JournalFileFilter),
-         WindowText(MainTexts::JournalFileName)
-             .arg(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))),
+         WindowText(MainTexts::JournalFileName).arg(TSavedHead::FileTime()),
          QStringLiteral("JournalNotSaved"), WindowText(MainTexts::JournalNotSaved)},
         [this](QDialog* dialog) { OpenModal(dialog); });
     saver.Save(text, [this, lines, done](const QString& path) {
@@ -934,7 +979,8 @@ void TfrmMain::actAutoReburnExecute(bool checked) {
 void TfrmMain::ShowJournal() {
     const Journal& journal = FController.StationJournal();
     pnlJournal->Show(journal, QString::fromStdString(FController.JournalTitle()),
-                     QString::fromStdString(FController.StationCounts()));
+                     QString::fromStdString(FController.StationCounts()),
+                     FController.LatestOutcome());
     const bool any = !journal.Lines().empty();
     actCopyJournal->setEnabled(any);
     actSaveJournal->setEnabled(any);
@@ -942,8 +988,52 @@ void TfrmMain::ShowJournal() {
 
 void TfrmMain::StationTurned(bool on, const std::string&) {
     actAutoReburn->setChecked(on);
+    const QList<int> before = splMain->sizes();
     pnlJournal->show();
     ShowJournal();
+    if (on)
+        FListScrolledAway = false;
+    FitJournal(on, before);
+}
+
+// While the mode is on, the journal is what the technician reads: it gets
+// room for several lines, from the details first, then from the list,
+// each keeping its least; turned off, the list gets that room back.  Once
+// the user has dragged the bars, the room stays as the user gave it.
+void TfrmMain::FitJournal(bool station, const QList<int>& before) {
+    if (FRoomChosen || before.size() != 3)
+        return;
+    int list = before[0], details = before[1], journal = before[2];
+    const int total = list + details + journal;
+    if (station) {
+        const int detailsLeast = pnlDetails->minimumSizeHint().height();
+        const int rowHeight = std::max(lvDevices->sizeHintForRow(0), fontMetrics().height() + 4);
+        const int listLeast = lvDevices->header()->sizeHint().height() +
+                              StationListRows * rowHeight + 2 * lvDevices->frameWidth();
+        const int wanted = std::max(journal, pnlJournal->HeightFor(StationJournalLines));
+        int missing = wanted - journal;
+        const int fromDetails = std::clamp(details - detailsLeast, 0, missing);
+        details -= fromDetails;
+        missing -= fromDetails;
+        const int fromList = std::clamp(list - listLeast, 0, missing);
+        list -= fromList;
+        journal = total - list - details;
+        FRoomBefore = before;
+    } else {
+        if (FRoomBefore.size() != 3)
+            return;
+        // What the journal gives back goes to the list first, as far as it
+        // had before, then to the details, as far as they had.
+        int freed = journal - std::min(journal, JournalHeight);
+        journal -= freed;
+        const int toList = std::clamp(FRoomBefore[0] - list, 0, freed);
+        list += toList;
+        freed -= toList;
+        const int toDetails = std::clamp(FRoomBefore[1] - details, 0, freed);
+        details += toDetails;
+        list += freed - toDetails;
+    }
+    splMain->setSizes({list, details, journal});
 }
 
 // Station mode's own lines, and the lines of F9 and the batch while it is

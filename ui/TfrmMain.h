@@ -6,6 +6,7 @@
 #include "ui/TDetailsPanel.h"
 #include "ui/TJournalPanel.h"
 
+#include <QList>
 #include <QMainWindow>
 
 #include <cstdint>
@@ -170,6 +171,9 @@ private:
     void AskFinishCutWrite(const DeviceEntry& device);
     // The journal's lines and caption, as the controller's journal has them.
     void ShowJournal();
+    // The journal's room as station mode was turned on or off, from the
+    // panels' sizes before.
+    void FitJournal(bool station, const QList<int>& before);
     // The status bar's second panel, as the controller says.
     void ShowStatus();
     // Asks for a file and writes the journal to it; `done` hears whether it
@@ -214,6 +218,13 @@ private:
     // Whether the hourglass is on.
     bool FHourglass = false;
     QString FBackendName;
+    // The user has dragged the bars between the list, the details and the
+    // journal: the room stays theirs.
+    bool FRoomChosen = false;
+    // The panels' sizes before station mode was last turned on.
+    QList<int> FRoomBefore;
+    // The user scrolled the list off its end: arrivals leave it where it is.
+    bool FListScrolledAway = false;
     TDeviceListModel* FModel = nullptr;
     // Set once the controller has stopped after the user chose to close.
     bool FMayClose = false;

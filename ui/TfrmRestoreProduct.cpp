@@ -1,18 +1,25 @@
 #include "ui/TfrmRestoreProduct.h"
 
-#include "ui/DeviceText.h"
+#include "device/texts/DeviceText.h"
+#include "ui/TColumnFit.h"
 #include "ui/WindowTexts.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QStringList>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
-enum Column { ProductColumn, SerialColumn, FitsColumn, ColumnCount };
+enum Column { ProductColumn, SeenColumn, SerialColumn, FitsColumn, ColumnCount };
+
+// The dialog's width as it opened before its columns were fitted.
+constexpr int LeastWidth = 640;
 
 } // namespace
 
@@ -27,8 +34,10 @@ TfrmRestoreProduct::TfrmRestoreProduct(const DeviceEntry& device,
         device.UsbPort.empty()
             ? QString()
             : WindowText(RestoreTexts::AtPort).arg(QString::fromStdString(device.UsbPort));
-    lblQuestion = new QLabel(
-        WindowText(RestoreTexts::Question).arg(FromDeviceText(device.Description), port), this);
+    lblQuestion =
+        new QLabel(WindowText(RestoreTexts::Question)
+                       .arg(QString::fromStdString(DeviceText::Description(device)), port),
+                   this);
     lblQuestion->setObjectName(QStringLiteral("lblQuestion"));
     lblQuestion->setWordWrap(true);
     lblUntied = new QLabel(WindowText(RestoreTexts::Untied), this);
@@ -40,11 +49,9 @@ TfrmRestoreProduct::TfrmRestoreProduct(const DeviceEntry& device,
     lvProducts->setObjectName(QStringLiteral("lvProducts"));
     lvProducts->setAccessibleName(WindowText(RestoreTexts::List));
     lvProducts->setColumnCount(ColumnCount);
-    lvProducts->setHeaderLabels({WindowText(RestoreTexts::ProductColumn),
-                                 WindowText(RestoreTexts::SerialColumn),
-                                 WindowText(RestoreTexts::FitsColumn)});
-    lvProducts->setColumnWidth(ProductColumn, 110);
-    lvProducts->setColumnWidth(SerialColumn, 170);
+    lvProducts->setHeaderLabels(
+        {WindowText(RestoreTexts::ProductColumn), WindowText(RestoreTexts::SeenColumn),
+         WindowText(RestoreTexts::SerialColumn), WindowText(RestoreTexts::FitsColumn)});
     lvProducts->setRootIsDecorated(false);
     lvProducts->setSelectionMode(QAbstractItemView::SingleSelection);
     std::optional<std::uint16_t> preselected = RestoreChoice::Preselected(FChoices);
@@ -52,9 +59,13 @@ TfrmRestoreProduct::TfrmRestoreProduct(const DeviceEntry& device,
         auto* row = new QTreeWidgetItem(lvProducts);
         row->setText(ProductColumn,
                      QStringLiteral("0x") + QString::number(choice.ProductId, 16).toUpper());
+        // What a device of this product was listed as in this run, where one was.
+        QStringList seen;
+        for (const std::string& description : choice.Descriptions)
+            seen << QString::fromStdString(DeviceText::Own(description));
+        row->setText(SeenColumn, seen.join(QStringLiteral("; ")));
         row->setText(SerialColumn,
-                     QString::fromLatin1(choice.SerialText.data(),
-                                         static_cast<qsizetype>(choice.SerialText.size())));
+                     QString::fromStdString(DeviceText::SerialText(choice.SerialText)));
         if (choice.Fits)
             row->setText(FitsColumn, WindowText(RestoreTexts::Fits));
         if (preselected == choice.ProductId) {
@@ -86,7 +97,13 @@ TfrmRestoreProduct::TfrmRestoreProduct(const DeviceEntry& device,
     layout->addWidget(lblUntied);
     layout->addWidget(lvProducts, 1);
     layout->addLayout(buttons);
-    resize(640, 340);
+    // Every column as wide as its texts; on a screen too narrow for them,
+    // the last one's words wrap, then the descriptions'.
+    const QMargins margins = layout->contentsMargins();
+    const int room = TColumnFit::ScreenRoom(this) - margins.left() - margins.right();
+    resize(std::max(LeastWidth, TColumnFit::Fit(lvProducts, {FitsColumn, SeenColumn}, room) +
+                                    margins.left() + margins.right()),
+           340);
     // It opens on the safe answer, as the batch's question does; Tab
     // reaches the list, where Enter falls to "Отмена" too.
     btnCancel->setFocus();

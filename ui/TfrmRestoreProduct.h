@@ -14,9 +14,11 @@ class QTreeWidget;
 
 // Asks which of the family's products a device whose product id was erased
 // is, before the restore gives it that id back: the nine product ids, each
-// with the serial number as the device would then show it, and a mark on
-// those a family device with the same description was listed as in this
-// run.  Where exactly one fits, it is chosen in advance; the user still
+// with the descriptions its devices were listed with in this run, the
+// serial number as the device would then show it, and a mark on those a
+// family device with the same description was listed as.  Its columns are
+// as wide as their texts, some of them wrapping their words on a narrow
+// screen.  Where exactly one fits, it is chosen in advance; the user still
 // restores.  "Отмена" is the default button, so Enter and Escape cancel;
 // "Восстановить", enabled once a product is chosen, accepts.
 class TfrmRestoreProduct : public QDialog {

@@ -42,18 +42,21 @@ constexpr const char* AutoReburnQuestion =
 constexpr const char* TurnOn = "Включить";
 constexpr const char* Cancel = "Отмена";
 constexpr const char* Journal = "Журнал";
-// The head of a saved journal: the program and its version, when it was
-// saved, the backend.
-constexpr const char* JournalHeadProgram = "%1 %2";
+// The head of a saved file (TSavedHead): the program and its version, what
+// the file is and when it was saved, the backend.
+constexpr const char* SavedHeadProgram = "%1 %2";
 constexpr const char* JournalHeadSaved = "Журнал автоматической перепрошивки, сохранён %1";
-constexpr const char* JournalHeadBackend = "Драйвер: %1";
+constexpr const char* SavedHeadBackend = "Драйвер: %1";
 constexpr const char* CopyJournal = "Копировать журнал";
 constexpr const char* SaveJournal = "Сохранить журнал…";
 constexpr const char* SaveJournalTitle = "Сохранить журнал";
 constexpr const char* JournalFileFilter = "Текстовые файлы (*.txt);;Все файлы (*)";
-// %1: the day, as yyyy-MM-dd.
+// %1: the day and time, as yyyy-MM-dd HH-mm, with no character Windows
+// forbids in a file's name.
 constexpr const char* JournalFileName = "Журнал %1.txt";
 constexpr const char* JournalNotSaved = "Не удалось сохранить журнал в файл %1: %2";
+// A file under a kilobyte in the save dialog's list.
+constexpr const char* FileSizeBytes = "%1 Б";
 // Asked at exit while the journal has lines neither saved nor copied.
 constexpr const char* JournalUnsaved =
     "В журнале есть строки, которые не сохранены и не скопированы. Сохранить журнал перед "
@@ -63,6 +66,8 @@ constexpr const char* Quit = "Выйти";
 // The focused row's details, under the list.
 constexpr const char* Details = "Сведения об устройстве";
 constexpr const char* NoDeviceChosen = "Устройство не выбрано.";
+// F9 with rows listed but none selected: said for a moment in the status bar.
+constexpr const char* ChooseDevice = "Выберите устройство в списке";
 // The device count's tooltip: how many are listed, and why the others are not.
 constexpr const char* CountListed = "Подключено устройств: %1, в списке: %2.";
 constexpr const char* CountNotListed = "Не в списке:";
@@ -107,6 +112,9 @@ constexpr const char* Untied =
     "устройство семейства не называлось так и не имело такого изготовителя. Восстанавливайте код "
     "изделия, только если уверены, что это устройство Korvel.";
 constexpr const char* ProductColumn = "Код изделия";
+// The descriptions the family's devices of that product were listed with
+// in this run.
+constexpr const char* SeenColumn = "Описание в этом сеансе";
 constexpr const char* SerialColumn = "Серийный номер станет";
 constexpr const char* FitsColumn = "Подходит";
 constexpr const char* Fits = "да: так называлось изделие с этим кодом, подключённое в этом сеансе";
@@ -167,15 +175,15 @@ constexpr const char* ReportText = "Отчёт о перепрошивке";
 // Where a device is plugged in, after its serial port: "ttyUSB0, USB-порт 1-2.4".
 constexpr const char* UsbPort = "USB-порт %1";
 // Devices the confirmation leaves out, since a rewrite would write nothing
-// to them: %1 their count, %2 their names.
-constexpr const char* LeftOut = "Не будут перепрошиты: %1 — не может быть перепрошито: %2";
-constexpr const char* LeftOutNotOpened =
-    "Не будут перепрошиты: %1 — занято другой программой или нет прав на доступ: %2";
+// to them: a heading with their count, then a line for each reason, %1
+// its devices' count, %2 their names.
+constexpr const char* LeftOutHeading = "Не будут перепрошиты: %1";
+constexpr const char* LeftOut = "%1 — не может быть перепрошито: %2";
+constexpr const char* LeftOutNotOpened = "%1 — занято другой программой или нет прав на доступ: %2";
 constexpr const char* LeftOutErased =
-    "Не будут перепрошиты: %1 — код изделия стёрт, восстановите его командой «Восстановить код "
-    "изделия…»: %2";
+    "%1 — код изделия стёрт, восстановите его командой «Восстановить код изделия…»: %2";
 constexpr const char* LeftOutCutShort =
-    "Не будут перепрошиты: %1 — записано не полностью, перепрошейте каждое клавишей F9: %2";
+    "%1 — записано не полностью, перепрошейте каждое клавишей F9: %2";
 constexpr const char* NothingToRewrite =
     "Перепрошивать нечего: ни одно из выбранных устройств не может быть перепрошито.";
 // The report's heading, its parts joined by ", ": "Перепрошито: 4, с
@@ -194,6 +202,8 @@ constexpr const char* SaveReportTitle = "Сохранить отчёт";
 constexpr const char* ReportFileFilter = "Текстовые файлы (*.txt);;Все файлы (*)";
 // %1: when the report was made, as yyyy-MM-dd HH-mm.
 constexpr const char* ReportFileName = "Отчёт о перепрошивке %1.txt";
+// The saved report's line in its head (TSavedHead).
+constexpr const char* ReportHeadSaved = "Отчёт о перепрошивке, сохранён %1";
 constexpr const char* ReportNotSaved = "Не удалось сохранить отчёт в файл %1: %2";
 constexpr const char* ReportSaved = "Отчёт сохранён: %1";
 constexpr const char* ReportCopied = "Отчёт скопирован";

@@ -28,3 +28,10 @@ std::vector<std::uint16_t> ProductDescriptions::Fitting(const std::string& descr
     }
     return fitting;
 }
+
+std::vector<std::string> ProductDescriptions::Seen(std::uint16_t productId) const {
+    const auto it = seen_.find(productId);
+    if (it == seen_.end())
+        return {};
+    return {it->second.begin(), it->second.end()};
+}

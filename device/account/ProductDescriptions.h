@@ -22,6 +22,9 @@ public:
     // Whether a family device with that manufacturer was listed; none for
     // an empty one.
     bool FamilyManufacturer(const std::string& manufacturer) const;
+    // The descriptions a device of `productId` was listed with, in their
+    // bytes' order; none where no such device was.
+    std::vector<std::string> Seen(std::uint16_t productId) const;
 
 private:
     std::map<std::uint16_t, std::set<std::string>> seen_;

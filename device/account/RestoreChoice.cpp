@@ -11,6 +11,7 @@ std::vector<RestoreChoice> RestoreChoice::For(const DeviceEntry& device,
     for (const std::uint16_t productId : SupportedProductIds) {
         RestoreChoice choice;
         choice.ProductId = productId;
+        choice.Descriptions = seen.Seen(productId);
         choice.SerialText = FormatSerialNumber(device.SerialNumber, GetSerialBase(productId));
         choice.Fits = std::find(fitting.begin(), fitting.end(), productId) != fitting.end();
         choices.push_back(std::move(choice));

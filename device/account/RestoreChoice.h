@@ -8,11 +8,13 @@
 #include <vector>
 
 // One answer to the question which product a device whose product id was
-// erased is: a family product id, the serial number as the device would
-// then show it, and whether a family device with its description was
-// listed as that product in this run.
+// erased is: a family product id, the descriptions family devices of that
+// product were listed with in this run, the serial number as the device
+// would then show it, and whether one of those descriptions is its own.
 struct RestoreChoice {
     std::uint16_t ProductId = 0;
+    // The devices' own bytes (Windows-1251).
+    std::vector<std::string> Descriptions;
     std::string SerialText;
     bool Fits = false;
 

@@ -309,6 +309,10 @@ std::string DeviceController::StationCounts() const {
     return stationWasOn_ ? station_.CountsText() : std::string();
 }
 
+std::optional<StationOutcome> DeviceController::LatestOutcome() const {
+    return station_.On() ? latest_ : std::nullopt;
+}
+
 void DeviceController::Close() {
     if (stopping_)
         return;
@@ -354,6 +358,7 @@ void DeviceController::Start(Command command) {
         station_.TurnOn(attached.Entries, attached.DeviceCount,
                         attached.PlacesTold ? &attached.AttachedPlaces : nullptr);
         stationWasOn_ = true;
+        latest_.reset();
         journal_.AddNote(TimeText::DateTime(std::chrono::system_clock::now()),
                          JournalTexts::StationTurnedOn);
         view_->StationTurned(true, station_.CountsText());
@@ -523,7 +528,9 @@ void DeviceController::RecheckSettled(const std::vector<DeviceEntry>& before) {
 void DeviceController::Journalize(const std::vector<StationMode::Event>& events) {
     const std::string time = TimeText::DateTime(std::chrono::system_clock::now());
     for (const StationMode::Event& event : events)
-        journal_.Add(time, DeviceText::JournalName(event.Device), event.What, event.Failure);
+        latest_ =
+            StationOutcome::Of(event, journal_.Add(time, DeviceText::JournalName(event.Device),
+                                                   event.What, event.Failure));
 }
 
 void DeviceController::StartRewrites(const RewriteCommand& command) {

@@ -11,6 +11,7 @@
 #include "device/scan/DeviceScan.h"
 #include "device/station/Journal.h"
 #include "device/station/StationMode.h"
+#include "device/station/StationOutcome.h"
 
 #include <atomic>
 #include <chrono>
@@ -163,6 +164,9 @@ public:
     std::string JournalTitle() const;
     // Station mode's counts once it has been on; empty before.
     std::string StationCounts() const;
+    // The journal's newest device line at a glance, while station mode is
+    // on; none while it is off or before its first device line.
+    std::optional<StationOutcome> LatestOutcome() const;
     // The devices the backend counted but the user may not open, as the
     // last scan's audit found them.
     std::uint32_t WithoutAccess() const { return withoutAccess_; }
@@ -308,6 +312,8 @@ private:
     };
     std::vector<SettledRewrite> settled_;
     bool stationWasOn_ = false;
+    // The journal's newest device line since station mode was last turned on.
+    std::optional<StationOutcome> latest_;
     std::uint32_t withoutAccess_ = 0;
     // How many scans were started so far.
     std::uint64_t scans_ = 0;

@@ -189,7 +189,7 @@ std::vector<StationMode::Event> StationMode::BusChanged(const std::vector<Device
         case DeviceKind::InOrder:
         case DeviceKind::NeedsReplug:
             ++inOrder_;
-            events.push_back({e, StationTexts::AlreadyInOrder, false});
+            events.push_back({e, StationTexts::AlreadyInOrder, false, false, false, true});
             break;
         }
     }
@@ -289,6 +289,12 @@ std::optional<StationMode::Event> StationMode::CommandDone(const FlowResult& res
     const OutcomeTexts told = OutcomeTexts::Of(result);
     return Event{result.Device, StationTexts::ByCommand + told.JournalLine, told.Failed, false,
                  true};
+}
+
+StationMode::Verdict StationMode::Event::Told() const {
+    if (Failure)
+        return Verdict::Failed;
+    return Rewrite || ByCommand || FoundInOrder ? Verdict::Passed : Verdict::LeftAlone;
 }
 
 std::string StationMode::CountsText() const {

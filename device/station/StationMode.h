@@ -37,6 +37,11 @@
 // was erased, which only the user can give back.
 class StationMode {
 public:
+    // What an event tells of its device at a glance, for a technician
+    // across the bench: in order (rewritten, or found so), failed, or left
+    // as it was (not written, whatever it needs).
+    enum class Verdict { Passed, Failed, LeftAlone };
+
     // What happened to a device, for the journal.
     struct Event {
         DeviceEntry Device;
@@ -47,6 +52,10 @@ public:
         // rewrite (ByCommand), which the caller hears of by its own road.
         bool Rewrite = false;
         bool ByCommand = false;
+        // Arrived in order: nothing to write.
+        bool FoundInOrder = false;
+
+        Verdict Told() const;
     };
 
     bool On() const { return on_; }

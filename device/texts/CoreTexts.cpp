@@ -113,3 +113,8 @@ std::string OutcomeTooltipText(const std::string& outcome, const std::string& su
 std::string BatchCountText(std::size_t count) {
     return "выбрано устройств: " + std::to_string(count);
 }
+
+std::string LatestOutcomeText(const std::string& mark, const std::string& serial,
+                              const std::string& what) {
+    return mark + serial + ": " + what;
+}

@@ -196,6 +196,12 @@ constexpr const char* ProductErasedDetails =
     "«Восстановить код изделия…» в меню «Устройства» и укажите, какое это изделие.";
 } // namespace StateTexts
 
+// A serial number with a byte Windows-1251 cannot show, in hex after this
+// mark (DeviceText::SerialText).
+namespace SerialTexts {
+constexpr const char* HexMark = "hex: ";
+} // namespace SerialTexts
+
 // The focused row's details, under the list, beside what its state says.
 namespace DetailsTexts {
 constexpr const char* SerialPort = "Последовательный порт: ";
@@ -239,7 +245,19 @@ constexpr const char* Copied = "Журнал скопирован";
 constexpr const char* SavedTo = "Журнал сохранён: ";
 // Before a line that tells of a failure, which is also set in its colour.
 constexpr const char* FailureMark = "✖ ";
+// Before the newest device line as the caption row shows it while the mode
+// is on: a device in order, one that failed (FailureMark), one left as it
+// was.
+constexpr const char* PassedMark = "✔ ";
+constexpr const char* LeftAloneMark = "– ";
+// Its words, short enough to read across the bench: the status bar's for a
+// rewrite, the journal's for a device found in order, and these for one
+// left as it was (its line says why).
+constexpr const char* LeftAlone = "не перепрошито";
 } // namespace JournalTexts
+// The newest device line at a glance: "✔ 979-52-252627: Перепрошито успешно".
+std::string LatestOutcomeText(const std::string& mark, const std::string& serial,
+                              const std::string& what);
 
 // Why a device's identity cannot be written back whole, for its row's
 // details: "нулевой байт в серийном номере".

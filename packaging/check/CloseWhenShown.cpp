@@ -5,13 +5,14 @@
 // and closes the main window the way the Exit command does, so the
 // program's own shutdown path is what ends it.
 
+#include <QAbstractItemModel>
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QMainWindow>
 #include <QPushButton>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <cstdio>
 
@@ -25,9 +26,11 @@ void CloseMainWindowWhenShown() {
             auto* window = qobject_cast<QMainWindow*>(widget);
             if (window == nullptr || !window->isVisible())
                 continue;
-            auto* list = window->findChild<QTreeWidget*>(QStringLiteral("lvDevices"));
+            // A view over the window's model of the devices listed.
+            auto* list = window->findChild<QTreeView*>(QStringLiteral("lvDevices"));
             std::printf("shown: %s\nrows: %d\n", window->windowTitle().toUtf8().constData(),
-                        list != nullptr ? list->topLevelItemCount() : -1);
+                        list != nullptr && list->model() != nullptr ? list->model()->rowCount()
+                                                                    : -1);
             for (QWidget* other : QApplication::topLevelWidgets()) {
                 if (auto* version = other->findChild<QLabel*>(QStringLiteral("lblFileVersion")))
                     std::printf("version: %s\n", version->text().toUtf8().constData());

@@ -150,6 +150,12 @@ TEST(DeviceAccountTest, TheProductsThatFitAnErasedDeviceAreThoseSeenThisRun) {
         if (c.Fits)
             fitting.push_back(c.ProductId);
         EXPECT_EQ(c.SerialText, FormatSerialNumber("KV0000EE", GetSerialBase(c.ProductId)));
+        // Beside each product, what a device of it was listed as.
+        const std::vector<std::string> seen =
+            c.ProductId == 0xE378   ? std::vector<std::string>{"K-Link"}
+            : c.ProductId == 0xE3B0 ? std::vector<std::string>{"Adapter"}
+                                    : std::vector<std::string>{};
+        EXPECT_EQ(c.Descriptions, seen) << c.ProductId;
     }
     EXPECT_EQ(fitting, std::vector<std::uint16_t>{0xE378});
     EXPECT_EQ(RestoreChoice::Preselected(choices), std::optional<std::uint16_t>(0xE378));

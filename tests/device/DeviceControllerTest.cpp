@@ -630,4 +630,47 @@ TEST_F(DeviceControllerTest, AnErasedProductIdIsGivenBackOnlyByTheRestore) {
     EXPECT_EQ(back.SerialText, FormatSerialNumber("KV0000EE", GetSerialBase(0xE378)));
 }
 
+// While station mode is on, its newest device line stands at a glance:
+// passed, failed or left alone, by its mark and a few words after the
+// serial, the line whole beside; none before the first line, nor once it
+// is off.
+TEST_F(DeviceControllerTest, TheNewestOutcomeFollowsTheJournalWhileTheModeIsOn) {
+    Start();
+    controller->TurnStationOn();
+    ASSERT_TRUE(Idle());
+    EXPECT_FALSE(controller->LatestOutcome());
+    SimulatedDevice fake = Family("KV0000FK");
+    fake.KeepsWrites = false;
+    const struct {
+        SimulatedDevice Device;
+        StationMode::Verdict Verdict;
+        std::string Start;
+        std::string End;
+    } arrivals[] = {
+        {Family("KV0000OK"), StationMode::Verdict::Passed, JournalTexts::PassedMark,
+         ": Перепрошито успешно"},
+        {fake, StationMode::Verdict::Failed, JournalTexts::FailureMark, ": ОШИБКА перепрошивки"},
+        {MakeSimulatedDevice(
+             MakeRewrittenConfig(0x0403, 0xE378, "Korvel", "Korvel K-Link USB", "KV0000IN")),
+         StationMode::Verdict::Passed, JournalTexts::PassedMark, ": уже в норме"},
+        {Family(std::string("KV\0\0A\x11\x22\x33", 8)), StationMode::Verdict::LeftAlone,
+         JournalTexts::LeftAloneMark, ": не перепрошито"},
+    };
+    for (const auto& arrival : arrivals) {
+        Plug(arrival.Device);
+        ASSERT_TRUE(Idle());
+        const std::optional<StationOutcome> latest = controller->LatestOutcome();
+        ASSERT_TRUE(latest);
+        EXPECT_EQ(latest->Verdict, arrival.Verdict) << latest->Text;
+        EXPECT_EQ(latest->Text.rfind(arrival.Start, 0), 0u) << latest->Text;
+        EXPECT_TRUE(latest->Text.ends_with(arrival.End)) << latest->Text;
+        EXPECT_EQ(latest->Line, controller->StationJournal().Lines().back().Text);
+    }
+    controller->TurnStationOff();
+    EXPECT_FALSE(controller->LatestOutcome());
+    controller->TurnStationOn();
+    ASSERT_TRUE(Idle());
+    EXPECT_FALSE(controller->LatestOutcome()) << "a new session starts with none";
+}
+
 } // namespace

@@ -62,18 +62,23 @@ TEST(StationModeTest, ArrivalsAreHandledOnceInTheirOrder) {
 
     const DeviceEntry a = Device("A", At("2", 1), true), b = Device("B", At("3", 1), true),
                       ok = Device("K", At("4", 1), false), gone = Device("G", At("5", 1), true);
-    EXPECT_EQ(Whats(station.BusChanged({present, a, b, ok, gone}, 5)),
-              (std::vector<std::string>{"K уже в норме"}));
+    const std::vector<StationMode::Event> arrived =
+        station.BusChanged({present, a, b, ok, gone}, 5);
+    EXPECT_EQ(Whats(arrived), (std::vector<std::string>{"K уже в норме"}));
+    EXPECT_EQ(arrived.front().Told(), StationMode::Verdict::Passed);
     EXPECT_EQ(station.InOrder(), 1u);
 
     // A first: B and G wait their turn.
     ASSERT_EQ(station.Next()->SerialNumber, "A");
     EXPECT_FALSE(station.Next()) << "one at a time";
     // G leaves before its turn.
-    EXPECT_EQ(Whats(station.BusChanged({present, a, b, ok}, 4)),
-              (std::vector<std::string>{"G отключено до перепрошивки"}));
+    const std::vector<StationMode::Event> left = station.BusChanged({present, a, b, ok}, 4);
+    EXPECT_EQ(Whats(left), (std::vector<std::string>{"G отключено до перепрошивки"}));
+    EXPECT_EQ(left.front().Told(), StationMode::Verdict::LeftAlone);
     DeviceEntry aBack = Device("A", At("2", 2), false);
-    EXPECT_EQ(station.Finished(Flow(Rewritten(), aBack)).What, "перепрошито, в норме");
+    const StationMode::Event done = station.Finished(Flow(Rewritten(), aBack));
+    EXPECT_EQ(done.What, "перепрошито, в норме");
+    EXPECT_EQ(done.Told(), StationMode::Verdict::Passed);
     // Back from its port cycle at another address: not an arrival.
     EXPECT_TRUE(station.BusChanged({present, aBack, b, ok}, 4).empty());
     ASSERT_EQ(station.Next()->SerialNumber, "B");
@@ -82,6 +87,7 @@ TEST(StationModeTest, ArrivalsAreHandledOnceInTheirOrder) {
     failed.Messages = {"Ошибка записи новых данных в устройство!"};
     const StationMode::Event f = station.Finished(Flow(failed, std::nullopt));
     EXPECT_TRUE(f.Failure);
+    EXPECT_EQ(f.Told(), StationMode::Verdict::Failed);
     EXPECT_EQ(f.What, "ОШИБКА: Ошибка записи новых данных в устройство!");
     EXPECT_FALSE(station.Next());
     // Nothing is handled twice while it stays.

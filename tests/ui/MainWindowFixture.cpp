@@ -12,6 +12,7 @@
 #include <QDialog>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -218,6 +219,10 @@ void MainWindowFixture::F9DoesNothing() {
     QCOMPARE(bus.Calls().size(), before);
     QVERIFY(closer.Seen.empty());
     QCOMPARE(panel1->text(), QStringLiteral("Прошивок не производилось"));
+    QCOMPARE(window->sbrStatus->currentMessage(),
+             RowCount() > 0 && SelectedRows().isEmpty()
+                 ? QStringLiteral("Выберите устройство в списке")
+                 : QString());
 }
 
 QAction* MainWindowFixture::Action(const char* name) {

@@ -182,7 +182,9 @@ protected:
     // The key alone, what it started left running: from a device hook,
     // where the worker waits for the GUI thread.
     void PressOnly(Qt::Key key);
-    // F9 with nothing to rewrite: no device call, no message, no outcome.
+    // F9 with nothing to rewrite: no device call, no message box, no
+    // outcome; where rows are listed but none is selected, the status bar
+    // says for a moment to choose one.
     void F9DoesNothing();
     QAction* Action(const char* name);
     // The list's rows, as the window's model gives them.

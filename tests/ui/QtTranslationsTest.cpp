@@ -1,14 +1,22 @@
 #include "app/QtTranslations.h"
+#include "ui/TTextSaver.h"
+#include "ui/TfrmAbout.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLocale>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTranslator>
+#include <QTreeView>
 #include <QtTest>
+
+#include <memory>
+#include <utility>
 
 namespace {
 
@@ -72,6 +80,53 @@ private slots:
         QVERIFY(QtTranslations::Install(*qApp));
         QCOMPARE(SaveDialogTexts(), RussianDialog);
         QCOMPARE(ButtonTexts(), RussianButtons);
+    }
+
+    // Whatever the system's locale (the tests run under C.UTF-8), the
+    // program's is Russian: the save dialog, as the journal's and the
+    // report's are made, tells its files' sizes and dates as its words do,
+    // with no English month or unit among them.  The About window alone
+    // stays English.
+    void theSaveDialogTellsSizesAndDatesInRussian() {
+        QVERIFY(!CatalogueFolder().isEmpty());
+        QVERIFY(QtTranslations::Install(*qApp));
+        QCOMPARE(QLocale().language(), QLocale::Russian);
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        for (const auto& [name, size] :
+             {std::pair{"большой.txt", 3000}, std::pair{"малый.txt", 300}}) {
+            QFile file(folder.filePath(QString::fromUtf8(name)));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray(size, 'x'));
+        }
+        std::unique_ptr<QFileDialog> dialog(TTextSaver::NewDialog(
+            nullptr, {QStringLiteral("SaveDialog"), QStringLiteral("Сохранить"),
+                      QStringLiteral("Текстовые файлы (*.txt)"), QStringLiteral("журнал.txt"),
+                      QStringLiteral("NotSaved"), QStringLiteral("%1 %2")}));
+        dialog->setDirectory(folder.path());
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+        auto* view = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+        QVERIFY(view != nullptr);
+        const auto row = [&](const QString& name) {
+            const QAbstractItemModel* model = view->model();
+            for (int r = 0; r < model->rowCount(view->rootIndex()); ++r)
+                if (model->index(r, 0, view->rootIndex()).data().toString() == name)
+                    return QStringList{model->index(r, 1, view->rootIndex()).data().toString(),
+                                       model->index(r, 3, view->rootIndex()).data().toString()};
+            return QStringList();
+        };
+        QTRY_VERIFY(!row(QStringLiteral("большой.txt")).isEmpty());
+        QCOMPARE(row(QStringLiteral("большой.txt")).value(0), QStringLiteral("2,93 кБ"));
+        QCOMPARE(row(QStringLiteral("малый.txt")).value(0), QStringLiteral("300 Б"));
+        const QString date = row(QStringLiteral("большой.txt")).value(1);
+        QVERIFY2(QRegularExpression(QStringLiteral("^\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d$"))
+                     .match(date)
+                     .hasMatch(),
+                 qPrintable(date));
+
+        const TfrmAbout about(nullptr, QStringLiteral("/nonexistent/korvel-usb-updater"));
+        QCOMPARE(about.locale().language(), QLocale::English);
     }
 
     // A folder without the catalogue, or with a file by its name that is

@@ -1,5 +1,7 @@
 #include "ui/TfrmBatchConfirm.h"
 
+#include "tests/ui/CellsWhole.h"
+
 #include <QAccessible>
 #include <QLabel>
 #include <QPushButton>
@@ -101,12 +103,12 @@ private slots:
         QTest::addColumn<QString>("question");
         QTest::addColumn<QString>("leftOut");
         QTest::newRow("one of three") << 2 << 1 << "Перепрошить выбранные устройства (2)?"
-                                      << "Не будут перепрошиты: 1 — не может быть перепрошито: "
+                                      << "Не будут перепрошиты: 1\n1 — не может быть перепрошито: "
                                          "Korvel K-Link USB (111-11-1111)";
         QTest::newRow("all of them")
             << 0 << 2
             << "Перепрошивать нечего: ни одно из выбранных устройств не может быть перепрошито."
-            << "Не будут перепрошиты: 2 — не может быть перепрошито: Korvel K-Link USB "
+            << "Не будут перепрошиты: 2\n2 — не может быть перепрошито: Korvel K-Link USB "
                "(111-11-1111); Korvel K-Link USB (222-22-2222)";
     }
     void leavesOutWhatCannotBeRewritten() {
@@ -191,6 +193,43 @@ private slots:
             QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
         QVERIFY(!window.isVisible());
         QCOMPARE(window.result(), result);
+    }
+
+    // The devices left out are counted once, then a line for each reason,
+    // each with its own count and the devices' names, an erased device's
+    // raw serial in its hex form; the columns show every text whole, and
+    // the window fits a 1024-pixel screen.
+    void leftOutDevicesAreCountedOnceThenByReason() {
+        DeviceEntry held = TwoDevices()[0];
+        held.State.Reach = DeviceReach::HeldElsewhere;
+        DeviceEntry denied = TwoDevices()[1];
+        denied.State.Reach = DeviceReach::NoAccess;
+        DeviceEntry erased = TwoDevices()[0];
+        erased.State.ProductErased = true;
+        erased.SerialText = std::string("KV\x12\x34"
+                                        "A\x23\x45\x67",
+                                        8);
+        DeviceEntry waiting = TwoDevices()[1];
+        waiting.Description = "Korvel \xC0\xE4\xE0\xEF\xF2\xE5\xF0 USB-232 "
+                              "\xEA\xEE\xED\xE2\xE5\xF0\xF2\xE5\xF0";
+        waiting.Port = "ttyUSB12";
+        waiting.UsbPort = "1-12.4.3";
+        waiting.State.RunningDifferences = {{"Потребляемый ток", "500 мА", "100 мА"}};
+        TfrmBatchConfirm window({Unwritable("111-11-1111"), held, denied, erased, waiting});
+        QCOMPARE(window.lblLeftOut->text(),
+                 QStringLiteral("Не будут перепрошиты: 4\n"
+                                "1 — не может быть перепрошито: Korvel K-Link USB (111-11-1111)\n"
+                                "2 — занято другой программой или нет прав на доступ: Korvel "
+                                "K-Link USB (979-52-252627); Korvel Адаптер (000-00-0000)\n"
+                                "1 — код изделия стёрт, восстановите его командой «Восстановить "
+                                "код изделия…»: Korvel K-Link USB (hex: 4B 56 12 34 41 23 45 67)"));
+        QCOMPARE(Rows(window),
+                 QStringList{"Korvel Адаптер USB-232 конвертер | 000-00-0000 | "
+                             "Требует переподключения | ttyUSB12, USB-порт 1-12.4.3"});
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(CutCells(window.lvDevices), QStringList());
+        QVERIFY(window.width() <= 1024 - 16);
     }
 
     // A long list is read before the answer: Tab reaches it, the keys

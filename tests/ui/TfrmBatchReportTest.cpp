@@ -11,6 +11,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -169,6 +170,7 @@ private slots:
             folder.filePath(folderExists ? QStringLiteral("отчёт.txt")
                                          : QStringLiteral("нет такой папки/отчёт.txt"));
         TfrmBatchReport window(Report({Result::Rewritten, Result::NotRun}));
+        window.SetBackendName(QStringLiteral("simulator"));
         window.open();
         QVERIFY(QTest::qWaitForWindowActive(&window));
         QTest::mouseClick(window.btnSave, Qt::LeftButton);
@@ -181,9 +183,14 @@ private slots:
         QCOMPARE(QDir(dialog->directory()).canonicalPath(),
                  QDir(documentsExist ? documents : QDir::homePath()).canonicalPath());
         QCOMPARE(dialog->defaultSuffix(), QStringLiteral("txt"));
-        QVERIFY(QFileInfo(dialog->selectedFiles().value(0))
-                    .fileName()
-                    .startsWith(QStringLiteral("Отчёт о перепрошивке ")));
+        // Named by its day and time, with nothing Windows forbids in a name.
+        const QString proposed = QFileInfo(dialog->selectedFiles().value(0)).fileName();
+        QVERIFY2(
+            QRegularExpression(
+                QStringLiteral("^Отчёт о перепрошивке \\d{4}-\\d\\d-\\d\\d \\d\\d-\\d\\d\\.txt$"))
+                .match(proposed)
+                .hasMatch(),
+            qPrintable(proposed));
         dialog->selectFile(path);
         static_cast<QDialog*>(dialog)->accept();
 
@@ -191,9 +198,22 @@ private slots:
             QTRY_COMPARE(window.lblDone->text(),
                          QStringLiteral("Отчёт сохранён: ") + QDir::toNativeSeparators(path));
             // Read as text, as it was written: line ends as the system has them.
+            // Headed as a saved journal is: the program and its version, when
+            // it was saved, the backend; then the report as it is copied.
             QFile saved(path);
             QVERIFY(saved.open(QIODevice::ReadOnly | QIODevice::Text));
-            QCOMPARE(saved.readAll(), "\xEF\xBB\xBF" + window.Text().toUtf8());
+            const QByteArray bytes = saved.readAll();
+            QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
+            const QString text = QString::fromUtf8(bytes.mid(3));
+            QVERIFY2(
+                QRegularExpression(QStringLiteral("^Korvel USB Device Updater 1\\.1\\.0\\.4\n"
+                                                  "Отчёт о перепрошивке, сохранён "
+                                                  "\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d:\\d\\d\n"
+                                                  "Драйвер: simulator\n\n"))
+                    .match(text)
+                    .hasMatch(),
+                qPrintable(text));
+            QVERIFY(text.endsWith(QStringLiteral("\n\n") + window.Text()));
         } else {
             QMessageBox* failed = nullptr;
             QTRY_VERIFY((failed = window.findChild<QMessageBox*>(

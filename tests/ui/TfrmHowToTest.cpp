@@ -156,8 +156,8 @@ private slots:
         }
 
         // The automatic rewrite's explanation quotes the command, the state
-        // it acts on, the journal's lines and the status bar's counts as the
-        // main window shows them.
+        // it acts on, the journal's lines and the counts as the main window
+        // shows them, over the journal, not in the status bar.
         const QString automatic = window.findChild<QLabel*>(QStringLiteral("lblHelpAuto"))->text();
         QString counts = QString::fromStdString(StationCountsText(1, 2, 3));
         counts.replace(QLatin1Char('1'), QLatin1Char('K'))
@@ -175,6 +175,8 @@ private slots:
         for (const QString& text : quotedTexts)
             QVERIFY2(automatic.contains(QStringLiteral("«") + text + QStringLiteral("»")),
                      qPrintable(text));
+        QVERIFY(automatic.contains(QStringLiteral("В строке над журналом")));
+        QVERIFY(!automatic.contains(QStringLiteral("строке статуса")));
 #ifdef KORVEL_HAVE_IMAGES
         for (const char* name : {"SpeedButton1", "SpeedButton2", "SpeedButton3", "SpeedButton4"})
             QVERIFY2(!window.findChild<QToolButton*>(QLatin1String(name))->icon().isNull(), name);

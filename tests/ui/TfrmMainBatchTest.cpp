@@ -148,7 +148,8 @@ private slots:
 
         QCOMPARE(question, QStringLiteral("Перепрошить выбранные устройства (2)?"));
         QCOMPARE(leftOut,
-                 QStringLiteral("Не будут перепрошиты: 1 — не может быть перепрошито: ") + blocked);
+                 QStringLiteral("Не будут перепрошиты: 1\n1 — не может быть перепрошито: ") +
+                     blocked);
         QCOMPARE(rows,
                  (QStringList{"Korvel K-Port USB | Требует перепрошивки | ttyUSB0, USB-порт 1-2",
                               "Korvel K-Port USB | Требует перепрошивки | ttyUSB1, USB-порт 1-3"}));

@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -193,6 +194,14 @@ private slots:
         if (answer == QStringLiteral("Сохранить…")) {
             QTRY_VERIFY(Modal<QFileDialog>() != nullptr);
             QFileDialog* dialog = Modal<QFileDialog>();
+            // Named by its day and time, so that a second save that day
+            // meets no file of its name, and with nothing Windows forbids.
+            const QString proposed = QFileInfo(dialog->selectedFiles().value(0)).fileName();
+            QVERIFY2(QRegularExpression(
+                         QStringLiteral("^Журнал \\d{4}-\\d\\d-\\d\\d \\d\\d-\\d\\d\\.txt$"))
+                         .match(proposed)
+                         .hasMatch(),
+                     qPrintable(proposed));
             dialog->selectFile(path);
             static_cast<QDialog*>(dialog)->accept();
             if (!folderExists) {
@@ -213,6 +222,14 @@ private slots:
             // lines as the window shows them.
             QVERIFY(text.startsWith("\xEF\xBB\xBF"
                                     "Korvel USB Device Updater 1.1.0.4\n"));
+            QVERIFY2(
+                QRegularExpression(QStringLiteral("^Korvel USB Device Updater 1\\.1\\.0\\.4\n"
+                                                  "Журнал автоматической перепрошивки, сохранён "
+                                                  "\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d:\\d\\d\n"
+                                                  "Авто: перепрошито 0, ошибок 0, в норме 0\n\n"))
+                    .match(QString::fromUtf8(text.mid(3)))
+                    .hasMatch(),
+                text.constData());
             QVERIFY(text.endsWith("\n\n" + (window->memJournal->toPlainText() + "\n").toUtf8()));
         }
         if (!closes) {

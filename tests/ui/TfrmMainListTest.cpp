@@ -58,8 +58,8 @@ private slots:
     }
 
     // Whether the device needs the rewrite, what differs and where it is,
-    // before F9 and after it; the first two columns as they always were,
-    // all four in sight.
+    // before F9 and after it; the first two columns as wide as they always
+    // were at least, the serial's as its hex form, all four in sight.
     void EachRowTellsItsStateAndPort() {
         SimulatedDevice device = Family(0xE378, "Korvel K-Link USB"); // as it leaves production
         device.SerialPort = "COM5";
@@ -71,8 +71,12 @@ private slots:
         QCOMPARE(list->model()->headerData(2, Qt::Horizontal).toString(),
                  QStringLiteral("Состояние"));
         QCOMPARE(list->model()->headerData(3, Qt::Horizontal).toString(), QStringLiteral("Порт"));
-        QVERIFY(list->columnWidth(0) >= 190);
-        QCOMPARE(list->columnWidth(1), 150);
+        // A window opened as wide as a 1024-pixel screen holds gives the
+        // description what the other columns leave.
+        QVERIFY(list->columnWidth(0) >= 190 || window->width() == 1024 - 200 - 16);
+        QVERIFY(list->columnWidth(1) >= 150);
+        QVERIFY(list->fontMetrics().horizontalAdvance(
+                    QStringLiteral("hex: 4B 56 12 34 41 23 45 67")) < list->columnWidth(1));
         QVERIFY(list->header()->length() <= list->viewport()->width());
         QCOMPARE(list->accessibleName(), QStringLiteral("Список устройств"));
 

@@ -2,6 +2,7 @@
 #include "device/station/Journal.h"
 #include "device/texts/CoreTexts.h"
 #include "tests/ui/MainWindowFixture.h"
+#include "ui/TElidedLabel.h"
 #include "ui/TJournalPanel.h"
 #include "ui/TModalWindows.h"
 #include "ui/TfrmRestoreProduct.h"
@@ -9,6 +10,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -16,6 +20,7 @@
 #include <QScrollBar>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QTest>
 
 // What the window's panels tell at a glance: the job under way in the
@@ -35,7 +40,178 @@ private:
               }) {}
     };
 
+    // The screen the window is made for, less a taskbar at its foot, and
+    // the title bar and borders a window manager adds where the platform
+    // tells none.
+    static constexpr QRect Screen{0, 0, 1024, 768 - 48};
+    static QRect Framed(const QWidget* window) {
+        const QRect frame = window->frameGeometry();
+        return frame != window->geometry() ? frame : frame.adjusted(-6, -32, 6, 6);
+    }
+    // Whether the window, framed, lies on the screen at its place, and
+    // would at its least size too.
+    static bool FitsTheScreen(const QWidget* window) {
+        const QRect least(window->pos(),
+                          window->minimumSizeHint().expandedTo(window->minimumSize()));
+        return Screen.contains(Framed(window)) &&
+               Screen.contains(Framed(window).adjusted(0, 0, least.width() - window->width(),
+                                                       least.height() - window->height()));
+    }
+    static QString Shown(const QLabel* label) {
+        return static_cast<const TElidedLabel*>(label)->ShownText();
+    }
+    void TurnStationOn() {
+        Answering answer([](QDialog* dialog) {
+            if (auto* box = qobject_cast<QMessageBox*>(dialog))
+                for (QAbstractButton* button : box->buttons())
+                    if (button->text() == QStringLiteral("Включить"))
+                        button->click();
+        });
+        window->actAutoReburn->trigger();
+        Settle();
+    }
+    void PlugAndAwaitLine(const SimulatedDevice& device) {
+        const std::size_t lines = window->Controller().StationJournal().Lines().size();
+        window->Controller().RunOnWorker([this, device] { bus.Plug(bus.Size(), device); });
+        QTRY_VERIFY_WITH_TIMEOUT(window->Controller().StationJournal().Lines().size() > lines,
+                                 10000);
+        Settle();
+    }
+    // Saves the journal to `path` as the user picks it in the dialog.
+    void SaveJournalTo(const QString& path) {
+        ModalAnswer answer([&](QDialog* dialog) {
+            auto* files = qobject_cast<QFileDialog*>(dialog);
+            if (files == nullptr)
+                return false;
+            files->selectFile(path);
+            dialog->accept();
+            return true;
+        });
+        window->actSaveJournal->trigger();
+        QTRY_VERIFY(QFile::exists(path));
+    }
+
 private slots:
+    // At the place and size it opens at, in every mode, the window with
+    // its frame fits a 1024 x 768 screen, and at its least size too: station
+    // mode, its outcomes, the journal's notes never widen it.
+    void TheWindowFitsA1024By768ScreenInEveryMode() {
+        Create();
+        window->Controller().SetQuietMs(RefreshMs);
+        Show();
+        const QSize opened = window->size();
+        QCOMPARE(window->pos(), QPoint(200, 50));
+        const auto fits = [&](const char* step) {
+            QCoreApplication::processEvents();
+            return FitsTheScreen(window) && window->size() == opened
+                       ? QString()
+                       : QStringLiteral("%1: %2 at least %3")
+                             .arg(QLatin1String(step))
+                             .arg(QStringLiteral("%1x%2+%3+%4")
+                                      .arg(Framed(window).width())
+                                      .arg(Framed(window).height())
+                                      .arg(Framed(window).x())
+                                      .arg(Framed(window).y()))
+                             .arg(QStringLiteral("%1x%2")
+                                      .arg(window->minimumSizeHint().width())
+                                      .arg(window->minimumSizeHint().height()));
+        };
+        QCOMPARE(fits("opened"), QString());
+        TurnStationOn();
+        QCOMPARE(fits("station mode on"), QString());
+        PlugAndAwaitLine(Family(0xE3B0, "Korvel \xC0\xE4\xE0\xEF\xF2\xE5\xF0 USB-232", "GOOD0001"));
+        SimulatedDevice fake = Family(0xE378, "Korvel K-Link USB", "FAKE0002");
+        fake.KeepsWrites = false;
+        PlugAndAwaitLine(fake);
+        QCOMPARE(fits("a failure"), QString());
+        window->actCopyJournal->trigger();
+        QCOMPARE(fits("copied"), QString());
+        QTemporaryDir folder;
+        const QString deep = folder.filePath(
+            QStringLiteral("Журналы станции номер один/январь двадцать седьмого года"));
+        QVERIFY(QDir().mkpath(deep));
+        SaveJournalTo(deep + QStringLiteral("/журнал утренней смены.txt"));
+        QCOMPARE(fits("saved"), QString());
+        window->actAutoReburn->trigger();
+        QCOMPARE(fits("station mode off"), QString());
+    }
+
+    // At the default size every text of the journal's caption rows reads
+    // whole; a saved file's path, too long for them, is cut in its middle,
+    // its start and its name in sight, and whole in the tooltip.  While the
+    // mode is on, the journal has room for more than four lines; turned
+    // off, the list has its room back.
+    void TheJournalsCaptionReadsWhole() {
+        Create();
+        window->Controller().SetQuietMs(RefreshMs);
+        Show();
+        const int listBefore = list->height();
+        TurnStationOn();
+        PlugAndAwaitLine(Family(0xE378, "Korvel K-Link USB", "GOOD0001"));
+        window->actCopyJournal->trigger();
+        QCoreApplication::processEvents();
+        // The window opened wide enough for them, unless the screen cannot
+        // hold that (a font far wider than the window's): then they give
+        // way in their order, the note and the outcome before the others.
+        const bool room = window->width() >= window->pnlJournal->WholeWidth();
+        QVERIFY(room || window->width() == 1024 - 200 - 16);
+        for (const char* name : {"lblJournal", "lblKept", "lblLatest", "lblStationCounts"}) {
+            auto* label = window->findChild<QLabel*>(QLatin1String(name));
+            QVERIFY2(label != nullptr && label->isVisible(), name);
+            QVERIFY2(!label->text().isEmpty(), name);
+            if (room || QByteArray(name) == "lblKept" || QByteArray(name) == "lblLatest")
+                QCOMPARE(Shown(label), label->text());
+        }
+        auto* kept = window->findChild<QLabel*>(QStringLiteral("lblKept"));
+        QCOMPARE(kept->text(), QStringLiteral("Журнал скопирован"));
+        const QPlainTextEdit* lines = window->memJournal;
+        QVERIFY2(lines->viewport()->height() / lines->fontMetrics().lineSpacing() > 4,
+                 qPrintable(QString::number(lines->viewport()->height())));
+        QVERIFY(list->height() < listBefore);
+
+        QTemporaryDir folder;
+        const QString deep = folder.filePath(QStringLiteral(
+            "Журналы станции номер один/январь двадцать седьмого года/утренняя смена"));
+        QVERIFY(QDir().mkpath(deep));
+        const QString path = deep + QStringLiteral("/журнал утренней смены.txt");
+        SaveJournalTo(path);
+        window->resize(1000, window->height());
+        QCoreApplication::processEvents();
+        const QString note = QStringLiteral("Журнал сохранён: ") + QDir::toNativeSeparators(path);
+        QTRY_COMPARE(kept->text(), note);
+        QCOMPARE(kept->toolTip(), note);
+        const QString shown = Shown(kept);
+        QVERIFY2(shown.contains(QStringLiteral("…")) && shown.size() < note.size() &&
+                     shown.endsWith(QStringLiteral(".txt")),
+                 qPrintable(shown));
+        if (room) {
+            // Its start and its file's name in sight, beside the caption whole.
+            QVERIFY2(shown.startsWith(QStringLiteral("Журнал сохранён: ") +
+                                      QDir::toNativeSeparators(folder.path()).left(4)),
+                     qPrintable(shown));
+            QVERIFY2(shown.endsWith(QStringLiteral("журнал утренней смены.txt")),
+                     qPrintable(shown));
+            QCOMPARE(Shown(window->lblJournal), window->lblJournal->text());
+        }
+
+        const int listOn = list->height();
+        window->actAutoReburn->trigger();
+        QCoreApplication::processEvents();
+        QVERIFY(list->height() > listOn);
+
+        // Once the user has dragged a bar, the room stays as given.
+        auto* splitter = window->findChild<QSplitter*>(QStringLiteral("splMain"));
+        QWidget* bar = splitter->handle(1);
+        const QList<int> offered = splitter->sizes();
+        QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(bar->width() / 2, 1));
+        QTest::mouseMove(bar, QPoint(bar->width() / 2, 21));
+        QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(bar->width() / 2, 21));
+        const QList<int> given = splitter->sizes();
+        QVERIFY(given != offered);
+        TurnStationOn();
+        QCOMPARE(splitter->sizes(), given);
+    }
+
     // A failure's box never stands over another device's success: while a
     // rewrite runs, the status bar names it and its device, whatever the
     // last outcome was; once done, it shows the outcome.
@@ -72,21 +248,64 @@ private slots:
     }
 
     // While a device is awaited after its port cycle, the status bar says
-    // so, with the seconds left of the wait.
+    // so, with the seconds left of the wait, at the window's default width
+    // too, on F9's road and on station mode's, whose job reads longest: the
+    // device's name gives way, the stage and its seconds stay whole.
+    void TheWaitShowsItsSecondsLeft_data() {
+        QTest::addColumn<bool>("station");
+        QTest::addColumn<QString>("job");
+        QTest::newRow("F9") << false << QStringLiteral("Перепрошивка: ");
+        QTest::newRow("station mode") << true << QStringLiteral("Автоматическая перепрошивка: ");
+    }
     void TheWaitShowsItsSecondsLeft() {
-        SimulatedDevice slow = Family(0xE378, "Korvel K-Link USB", "SLOWSLOW");
-        slow.AwayForCounts = 3;
-        bus.Add(slow);
+        QFETCH(bool, station);
+        QFETCH(QString, job);
+        SimulatedDevice slow = Family(0xE3B0,
+                                      "Korvel \xC0\xE4\xE0\xEF\xF2\xE5\xF0 USB-232 "
+                                      "\xEA\xEE\xED\xE2\xE5\xF0\xF2\xE5\xF0",
+                                      "SLOWSLOW");
+        // Away long enough for the checks below, at a look each half second.
+        slow.AwayForCounts = 6;
+        if (!station)
+            bus.Add(slow);
         Create();
         window->Controller().SetReturnWaitMs(10000);
+        window->Controller().SetQuietMs(RefreshMs);
         Show();
-        PressOnly(Qt::Key_F9);
+        if (station) {
+            Answering answer([](QDialog* dialog) {
+                if (auto* box = qobject_cast<QMessageBox*>(dialog))
+                    for (QAbstractButton* button : box->buttons())
+                        if (button->text() == QStringLiteral("Включить"))
+                            button->click();
+            });
+            window->actAutoReburn->trigger();
+            Settle();
+            window->Controller().RunOnWorker([this, slow] { bus.Plug(bus.Size(), slow); });
+        } else {
+            PressOnly(Qt::Key_F9);
+        }
         QTRY_VERIFY_WITH_TIMEOUT(
             panel1->text().contains(QStringLiteral("ожидание переподключения, осталось")), 10000);
-        // Whole in the tooltip; in the panel the device's name gives way
-        // first where the panel is narrow.
-        QVERIFY(panel1->toolTip().startsWith(QStringLiteral("Перепрошивка: Korvel K-Link USB")));
-        QVERIFY(panel1->text().startsWith(QStringLiteral("Перепрошивка")));
+        const QString shown = panel1->text();
+        // The device's name gives way first: the job is cut only once the
+        // name is gone.
+        QVERIFY2(shown.startsWith(job) || !shown.contains(QStringLiteral("Korvel")),
+                 qPrintable(shown));
+        QVERIFY2(shown.startsWith(job.left(4)), qPrintable(shown));
+        QVERIFY2(QRegularExpression(QStringLiteral(" — ожидание переподключения, осталось \\d+ с$"))
+                     .match(shown)
+                     .hasMatch(),
+                 qPrintable(shown));
+        QVERIFY2(panel1->fontMetrics().horizontalAdvance(shown) <= panel1->contentsRect().width(),
+                 qPrintable(shown));
+        QVERIFY(panel1->toolTip().contains(QStringLiteral("USB-232 конвертер")));
+        // The narrowest window cuts the job too, never the seconds left.
+        window->resize(window->minimumSizeHint().width(), window->height());
+        QTRY_VERIFY(panel1->fontMetrics().horizontalAdvance(panel1->text()) <=
+                    panel1->contentsRect().width());
+        QVERIFY2(panel1->text().contains(QStringLiteral(" — ожидание переподключения, осталось ")),
+                 qPrintable(panel1->text()));
         Settle();
         QCOMPARE(panel1->text(), QStringLiteral("Перепрошито успешно"));
     }

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QMenu>
+#include <QStatusBar>
 #include <QToolButton>
 #include <QtTest>
 
@@ -300,6 +301,9 @@ private slots:
         QVERIFY(!SelectedRows().contains(CurrentRow()));
 
         F9DoesNothing();
+        // Once a row is chosen, the word to choose one goes.
+        Choose(0);
+        QCOMPARE(window->sbrStatus->currentMessage(), QString());
     }
 
     // While the rewritten device is away after its port cycle, the window

@@ -3,9 +3,11 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QtTest>
 
@@ -152,14 +154,31 @@ private slots:
         Switch(QStringLiteral("Включить"));
         ModalCloser closer(panel1);
 
+        // The newest outcome stands in the caption row, in its words and
+        // colour, the journal's line whole in its tooltip.
+        auto* latest = window->findChild<QLabel*>(QStringLiteral("lblLatest"));
+        QVERIFY(latest != nullptr && !latest->isVisible());
+        const auto shows = [&](const QString& start, const QString& end) {
+            return latest->isVisible() && latest->text().startsWith(start) &&
+                   latest->text().endsWith(end) &&
+                   latest->toolTip() == JournalView()->toPlainText().split('\n').last();
+        };
+        const auto colour = [&] { return latest->palette().color(QPalette::WindowText); };
+
         BusAtRest().Plug(1, Family(0xE378, "Korvel K-Link USB", "ARRIVED1"));
         QTRY_COMPARE(JournalLines().size(), 1);
         QVERIFY(JournalLines()[0].endsWith(QStringLiteral(": перепрошито, в норме")));
         QCOMPARE(Cell(1, 2), QStringLiteral("В норме"));
+        QVERIFY2(shows(QStringLiteral("✔ ") + Cell(1, 1), QStringLiteral(": Перепрошито успешно")),
+                 qPrintable(latest->text()));
+        const QColor passed = colour();
 
         BusAtRest().Plug(2, InOrder("INORDER1"));
         QTRY_COMPARE(JournalLines().size(), 2);
         QVERIFY(JournalLines()[1].endsWith(QStringLiteral(": уже в норме")));
+        QVERIFY2(shows(QStringLiteral("✔ "), QStringLiteral(": уже в норме")),
+                 qPrintable(latest->text()));
+        QCOMPARE(colour(), passed);
 
         SimulatedDevice fake = Family(0xE378, "Korvel K-Link USB", "FAKEFAKE");
         fake.KeepsWrites = false;
@@ -167,6 +186,12 @@ private slots:
         QTRY_COMPARE(JournalLines().size(), 3);
         QVERIFY(JournalLines()[2].contains(QStringLiteral("ОШИБКА: ")));
         QVERIFY(JournalLines()[2].contains(QString(ProgramMessages::VerifyMismatch)));
+        QVERIFY2(shows(QStringLiteral("✖ "), QStringLiteral(": ОШИБКА перепрошивки")),
+                 qPrintable(latest->text()));
+        const QColor failed = colour();
+        QVERIFY(failed != passed);
+        QVERIFY(failed != window->palette().color(QPalette::WindowText));
+        QVERIFY(passed != window->palette().color(QPalette::WindowText));
 
         QVERIFY(closer.Seen.empty());
         // A screen reader finds the journal by its name and reads its lines.
@@ -190,6 +215,44 @@ private slots:
         BusAtRest().Plug(4, InOrder("INORDER2"));
         QTRY_COMPARE(JournalLines().size(), 4);
         QCOMPARE(BusAtRest().Programmed().size(), std::size_t{2});
+    }
+
+    // At a station the list scrolls to each device as it arrives, unless
+    // the user scrolled away from its end; back at the end, it follows.
+    void TheListScrollsToEachArrivalUnlessScrolledAway() {
+        for (int n = 0; n < 14; ++n)
+            bus.Add(InOrder("PRESENT" + std::to_string(n % 10)));
+        Create();
+        window->Controller().SetQuietMs(RefreshMs);
+        Show();
+        Switch(QStringLiteral("Включить"));
+        Settle();
+        QScrollBar* scroll = list->verticalScrollBar();
+        const auto plug = [&](const std::string& serial) {
+            const int lines = static_cast<int>(JournalLines().size());
+            BusAtRest().Plug(bus.Size(), InOrder(serial));
+            QTRY_COMPARE(static_cast<int>(JournalLines().size()), lines + 1);
+            Settle();
+        };
+        const auto arrivalInSight = [&] {
+            const QModelIndex arrived = list->model()->index(RowCount() - 1, 0);
+            return list->viewport()->rect().intersects(list->visualRect(arrived));
+        };
+        QVERIFY(scroll->maximum() > 0);
+        QCOMPARE(scroll->value(), 0);
+        plug("ARRIVED1");
+        QVERIFY(arrivalInSight());
+
+        scroll->triggerAction(QAbstractSlider::SliderToMinimum);
+        plug("ARRIVED2");
+        QVERIFY(!arrivalInSight());
+        QCOMPARE(scroll->value(), 0);
+
+        scroll->triggerAction(QAbstractSlider::SliderToMaximum);
+        plug("ARRIVED3");
+        QVERIFY(arrivalInSight());
+        // Nothing was chosen for the user.
+        QCOMPARE(SelectedRows(), QList<int>{0});
     }
 
     // Two arriving together are rewritten one after the other, in order;

@@ -1,6 +1,7 @@
 #include "ui/TfrmRestoreProduct.h"
 
 #include "device/family/SerNumUSB.h"
+#include "tests/ui/CellsWhole.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -40,20 +41,25 @@ class TfrmRestoreProductTest : public QObject {
     Q_OBJECT
 
 private slots:
-    // Each product with the serial number as it would read, the fitting
-    // ones marked; one fitting product is chosen in advance, two are not.
+    // Each product with the description a device of it was listed with in
+    // this run, where one was, and the serial number as it would read, the
+    // fitting ones marked; one fitting product is chosen in advance, two
+    // are not.
     void listsTheNineAndChoosesOnlyTheOneThatFits() {
         const TfrmRestoreProduct one(Erased(), Choices({0xE378}));
         QCOMPARE(one.lvProducts->topLevelItemCount(), 9);
         QVERIFY(
             one.lblQuestion->text().contains(QStringLiteral("«Korvel K-Link USB» (USB-порт 1-2)")));
+        QCOMPARE(one.lvProducts->headerItem()->text(1), QStringLiteral("Описание в этом сеансе"));
         for (int i = 0; i < 9; ++i) {
             const QTreeWidgetItem* row = one.lvProducts->topLevelItem(i);
             const std::uint16_t productId = SupportedProductIds[static_cast<std::size_t>(i)];
             QCOMPARE(row->text(0), QStringLiteral("0x") + QString::number(productId, 16).toUpper());
-            QCOMPARE(row->text(1), QString::fromStdString(
+            QCOMPARE(row->text(1),
+                     productId == 0xE378 ? QStringLiteral("Korvel K-Link USB") : QString());
+            QCOMPARE(row->text(2), QString::fromStdString(
                                        FormatSerialNumber("KV0000EE", GetSerialBase(productId))));
-            QCOMPARE(row->text(2).isEmpty(), productId != 0xE378);
+            QCOMPARE(row->text(3).isEmpty(), productId != 0xE378);
         }
         QCOMPARE(one.ChosenProduct(), std::optional<std::uint16_t>(0xE378));
         QVERIFY(one.btnRestore->isEnabled());
@@ -90,6 +96,25 @@ private slots:
         QVERIFY(!window.isVisible());
         QCOMPARE(window.result(), result);
         QCOMPARE(window.ChosenProduct(), std::optional<std::uint16_t>(0xE378));
+    }
+
+    // Every column is as wide as its texts, or wraps them where the screen
+    // is too narrow; the window fits a 1024-pixel screen.  Two descriptions
+    // seen with one product both show.
+    void itsColumnsShowTheirTextsWhole() {
+        ProductDescriptions seen;
+        DeviceEntry link = Erased(), other = Erased();
+        link.State.ProductErased = other.State.ProductErased = false;
+        link.ProductId = other.ProductId = 0xE378;
+        other.Description = "Korvel \xC0\xE4\xE0\xEF\xF2\xE5\xF0 USB-232";
+        seen.Note({link, other});
+        TfrmRestoreProduct window(Erased(), RestoreChoice::For(Erased(), seen));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(window.lvProducts->topLevelItem(4)->text(1),
+                 QStringLiteral("Korvel K-Link USB; Korvel Адаптер USB-232"));
+        QCOMPARE(CutCells(window.lvProducts), QStringList());
+        QVERIFY(window.width() <= 1024 - 16);
     }
 
     // Choosing a row by hand enables "Восстановить" and names that product.
