@@ -16,6 +16,7 @@ class DeviceController::WorkerWait : public ReturnWait {
 public:
     explicit WorkerWait(DeviceWorker& worker) : worker_(worker) {}
     bool Wait(std::int64_t ms) override { return worker_.Wait(ms); }
+    bool Pause(std::int64_t ms) override { return worker_.Pause(ms); }
 
 private:
     DeviceWorker& worker_;

@@ -4,6 +4,7 @@
 #include "device/rewrite/DoProgDevice.h"
 #include "device/scan/KnownList.h"
 
+#include <algorithm>
 #include <chrono>
 #include <utility>
 #include <vector>
@@ -107,9 +108,17 @@ std::optional<DeviceEntry> RewriteFlow::AwaitReturn(const DeviceEntry& device,
         awaited.Look();
         if (awaited.AllBack())
             break;
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        if (left <= 0 || !wait_->Wait(std::min<std::int64_t>(ReturnPollMs, left)))
+        const auto left = [&deadline] {
+            return std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now())
+                .count();
+        };
+        if (left() <= 0)
+            break;
+        // A word of a change brings the next look forward to the floor, and
+        // no further.
+        const std::int64_t floor = std::min<std::int64_t>(LookFloorMs, left());
+        if (!wait_->Pause(floor) ||
+            !wait_->Wait(std::clamp<std::int64_t>(left(), 0, ReturnPollMs - floor)))
             break;
     }
     verdict = awaited.VerdictOf(0, Reenumeration::Started);

@@ -47,6 +47,10 @@ public:
     // looked at meanwhile, where no word of a change comes first.
     static constexpr std::int64_t DefaultReturnWaitMs = 10000;
     static constexpr std::int64_t ReturnPollMs = 500;
+    // The least time between two looks, however often words of a change
+    // come: each look reads every device not at a known place, and a busy
+    // bus can speak every millisecond.
+    static constexpr std::int64_t LookFloorMs = 100;
 
     // `wait`: null for no wait at all (a cycled device is not awaited).
     RewriteFlow(D2xxApi& d2xx, ReturnWait* wait, std::int64_t returnWaitMs = DefaultReturnWaitMs);

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -17,6 +18,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -731,6 +733,41 @@ TEST_F(DeviceControllerTest, AFailedRewriteLeavesNothingUnderWay) {
     EXPECT_EQ(controller->Account().Record(id)->Activity, DeviceActivity::None);
     ASSERT_TRUE(controller->Account().Record(id)->LastRewrite);
     EXPECT_TRUE(controller->Account().Record(id)->LastRewrite->Failed());
+}
+
+// However fast words of a change come while a device is awaited after its
+// port cycle, the looks for it come no closer than the floor between them,
+// and none reads a device the list knows where it is.
+TEST_F(DeviceControllerTest, AStormOfWordsBringsLooksNoCloserThanTheFloor) {
+    for (const char* serial : {"KV0000AA", "KV0000BB", "KV0000CC"})
+        bus.Add(Family(serial));
+    bus.Device(0).ReturnsAfterCycle = false;
+    Start();
+    constexpr std::int64_t waitMs = 1000;
+    controller->SetReturnWaitMs(waitMs);
+    const std::size_t before = bus.Calls().size();
+    std::atomic<bool> storming = true;
+    std::thread storm([&] {
+        while (storming) {
+            controller->DevicesMayHaveChanged();
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+    });
+    controller->Rewrite(Listed("KV0000AA").Id);
+    const bool idle = Idle();
+    storming = false;
+    storm.join();
+    ASSERT_TRUE(idle);
+    std::size_t lists = 0, reads = 0;
+    for (std::size_t i = before; i < bus.Calls().size(); ++i) {
+        lists += bus.Calls()[i].Name == "FT_ListDevices";
+        reads += bus.Calls()[i].Name == "FT_EE_Read";
+    }
+    // The first look at once, one a floor apart after it until the wait is
+    // over, and the refresh after the rewrite.
+    EXPECT_LE(lists, 1 + waitMs / RewriteFlow::LookFloorMs + 1);
+    EXPECT_GE(lists, 3u);
+    EXPECT_EQ(reads, 2u) << "the rewrite's read and its read-back alone";
 }
 
 // A queued command holds no place: the account follows the device, and
