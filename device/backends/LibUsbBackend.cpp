@@ -602,6 +602,7 @@ FT_STATUS LibUsbBackend::FT_CyclePort(FT_HANDLE ftHandle) {
         // Reloaded at the same address: the descriptors did not change.
         // The chip's latency timer is back at its default too.
         device->PutBack = true;
+        device->Stayed = true;
         return FT_OK;
     case LIBUSB_ERROR_NOT_FOUND:
         // Descriptors that changed make the kernel enumerate the device
@@ -616,6 +617,11 @@ FT_STATUS LibUsbBackend::FT_CyclePort(FT_HANDLE ftHandle) {
     default:
         return FT_IO_ERROR;
     }
+}
+
+bool LibUsbBackend::CycleOverInPlace(FT_HANDLE ftHandle) const {
+    const OpenDevice* device = open_.Find(ftHandle);
+    return device != nullptr && device->Stayed;
 }
 
 RunningConfig LibUsbBackend::RunningConfigOf(FT_HANDLE ftHandle) const {

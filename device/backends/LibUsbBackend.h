@@ -82,8 +82,10 @@ struct UsbPortPath {
 // FT_CyclePort resets the device on the handle, which makes an FT232R load
 // its EEPROM.  Where the descriptors it loads differ from those it was
 // enumerated with, the kernel enumerates it anew at another address: the
-// handle is then dead, only to be closed.  Nothing is detached or claimed
-// for it, and devices this backend never touches are not reset.
+// handle is then dead, only to be closed.  Otherwise the reset is over when
+// the call returns, the device at its address (CycleOverInPlace).  Nothing
+// is detached or claimed for it, and devices this backend never touches are
+// not reset.
 //
 // RunningConfigOf answers from the descriptors libusb keeps from
 // enumeration: the ids, the power and attributes, and whether there is a
@@ -125,6 +127,7 @@ public:
     // The port path alone: "1-2.4", the kernel's name for the device.
     std::string UsbPortOf(FT_HANDLE ftHandle) const override;
     RunningConfig RunningConfigOf(FT_HANDLE ftHandle) const override;
+    bool CycleOverInPlace(FT_HANDLE ftHandle) const override;
 
     std::uint32_t DevicesWithoutAccess() const override;
     // How many times every process's descriptors were looked into, since
@@ -150,6 +153,7 @@ private:
         bool Claimed = false; // by a write, until the close
         bool Gone = false;    // enumerated anew or unplugged since a reset: the handle is dead
         bool PutBack = true;  // false: a write could not set the latency timer back
+        bool Stayed = false;  // reset, and at its address still
     };
 
     LibUsbBackend(libusb_context* usb, Roots roots);

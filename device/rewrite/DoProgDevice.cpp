@@ -246,8 +246,11 @@ FT_STATUS Rewrite::VerifyWritten(const FT_PROGRAM_DATA& written,
     // The chip runs with its old configuration until it is enumerated
     // again.  The cycle goes to this handle, the device just proven to hold
     // the write, never to whatever a fresh open by index would find.
-    if (NeedsCycle())
+    if (NeedsCycle()) {
         outcome_.Cycle = CyclePort(device.Handle());
+        outcome_.CycleOverInPlace =
+            outcome_.Cycle == Reenumeration::Started && access_.CycleOverInPlace(device.Handle());
+    }
     // What the list is to show of it until it is read again: stored as
     // written, and, where it needed to enumerate again and could not be
     // made to, running as it was enumerated.

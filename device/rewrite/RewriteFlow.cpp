@@ -89,7 +89,7 @@ FlowResult RewriteFlow::Run(const DeviceEntry& listed, const ScanResult& known,
         // The device as written, at the place it was written.
         ScanResult before = known;
         KnownList::Replace(before, awaited, awaited);
-        result.Back = AwaitReturn(awaited, before, result.Verdict);
+        result.Back = AwaitReturn(awaited, before, result.Outcome.CycleOverInPlace, result.Verdict);
         return result;
     }
     result.Verdict = DeviceReturn::Verdict(result.Outcome.Cycle, result.Back);
@@ -97,11 +97,13 @@ FlowResult RewriteFlow::Run(const DeviceEntry& listed, const ScanResult& known,
 }
 
 std::optional<DeviceEntry> RewriteFlow::AwaitReturn(const DeviceEntry& device,
-                                                    const ScanResult& known,
+                                                    const ScanResult& known, bool overInPlace,
                                                     ReturnVerdict& verdict) {
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::milliseconds(returnWaitMs_);
     DeviceReturn awaited(d2xx_, {device}, known, settleMs_);
+    if (overInPlace)
+        awaited.OverInPlace(0);
     // The first look at once: a device that came back within its cycle is
     // read without delay.
     for (;;) {

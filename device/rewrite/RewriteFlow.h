@@ -86,8 +86,9 @@ private:
     // or twins cannot be told apart.
     std::optional<DeviceEntry> Locate(const DeviceEntry& device, const ScanResult& now) const;
     // The device as it came back, and the verdict on its rewrite.
+    // `overInPlace`: the backend saw its cycle end at its place.
     std::optional<DeviceEntry> AwaitReturn(const DeviceEntry& device, const ScanResult& known,
-                                           ReturnVerdict& verdict);
+                                           bool overInPlace, ReturnVerdict& verdict);
 
     D2xxApi& d2xx_;
     ReturnWait* wait_;
