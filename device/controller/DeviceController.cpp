@@ -236,24 +236,46 @@ void DeviceController::DevicesMayHaveChanged() {
     ToOwner([this] { NoteBusChange(); });
 }
 
+void DeviceController::SetQuietMs(std::int64_t firstMs, std::int64_t longestMs) {
+    BusQuiet::Curve curve = quiet_.Shape();
+    curve.First = BusQuiet::Ms(firstMs);
+    curve.Longest = BusQuiet::Ms(longestMs);
+    quiet_.SetShape(curve);
+}
+
+void DeviceController::SetLongestQuietWaitMs(std::int64_t ms) {
+    BusQuiet::Curve curve = quiet_.Shape();
+    curve.LongestWait = BusQuiet::Ms(ms);
+    quiet_.SetShape(curve);
+}
+
 void DeviceController::NoteBusChange() {
     if (!afterDelay_ || stopping_)
         return;
-    const std::uint64_t change = ++changes_;
-    if (!burst_) {
-        // Counted from the first change of a burst, not restarted by the rest.
-        burst_ = ++bursts_;
-        AfterDelay(longestQuietWaitMs_,
-                   [this, burst = *burst_, change] { QuietOver(burst, change, true); });
-    }
-    AfterDelay(quietMs_, [this, burst = *burst_, change] { QuietOver(burst, change, false); });
+    quiet_.Changed(std::chrono::steady_clock::now());
+    ArmQuiet();
 }
 
-void DeviceController::QuietOver(std::uint64_t burst, std::uint64_t change, bool longest) {
-    if (burst_ != burst || (!longest && change != changes_))
+void DeviceController::ArmQuiet() {
+    if (quietArmed_ || !quiet_.Pending())
         return;
+    quietArmed_ = true;
+    // Rounded up: a timer a fraction early would only be set again.
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+        quiet_.DueAt() - std::chrono::steady_clock::now());
+    AfterDelay(std::max<std::int64_t>(0, left.count()), [this] { QuietOver(); });
+}
+
+void DeviceController::QuietOver() {
+    quietArmed_ = false;
+    if (!quiet_.Pending() || stopping_)
+        return;
+    if (std::chrono::steady_clock::now() < quiet_.DueAt()) {
+        ArmQuiet();
+        return;
+    }
     // The refresh sees every change so far: the next one starts a new burst.
-    burst_.reset();
+    quiet_.Refreshed();
     BusChanged();
 }
 

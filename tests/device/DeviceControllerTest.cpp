@@ -15,6 +15,7 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -38,18 +39,39 @@ public:
             posted_.notify_all();
         };
     }
-    // Runs what was posted, in order, until `done` holds; false when it
-    // does not within ten seconds.
+    // Its timer: each job posted to run once its time has come, in turn
+    // with the others.  On the test's thread.
+    DeviceController::DelayedPoster DelayedPoster() {
+        return [this](std::int64_t ms, DeviceController::Job job) {
+            const std::lock_guard lock(mutex_);
+            timed_.emplace(Clock::now() + std::chrono::milliseconds(ms), std::move(job));
+        };
+    }
+    // Runs what was posted, in order, and each timed job once its time has
+    // come, until `done` holds; false when it does not within ten seconds.
     bool RunUntil(const std::function<bool()>& done) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto deadline = Clock::now() + std::chrono::seconds(10);
         while (!done()) {
             DeviceController::Job job;
             {
                 std::unique_lock lock(mutex_);
-                if (!posted_.wait_until(lock, deadline, [this] { return !jobs_.empty(); }))
-                    return false;
-                job = std::move(jobs_.front());
-                jobs_.pop_front();
+                for (;;) {
+                    if (!jobs_.empty()) {
+                        job = std::move(jobs_.front());
+                        jobs_.pop_front();
+                        break;
+                    }
+                    if (!timed_.empty() && timed_.begin()->first <= Clock::now()) {
+                        job = std::move(timed_.begin()->second);
+                        timed_.erase(timed_.begin());
+                        break;
+                    }
+                    const auto until =
+                        timed_.empty() ? deadline : std::min(deadline, timed_.begin()->first);
+                    if (!posted_.wait_until(lock, until, [this] { return !jobs_.empty(); }) &&
+                        Clock::now() >= deadline)
+                        return false;
+                }
             }
             job();
         }
@@ -57,9 +79,11 @@ public:
     }
 
 private:
+    using Clock = std::chrono::steady_clock;
     std::mutex mutex_;
     std::condition_variable posted_;
     std::deque<DeviceController::Job> jobs_;
+    std::multimap<Clock::time_point, DeviceController::Job> timed_;
 };
 
 // A window that notes what it is told, by serial number, answers every box
@@ -177,11 +201,14 @@ protected:
     }
     // The controller on the bus itself, or as the vendor's library shows it
     // (`infoList`: one that tells each device's port).
-    void Start(bool withPlaces = true, bool infoList = false) {
+    // `timed`: with the owner's timer, so that a watcher's word brings a
+    // refresh of its own once the bus is quiet.
+    void Start(bool withPlaces = true, bool infoList = false, bool timed = false) {
         if (!withPlaces)
             view_ = std::make_unique<LibraryView>(bus, infoList);
         controller = std::make_unique<DeviceController>(
-            withPlaces ? static_cast<D2xxApi&>(bus) : *view_, view, owner.Poster());
+            withPlaces ? static_cast<D2xxApi&>(bus) : *view_, view, owner.Poster(),
+            timed ? owner.DelayedPoster() : DeviceController::DelayedPoster());
         // Short, but long enough for a device that comes back at once.
         controller->SetReturnWaitMs(2000);
         nudger.Controller = controller.get();
@@ -733,6 +760,87 @@ TEST_F(DeviceControllerTest, AFailedRewriteLeavesNothingUnderWay) {
     EXPECT_EQ(controller->Account().Record(id)->Activity, DeviceActivity::None);
     ASSERT_TRUE(controller->Account().Record(id)->LastRewrite);
     EXPECT_TRUE(controller->Account().Record(id)->LastRewrite->Failed());
+}
+
+// The reads of the EEPROM at each index since call `from`.
+std::map<std::int32_t, int> ReadsByIndex(const SimulatedBus& bus, std::size_t from) {
+    std::map<std::int32_t, int> reads;
+    for (std::size_t i = from; i < bus.Calls().size(); ++i)
+        if (bus.Calls()[i].Name == "FT_EE_Read")
+            ++reads[bus.Calls()[i].DeviceIndex];
+    return reads;
+}
+
+int ScansSince(const SimulatedBus& bus, std::size_t from) {
+    int scans = 0;
+    for (std::size_t i = from; i < bus.Calls().size(); ++i)
+        scans += bus.Calls()[i].Name == "FT_ListDevices";
+    return scans;
+}
+
+// A hub's devices come one after another within moments: the quiet time,
+// as the program ships it, gives them one refresh, which reads each of
+// them once and the device it knows not at all.
+TEST_F(DeviceControllerTest, AHubsDevicesGetOneRefreshThatReadsEachOnce) {
+    bus.Add(Family("KV0000AA"));
+    Start(true, false, true);
+    const std::size_t before = bus.Calls().size();
+    controller->RunOnWorker([this] {
+        for (int n = 0; n < 8; ++n) {
+            bus.Plug(bus.Size(), Family("KV0000H" + std::to_string(n)));
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+    ASSERT_TRUE(owner.RunUntil([this] {
+        return controller->Listed().Entries.size() == 9 && !controller->Busy() &&
+               !controller->BusChangePending();
+    }));
+    EXPECT_EQ(ScansSince(bus, before), 1);
+    std::map<std::int32_t, int> once;
+    for (std::int32_t index = 1; index <= 8; ++index)
+        once[index] = 1;
+    EXPECT_EQ(ReadsByIndex(bus, before), once);
+}
+
+// A device that keeps dropping off and coming back, a flap every 60 ms,
+// never lets the bus settle: the quiet time grows past the flaps, and the
+// bus is read about once a burst's longest wait rather than at every flap.
+// A device plugged in for good meanwhile is read once, by the first of
+// those refreshes.
+TEST_F(DeviceControllerTest, AFlappingDeviceBringsRefreshesOnlyAtTheLongestWait) {
+    bus.Add(Family("KV0000AA"));
+    Start(true, false, true);
+    controller->SetQuietMs(40, 300);
+    controller->SetLongestQuietWaitMs(600);
+    const std::size_t before = bus.Calls().size();
+    controller->RunOnWorker([this] { bus.Plug(1, Family("KV0000NN")); });
+    // The flapping at the end of the bus, through the owner's timer, each
+    // flap on the worker in its turn.
+    constexpr int Flaps = 26;
+    int flaps = 0;
+    std::function<void()> flap = [&] {
+        controller->RunOnWorker([this, plug = flaps % 2 == 0] {
+            if (plug)
+                bus.Plug(bus.Size(), Family("KV0000FL"));
+            else
+                bus.Unplug(bus.Size() - 1);
+        });
+        if (++flaps < Flaps)
+            owner.DelayedPoster()(60, flap);
+    };
+    flap();
+    ASSERT_TRUE(owner.RunUntil(
+        [&] { return flaps == Flaps && !controller->Busy() && !controller->BusChangePending(); }));
+    ASSERT_EQ(Listed("KV0000NN").DeviceIndex, 1);
+    const int scans = ScansSince(bus, before);
+    // 1.5 s of flapping, 0.6 s a burst at most: three refreshes, a few
+    // more if the flaps come unevenly; one at every flap without the
+    // quiet time's growth.
+    EXPECT_LE(scans, 6);
+    EXPECT_GE(scans, 2);
+    const std::map<std::int32_t, int> reads = ReadsByIndex(bus, before);
+    EXPECT_EQ(reads.count(1) ? reads.at(1) : 0, 1) << "the device plugged in for good";
+    EXPECT_LE(reads.count(2) ? reads.at(2) : 0, scans) << "the flapping device";
 }
 
 // However fast words of a change come while a device is awaited after its
