@@ -504,6 +504,7 @@ void DeviceController::StartRewrites(const RewriteCommand& command) {
     RewriteFlow::Options options;
     options.RetryWhereItIs = policy.RetryWhereItIs;
     options.RestoreProductId = command.RestoreTo;
+    options.ListedJustRead = policy.ListedJustRead;
     worker_->Post([this, devices = std::move(devices), known = account_.Scan(), policy, options,
                    waitMs = returnWaitMs_, settleMs = settleMs_] {
         WorkerMessages messages(*this);

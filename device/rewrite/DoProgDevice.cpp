@@ -46,9 +46,9 @@ private:
 class Rewrite {
 public:
     Rewrite(D2xxApi& d2xx, MessageSink& messages, const DeviceEntry& listed,
-            std::optional<std::uint16_t> restoreTo)
+            std::optional<std::uint16_t> restoreTo, bool listedJustRead = false)
         : access_(d2xx), d2xx_(d2xx), messages_(messages, outcome_.Messages), listed_(listed),
-          restoreTo_(restoreTo) {}
+          restoreTo_(restoreTo), listedJustRead_(listedJustRead) {}
 
     RewriteOutcome Run();
 
@@ -57,6 +57,7 @@ private:
     FT_STATUS ReadIdentityOn(FT_HANDLE handle, DeviceIdentity& identity,
                              const char** refusal = nullptr);
     FT_STATUS ReadIdentity();
+    bool TakeListedRead();
     bool AtPlaceRead(FT_HANDLE handle) const;
     bool IsListedDevice() const;
     bool IsDeviceRead(FT_HANDLE handle);
@@ -73,6 +74,7 @@ private:
     const DeviceEntry& listed_;
     // A restore: the product id written in place of the erased one.
     std::optional<std::uint16_t> restoreTo_;
+    bool listedJustRead_;
     DeviceIdentity identity_; // as read
     DeviceIdentity written_;  // as written: the product id restored, if so
     DevicePlace placeRead_;   // where it was read; empty where places are not told
@@ -139,6 +141,19 @@ FT_STATUS Rewrite::ReadIdentity() {
                     refusal != nullptr ? refusal : ProgramMessages::Read);
     }
     return FT_OK;
+}
+
+// The list's read of moments ago as the rewrite's first, where it can
+// stand for one: strings read whole, and a place with the device's
+// address, which a device plugged in since would not have.  Only the
+// write's handle is then opened, and checked as always (IsDeviceRead).
+bool Rewrite::TakeListedRead() {
+    if (!listedJustRead_ || !access_.TellsWholeStrings() || !listed_.Place.TellsReplug())
+        return false;
+    identity_ = {listed_.VendorId, listed_.ProductId, listed_.Manufacturer, listed_.Description,
+                 listed_.SerialNumber};
+    placeRead_ = listed_.Place;
+    return true;
 }
 
 // Whether the device on the handle is at the place the rewrite read its
@@ -283,7 +298,7 @@ RewriteOutcome Rewrite::Run() {
         Fail(RewriteStep::Refused, FT_DEVICE_NOT_OPENED, refusal);
         return outcome_;
     }
-    if (ReadIdentity() != FT_OK)
+    if (!TakeListedRead() && ReadIdentity() != FT_OK)
         return outcome_;
 
     // An index from a stale list can name another device now: another
@@ -342,8 +357,9 @@ const char* RefusalOf(const DeviceEntry& listed, std::optional<std::uint16_t> re
     return nullptr;
 }
 
-RewriteOutcome RewriteDevice(D2xxApi& d2xx, MessageSink& messages, const DeviceEntry& listed) {
-    return Rewrite(d2xx, messages, listed, std::nullopt).Run();
+RewriteOutcome RewriteDevice(D2xxApi& d2xx, MessageSink& messages, const DeviceEntry& listed,
+                             bool listedJustRead) {
+    return Rewrite(d2xx, messages, listed, std::nullopt, listedJustRead).Run();
 }
 
 RewriteOutcome RestoreDevice(D2xxApi& d2xx, MessageSink& messages, const DeviceEntry& listed,

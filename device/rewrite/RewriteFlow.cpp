@@ -44,10 +44,12 @@ FlowResult RewriteFlow::Run(const DeviceEntry& listed, const ScanResult& known,
                             MessageSink& messages, FlowSteps& steps, Options options) {
     FlowResult result;
     result.Device = listed;
+    // A try made again goes to the device where a fresh look found it.
+    bool justRead = options.ListedJustRead;
     const auto rewrite = [&](MessageSink& sink) {
         return options.RestoreProductId
                    ? RestoreDevice(d2xx_, sink, result.Device, *options.RestoreProductId)
-                   : RewriteDevice(d2xx_, sink, result.Device);
+                   : RewriteDevice(d2xx_, sink, result.Device, std::exchange(justRead, false));
     };
     if (RefusalOf(listed, options.RestoreProductId) != nullptr) {
         result.Outcome = rewrite(messages);

@@ -70,6 +70,9 @@ public:
         // A restore (RestoreDevice): the product id written in place of the
         // erased one, with which the device is awaited after its cycle.
         std::optional<std::uint16_t> RestoreProductId;
+        // The listed device was read moments ago, by the refresh that found
+        // it: that read stands for the first try's own (RewriteDevice).
+        bool ListedJustRead = false;
     };
 
     // `known`: the devices as last listed; a look reads again only what

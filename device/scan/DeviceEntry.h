@@ -30,6 +30,10 @@ struct DeviceEntry {
     // Where it is plugged in, for the user (1-2.4); empty when unknown.
     std::string UsbPort;
     DeviceId Id = 0;
+    // The manufacturer string as read, whole where the backend reads it so:
+    // with the ids, description and serial number, the identity a rewrite
+    // writes back.  Empty for a device that was not read.
+    std::string Manufacturer;
 
     bool operator==(const DeviceEntry&) const = default;
 };

@@ -154,6 +154,7 @@ ScanResult Scan(D2xxApi& d2xx, const ScanResult* previous) {
             continue;
         }
         DeviceEntry entry;
+        entry.Manufacturer = read.Manufacturer;
         entry.Description = read.Description;
         entry.SerialNumber = read.SerialNumber;
         entry.SerialText = FormatSerialNumber(entry.SerialNumber, GetSerialBase(data.ProductId));

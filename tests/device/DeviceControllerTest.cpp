@@ -843,6 +843,20 @@ TEST_F(DeviceControllerTest, AFlappingDeviceBringsRefreshesOnlyAtTheLongestWait)
     EXPECT_LE(reads.count(2) ? reads.at(2) : 0, scans) << "the flapping device";
 }
 
+// Station mode's device is read once before its write, by the refresh that
+// found it; then only its read-back, and its read once back from the cycle.
+TEST_F(DeviceControllerTest, StationModeReadsADevicePluggedInOnceBeforeItsWrite) {
+    bus.Add(Family("KV0000AA"));
+    Start();
+    controller->TurnStationOn();
+    const std::size_t before = bus.Calls().size();
+    Plug(Family("KV0000NN"));
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(Programmed(), Names{"KV0000NN"});
+    EXPECT_TRUE(view.Saw("journal KV0000NN: " + std::string(StationTexts::RewrittenInOrder)));
+    EXPECT_EQ(ReadsByIndex(bus, before), (std::map<std::int32_t, int>{{1, 3}}));
+}
+
 // However fast words of a change come while a device is awaited after its
 // port cycle, the looks for it come no closer than the floor between them,
 // and none reads a device the list knows where it is.
