@@ -1,5 +1,6 @@
 #include "device/account/DeviceAccount.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -15,7 +16,7 @@ bool SameUnopened(const DeviceEntry& a, const DeviceEntry& b) {
 
 } // namespace
 
-std::vector<DeviceEntry> DeviceAccount::Listed(ScanResult scan) {
+std::vector<DeviceEntry> DeviceAccount::Listed(ScanResult scan, Clock::time_point now) {
     descriptions_.Note(scan.Entries);
     std::vector<bool> taken(scan_.Entries.size(), false);
     std::vector<DeviceRecord> records;
@@ -43,7 +44,12 @@ std::vector<DeviceEntry> DeviceAccount::Listed(ScanResult scan) {
     }
     for (std::size_t i = 0; i < scan_.Entries.size(); ++i)
         if (!taken[i])
-            departed_[scan_.Entries[i].Id] = scan_.Entries[i];
+            departed_[scan_.Entries[i].Id] = {scan_.Entries[i], now};
+    while (departed_.size() > MaxDeparted)
+        departed_.erase(
+            std::min_element(departed_.begin(), departed_.end(), [](const auto& a, const auto& b) {
+                return a.second.Left < b.second.Left;
+            }));
     std::vector<DeviceEntry> before = std::move(scan_.Entries);
     scan_ = std::move(scan);
     records_ = std::move(records);
@@ -71,8 +77,15 @@ std::optional<DeviceEntry> DeviceAccount::LastKnown(DeviceId id) const {
     if (const DeviceEntry* now = Find(id))
         return *now;
     if (const auto gone = departed_.find(id); gone != departed_.end())
-        return gone->second;
+        return gone->second.Entry;
     return std::nullopt;
+}
+
+void DeviceAccount::ForgetDeparted(Clock::time_point now, Clock::duration keptFor,
+                                   const std::function<bool(DeviceId)>& named) {
+    std::erase_if(departed_, [&](const auto& gone) {
+        return now - gone.second.Left >= keptFor && !named(gone.first);
+    });
 }
 
 void DeviceAccount::SetActivity(DeviceId id, DeviceActivity activity) {

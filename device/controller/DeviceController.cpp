@@ -458,6 +458,12 @@ void DeviceController::ScanDone(ScanResult result, std::uint32_t withoutAccess, 
     const ScanResult& listed = account_.Scan();
     const std::vector<StationMode::Event> events = station_.BusChanged(
         listed.Entries, listed.DeviceCount, listed.PlacesTold ? &listed.AttachedPlaces : nullptr);
+    // A device that left is kept a while, whatever names it: a command the
+    // user gives from what the window showed a moment ago still finds it,
+    // and fails as a stale list does rather than naming nothing.
+    account_.ForgetDeparted(std::chrono::steady_clock::now(),
+                            std::chrono::milliseconds(returnWaitMs_),
+                            [this](DeviceId id) { return StillNamed(id); });
     view_->ListScanned(listed, before, change, withoutAccess);
     // What station mode queued says so in its row.
     for (const DeviceEntry& e : listed.Entries)
@@ -468,6 +474,16 @@ void DeviceController::ScanDone(ScanResult result, std::uint32_t withoutAccess, 
         view_->StationEvents(events, station_.CountsText());
     }
     Next();
+}
+
+bool DeviceController::StillNamed(DeviceId id) const {
+    if ((underWay_ && underWay_->Id == id) || station_.Names(id))
+        return true;
+    return std::any_of(queue_.begin(), queue_.end(), [id](const Command& c) {
+        const auto* rewrite = std::get_if<RewriteCommand>(&c);
+        return rewrite != nullptr && std::find(rewrite->Devices.begin(), rewrite->Devices.end(),
+                                               id) != rewrite->Devices.end();
+    });
 }
 
 void DeviceController::Journalize(const std::vector<StationMode::Event>& events) {

@@ -240,6 +240,9 @@ private:
     void MessageShown(bool failure);
     // A device's row, from the account.
     void Active(DeviceId id, DeviceActivity activity);
+    // Whether a command still to come, the rewrite under way or station
+    // mode names the device: the account keeps it until none does.
+    bool StillNamed(DeviceId id) const;
     // Station mode's events become lines of the journal.
     void Journalize(const std::vector<StationMode::Event>& events);
     void StatusChanged();

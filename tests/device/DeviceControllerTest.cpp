@@ -908,6 +908,31 @@ TEST_F(DeviceControllerTest, ACommandForADeviceThatLeftFailsAsAStaleList) {
     EXPECT_TRUE(view.Saw("done failed"));
 }
 
+// The account keeps a device that left for the return wait after it left,
+// so that a command given for it from the list of a moment ago still finds
+// it (and fails as a stale list does); then it forgets it.
+TEST_F(DeviceControllerTest, ADeviceThatLeftIsForgottenOnceNothingNamesIt) {
+    bus.Add(Family("KV0000LF"));
+    bus.Add(Family("KV0000ST"));
+    Start();
+    controller->SetReturnWaitMs(200);
+    const DeviceId gone = Listed("KV0000LF").Id;
+    controller->RunOnWorker([this] { bus.Unplug(0); });
+    controller->Refresh();
+    view.On("list 1", [&] {
+        // A command given for it while the list still showed it.
+        controller->Rewrite(gone);
+        controller->Refresh();
+    });
+    ASSERT_TRUE(Idle());
+    EXPECT_TRUE(view.Saw("done failed"));
+    EXPECT_EQ(controller->Account().Departed(), 1u) << "gone less than the wait ago";
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    Refresh();
+    EXPECT_EQ(controller->Account().Departed(), 0u);
+    EXPECT_FALSE(controller->Account().LastKnown(gone));
+}
+
 // A device another program holds has a row of its own, known by its place:
 // F9 and a batch say why nothing can be done and write nothing; station
 // mode journals it once per arrival, leaves it alone once freed where it
