@@ -344,9 +344,9 @@ FT_STATUS LibUsbBackend::FT_ListDevices(void* pArg1, void* pArg2, DWORD Flags) {
         attachedPlaces_.push_back(PlaceOfKey(entry.Key));
     }
     std::erase_if(withoutAccess_, [&](const DeviceKey& key) { return !attached.contains(key); });
+    std::erase_if(read_, [&](const auto& read) { return !attached.contains(read.first); });
     refused_.clear();
     ttysHeld_.reset();
-    read_.clear();
     *static_cast<DWORD*>(pArg1) = static_cast<DWORD>(list.Entries().size());
     return FT_OK;
 }

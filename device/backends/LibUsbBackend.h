@@ -56,9 +56,9 @@ struct UsbPortPath {
 // since the walk is never written under its holder: it then answers
 // FT_DEVICE_NOT_OPENED, nothing written.
 //
-// FT_EE_Program writes only a device that an FT_EE_Read read since the last
-// device count, known by its port path and bus address, starting from the
-// image its last such read found; on any other device it writes nothing and
+// FT_EE_Program writes only a device that an FT_EE_Read read since it was
+// plugged in, known by its port path and bus address, starting from the
+// image its last read found; on any other device it writes nothing and
 // answers FT_DEVICE_NOT_FOUND.  It
 // writes all 64 words in ascending order, which suits a genuine FT232R (it
 // commits an even word only with the odd one after it) and chips that store
@@ -77,8 +77,7 @@ struct UsbPortPath {
 // driver created under its interface in sysfs: none where no driver is bound.
 //
 // FT_GetDeviceInfo answers without a request, from the image the device's
-// last FT_EE_Read since the last device count found; otherwise
-// FT_NOT_SUPPORTED.
+// last FT_EE_Read since it was plugged in found; otherwise FT_NOT_SUPPORTED.
 //
 // FT_CyclePort resets the device on the handle, which makes an FT232R load
 // its EEPROM.  Where the descriptors it loads differ from those it was
@@ -185,9 +184,10 @@ private:
     mutable std::uint64_t processWalks_ = 0;
     // What each refused open since the last device count met, by index.
     std::map<int, UnopenedDevice> refused_;
-    // The image each device's last successful read since the last device
-    // count found: the devices a write may go to, each write starting from
-    // its device's image rather than reading the chip a second time.  Taken
-    // by that write, dropped by a failed read of the device or its cycle.
+    // The image each device's last successful read found, for as long as
+    // the device stays attached: the devices a write may go to, each write
+    // starting from its device's image rather than reading the chip a
+    // second time.  Taken by that write, dropped by a failed read of the
+    // device or its cycle, and at the first count it is not in.
     std::map<DeviceKey, Ft232rImage> read_;
 };

@@ -193,19 +193,21 @@ TEST_F(BatchRewriteLibUsbTest, ADeviceResetInPlaceIsReadOnceAndJudgedAtOnce) {
     EXPECT_TRUE(Chip('D').Transfers.empty());
 }
 
-// Station mode's device, B, was read by the refresh that found it plugged
-// in, among chips that refresh did not read again: that read stands for
-// the rewrite's first, so B gets its write, its read-back and its read
-// after the cycle besides (261 transfers, where reading it for its
-// identity again made 325), and the chips beside it none.
-TEST_F(BatchRewriteLibUsbTest, StationModesDeviceIsReadOnceBeforeItsWrite) {
+// Station mode's devices, B and then C (a hub's, plugged in together), were
+// read by the refresh that found them, among chips that refresh did not
+// read again: that read stands for each one's first, so each gets its
+// write, its read-back and its read after the cycle besides (261
+// transfers, where reading it for its identity again made 325), and the
+// chips beside them none.
+TEST_F(BatchRewriteLibUsbTest, StationModesDevicesAreReadOnceBeforeTheirWrite) {
     for (const bool justRead : {false, true}) {
         SCOPED_TRACE(justRead ? "the refresh's read taken" : "read again");
         Chip('B') = FamilyChip(2, 0xE378, "B", "KV0000BB");
+        Chip('C') = FamilyChip(3, 0xE378, "C", "KV0000CC");
         ScanResult known;
         known.Success = true;
         for (const DeviceEntry& e : listed_)
-            if (e.Description != "B")
+            if (e.Description != "B" && e.Description != "C")
                 known.Entries.push_back(e);
         for (auto& d : StandInUsb::Devices())
             d.Transfers.clear();
@@ -216,14 +218,15 @@ TEST_F(BatchRewriteLibUsbTest, StationModesDeviceIsReadOnceBeforeItsWrite) {
         RewriteFlow::Options options = BatchRewrite::BatchOptions();
         options.ListedJustRead = justRead;
         const BatchReport report =
-            BatchRewrite(*usb_, {found.Entries[1]}, &wait, RewriteFlow::DefaultReturnWaitMs, &found,
-                         nullptr, options)
+            BatchRewrite(*usb_, {found.Entries[1], found.Entries[2]}, &wait,
+                         RewriteFlow::DefaultReturnWaitMs, &found, nullptr, options)
                 .Run(sink_);
-        EXPECT_EQ(Results(report), std::vector{Result::Rewritten});
-        EXPECT_EQ(report.Outcomes[0].Flow.Verdict, ReturnVerdict::InOrder);
-        EXPECT_TRUE(Rewritten('B'));
-        EXPECT_EQ(Chip('B').Transfers.size(), justRead ? 261u : 325u);
-        for (const char name : {'A', 'C', 'D'})
+        EXPECT_EQ(Results(report), (std::vector{Result::Rewritten, Result::Rewritten}));
+        for (const char name : {'B', 'C'}) {
+            EXPECT_TRUE(Rewritten(name)) << name;
+            EXPECT_EQ(Chip(name).Transfers.size(), justRead ? 261u : 325u) << name;
+        }
+        for (const char name : {'A', 'D'})
             EXPECT_TRUE(Chip(name).Transfers.empty()) << name;
     }
 }
