@@ -1,0 +1,245 @@
+// Station mode at the pace of the devices: the real window, its hotplug
+// listener and socket notifiers, over the libusb backend on the stand-in
+// libusb (Qt's offscreen platform), each control transfer taking 1 ms and
+// each reset 250 ms, the time a chip takes to be enumerated again
+// (bench/DevicePace.h).  The chips plugged in hold the rewrite's
+// configuration but for their CBUS pins, so that the reset after the
+// rewrite keeps them at their address.  Timed from the plug-in (the
+// stand-in's hotplug event) to the journal's line "перепрошито, в норме",
+// and set against the device work the same run measured (the chip's
+// transfers and its reset):
+//   - one chip plugged in, with 1 and with 64 family chips attached when
+//     the mode was turned on (a round per chip, each unplugged after);
+//   - 8 chips at once (a hub): the first plug-in to the 8th line, and the
+//     scans of the bus the burst brought.
+// With the transfers each chip plugged in got, and those the chips
+// attached got (none).
+//
+//   station_pace_bench [--short] [rounds]   (bench/BenchRun.h)
+//
+// A short run gives the calls no time, with 1 and 4 chips attached and a
+// hub of 2.
+
+#include "app/TProgram.h"
+#include "bench/BenchClock.h"
+#include "bench/BenchRun.h"
+#include "bench/BenchUser.h"
+#include "bench/DevicePace.h"
+#include "device/backends/LibUsbBackend.h"
+#include "device/texts/CoreTexts.h"
+#include "tests/device/InsightLender.h"
+#include "tests/usbstandin/FamilyChip.h"
+#include "ui/TfrmMain.h"
+
+#include <QAction>
+#include <QPlainTextEdit>
+
+#include <atomic>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using BenchClock::Clock;
+using BenchClock::Median;
+
+// The backend's calls passed on, with its insight, the bus's scans counted.
+class CountedScans : public InsightLender {
+public:
+    explicit CountedScans(LibUsbBackend& usb) : InsightLender(usb, usb) {}
+    FT_STATUS FT_ListDevices(void* a, void* b, DWORD f) override {
+        ++Scans;
+        return InsightLender::FT_ListDevices(a, b, f);
+    }
+    std::atomic<int> Scans = 0;
+};
+
+// When each journal line "перепрошито, в норме" came; any other line is
+// shown, since none of the cases should bring one.
+class JournalWatch {
+public:
+    explicit JournalWatch(QPlainTextEdit& view) : view_(view) {
+        QObject::connect(&view, &QPlainTextEdit::textChanged, [this] {
+            const QStringList lines =
+                view_.toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            for (qsizetype i = seen_; i < lines.size(); ++i) {
+                if (lines[i].endsWith(QString::fromUtf8(StationTexts::RewrittenInOrder)))
+                    Rewritten.push_back(Clock::now());
+                else if (!lines[i].contains(QString::fromUtf8(JournalTexts::StationTurnedOn)))
+                    std::fprintf(stderr, "journal: %s\n", lines[i].toUtf8().constData());
+            }
+            seen_ = lines.size();
+        });
+    }
+    std::vector<Clock::time_point> Rewritten;
+
+private:
+    QPlainTextEdit& view_;
+    qsizetype seen_ = 0;
+};
+
+bool RunUntil(const std::function<bool()>& done) {
+    const auto deadline = Clock::now() + std::chrono::seconds(120);
+    while (!done()) {
+        if (Clock::now() > deadline)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    }
+    return true;
+}
+
+bool Settled(TfrmMain& window) {
+    return !window.Busy() && !window.Controller().BusChangePending() &&
+           QApplication::activeModalWidget() == nullptr;
+}
+
+std::string Serial(int n) {
+    return "KV" + std::to_string(200000 + n);
+}
+
+struct Figures {
+    std::vector<double> Ms, WorkMs;
+    std::size_t ToEach = 0;   // control transfers to each chip plugged in
+    std::size_t ToOthers = 0; // to the chips attached, over every round
+    int BurstScans = 0;       // a hub's: scans beyond each chip's look and refresh
+};
+
+// `attached` chips when the mode is turned on; `hub` plugged in at once
+// per round (1: one chip a round).
+bool Measure(int attached, int hub, int rounds, bool paced, Figures& figures) {
+    StandInUsb::Reset();
+    const std::filesystem::path root =
+        std::filesystem::temp_directory_path() / "korvel-station-pace-bench";
+    std::filesystem::create_directories(root / "sys");
+    std::filesystem::create_directories(root / "proc");
+    for (int n = 0; n < attached; ++n)
+        StandInUsb::Devices().push_back(SameDescriptorsChip(
+            static_cast<std::uint8_t>(n + 1), 0xE378, "Korvel K-Link USB", Serial(n)));
+    std::string error;
+    auto usb = LibUsbBackend::Start(error, {(root / "sys").string(), (root / "proc").string()});
+    if (usb == nullptr) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return false;
+    }
+    CountedScans counted(*usb);
+    DevicePace pace(paced);
+    bool ok = true;
+    {
+        // Composed as start-up does, with its listener to libusb's hotplug
+        // events, which the stand-in answers.
+        TProgram program(counted, {});
+        TfrmMain& window = program.MainWindow();
+        if (!program.ListensForChanges()) {
+            std::fprintf(stderr, "the stand-in libusb reports no hotplug\n");
+            return false;
+        }
+        BenchUser user;
+        window.show();
+        ok = RunUntil([&] { return Settled(window); });
+        window.actAutoReburn->trigger();
+        ok = ok && RunUntil([&] { return window.actAutoReburn->isChecked() && Settled(window); });
+        JournalWatch journal(*window.memJournal);
+        int serial = 1000;
+        for (int round = 0; round < rounds && ok; ++round) {
+            for (StandInUsb::Device& d : StandInUsb::Devices())
+                d.Transfers.clear();
+            journal.Rewritten.clear();
+            pace.Restart();
+            const int scans = counted.Scans;
+            const auto start = Clock::now();
+            for (int k = 0; k < hub; ++k)
+                StandInUsb::Plug(SameDescriptorsChip(static_cast<std::uint8_t>(attached + 1 + k),
+                                                     0xE378, "Korvel K-Link USB",
+                                                     Serial(serial++)));
+            ok =
+                RunUntil([&] { return journal.Rewritten.size() == static_cast<std::size_t>(hub); });
+            if (!ok) {
+                std::fprintf(stderr, "%d attached: no line \"%s\" for each chip plugged in\n",
+                             attached, StationTexts::RewrittenInOrder);
+                break;
+            }
+            figures.Ms.push_back(BenchClock::MsBetween(start, journal.Rewritten.back()));
+            figures.WorkMs.push_back(pace.WorkMs());
+            ok = RunUntil([&] { return Settled(window); });
+            for (std::size_t i = 0; i < StandInUsb::Devices().size(); ++i) {
+                const std::size_t sent = StandInUsb::Devices()[i].Transfers.size();
+                if (i < static_cast<std::size_t>(attached))
+                    figures.ToOthers += sent;
+                else
+                    figures.ToEach = sent;
+            }
+            // Each chip's look after its reset and the refresh after its
+            // rewrite; the rest the plug-ins brought.
+            figures.BurstScans = counted.Scans - scans - 2 * hub;
+            // Out again, and the refresh after it, before the next round.
+            while (StandInUsb::Devices().size() > static_cast<std::size_t>(attached))
+                StandInUsb::Unplug(StandInUsb::Devices().size() - 1);
+            ok = ok && RunUntil([&] { return Settled(window); });
+        }
+        ok = ok && user.Messages == 0;
+    }
+    usb.reset();
+    StandInUsb::Reset();
+    std::filesystem::remove_all(root);
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    const BenchRun run = BenchRun::Parse(argc, argv, 5);
+    // The offscreen platform's warnings would break up the figures.
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    QApplication application(argc, argv);
+
+    struct Case {
+        std::string Name;
+        int Attached;
+        int Hub;
+        Figures Measured;
+    };
+    std::vector<Case> cases;
+    if (run.Short)
+        cases = {{"one chip, 1 attached", 1, 1, {}},
+                 {"one chip, 4 attached", 4, 1, {}},
+                 {"a hub of 2, 1 attached", 1, 2, {}}};
+    else
+        cases = {{"one chip, 1 attached", 1, 1, {}},
+                 {"one chip, 64 attached", 64, 1, {}},
+                 {"a hub of 8, 1 attached", 1, 8, {}}};
+    for (Case& c : cases)
+        if (!Measure(c.Attached, c.Hub, c.Hub > 1 ? std::max(1, run.Rounds / 3) : run.Rounds,
+                     !run.Short, c.Measured))
+            return 2;
+
+    std::printf("\nStation mode at the devices' pace: the window, its hotplug listener and the "
+                "libusb backend on the stand-in libusb, %lld ms a transfer, %lld ms a reset; "
+                "from the plug-in to the line \"%s\" (median of %d; a hub: of %d):\n",
+                static_cast<long long>(DevicePace::Transfer.count()),
+                static_cast<long long>(DevicePace::Enumeration.count()),
+                StationTexts::RewrittenInOrder, run.Rounds, std::max(1, run.Rounds / 3));
+    std::printf("  %-26s %13s %13s %13s %8s %16s %16s %12s\n", "", "plug-in to line",
+                "its own work", "beyond it", "ratio", "transfers to each", "to those attached",
+                "burst scans");
+    for (const Case& c : cases) {
+        std::vector<double> beyond, ratios;
+        for (std::size_t i = 0; i < c.Measured.Ms.size(); ++i) {
+            beyond.push_back(c.Measured.Ms[i] - c.Measured.WorkMs[i]);
+            ratios.push_back(c.Measured.WorkMs[i] > 0 ? c.Measured.Ms[i] / c.Measured.WorkMs[i]
+                                                      : 0);
+        }
+        std::printf("  %-26s %10.0f ms %10.0f ms %10.0f ms %8.3f %16zu %16zu %12d\n",
+                    c.Name.c_str(), Median(c.Measured.Ms), Median(c.Measured.WorkMs),
+                    Median(beyond), Median(ratios), c.Measured.ToEach, c.Measured.ToOthers,
+                    c.Measured.BurstScans);
+    }
+    std::printf("  (its own work: the chips' transfers and resets as timed in the same round; "
+                "burst scans: the scans the plug-ins brought, beyond each chip's look and the "
+                "refresh after its rewrite)\n");
+    if (run.Short)
+        std::fputs(BenchRun::ShortNote, stdout);
+    return 0;
+}
