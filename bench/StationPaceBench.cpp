@@ -9,7 +9,8 @@
 // and set against the device work the same run measured (the chip's
 // transfers and its reset):
 //   - one chip plugged in, with 1 and with 64 family chips attached when
-//     the mode was turned on (a round per chip, each unplugged after);
+//     the mode was turned on (a round per chip, each unplugged after, the
+//     next plugged in a second later);
 //   - 8 chips at once (a hub): the first plug-in to the 8th line, and the
 //     scans of the bus the burst brought.
 // With the transfers each chip plugged in got, and those the chips
@@ -45,6 +46,8 @@ namespace {
 
 using BenchClock::Clock;
 using BenchClock::Median;
+// From one device unplugged to the next plugged in.
+constexpr std::chrono::milliseconds HandsTime{1000};
 
 // The backend's calls passed on, with its insight, the bus's scans counted.
 class CountedScans : public InsightLender {
@@ -150,10 +153,15 @@ bool Measure(int attached, int hub, int rounds, bool paced, Figures& figures) {
             pace.Restart();
             const int scans = counted.Scans;
             const auto start = Clock::now();
-            for (int k = 0; k < hub; ++k)
-                StandInUsb::Plug(SameDescriptorsChip(static_cast<std::uint8_t>(attached + 1 + k),
-                                                     0xE378, "Korvel K-Link USB",
-                                                     Serial(serial++)));
+            for (int k = 0; k < hub; ++k) {
+                StandInUsb::Device chip =
+                    SameDescriptorsChip(static_cast<std::uint8_t>(attached + 1 + k), 0xE378,
+                                        "Korvel K-Link USB", Serial(serial));
+                // A bus address of its own, as the kernel gives each device
+                // plugged in.
+                chip.Address = static_cast<std::uint8_t>(80 + serial++ % 40);
+                StandInUsb::Plug(std::move(chip));
+            }
             ok =
                 RunUntil([&] { return journal.Rewritten.size() == static_cast<std::size_t>(hub); });
             if (!ok) {
@@ -177,7 +185,15 @@ bool Measure(int attached, int hub, int rounds, bool paced, Figures& figures) {
             // Out again, and the refresh after it, before the next round.
             while (StandInUsb::Devices().size() > static_cast<std::size_t>(attached))
                 StandInUsb::Unplug(StandInUsb::Devices().size() - 1);
-            ok = ok && RunUntil([&] { return Settled(window); });
+            ok = ok && RunUntil([&] {
+                     return window.Controller().Listed().Entries.size() ==
+                                static_cast<std::size_t>(attached) &&
+                            Settled(window);
+                 });
+            // The technician's hands, from one device to the next: a bus
+            // that settled, not the same burst still.
+            const auto hands = Clock::now() + (paced ? HandsTime : std::chrono::milliseconds(0));
+            ok = ok && RunUntil([&] { return Clock::now() >= hands; });
         }
         ok = ok && user.Messages == 0;
     }
