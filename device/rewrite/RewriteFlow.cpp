@@ -102,27 +102,30 @@ std::optional<DeviceEntry> RewriteFlow::AwaitReturn(const DeviceEntry& device,
                                                     const ScanResult& known, bool overInPlace,
                                                     ReturnVerdict& verdict) {
     using Clock = std::chrono::steady_clock;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(returnWaitMs_);
+    using std::chrono::milliseconds;
+    const auto start = Clock::now();
+    const auto deadline = start + milliseconds(returnWaitMs_);
     DeviceReturn awaited(d2xx_, {device}, known, settleMs_);
     if (overInPlace)
         awaited.OverInPlace(0);
+    const auto msUntil = [](Clock::time_point moment) {
+        return std::max<std::int64_t>(
+            0, std::chrono::ceil<milliseconds>(moment - Clock::now()).count());
+    };
     // The first look at once: a device that came back within its cycle is
-    // read without delay.
+    // read without delay.  Then one every ReturnPollMs from the cycle on,
+    // and one sooner on a word of a change, though never within the floor
+    // of the last.
+    auto poll = start;
     for (;;) {
         awaited.Look();
-        if (awaited.AllBack())
+        const auto looked = Clock::now();
+        if (awaited.AllBack() || looked >= deadline)
             break;
-        const auto left = [&deadline] {
-            return std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now())
-                .count();
-        };
-        if (left() <= 0)
-            break;
-        // A word of a change brings the next look forward to the floor, and
-        // no further.
-        const std::int64_t floor = std::min<std::int64_t>(LookFloorMs, left());
-        if (!wait_->Pause(floor) ||
-            !wait_->Wait(std::clamp<std::int64_t>(left(), 0, ReturnPollMs - floor)))
+        while (poll <= looked)
+            poll += milliseconds(ReturnPollMs);
+        if (!wait_->Pause(msUntil(std::min(looked + milliseconds(LookFloorMs), deadline))) ||
+            !wait_->Wait(msUntil(std::min(poll, deadline))))
             break;
     }
     verdict = awaited.VerdictOf(0, Reenumeration::Started);
