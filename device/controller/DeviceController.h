@@ -93,6 +93,7 @@ public:
     // One that stays at `ms`, whatever the bus does.
     void SetQuietMs(std::int64_t ms) { SetQuietMs(ms, ms); }
     std::int64_t QuietMs() const { return quiet_.Shape().First.count(); }
+    std::int64_t LongestQuietMs() const { return quiet_.Shape().Longest.count(); }
     void SetLongestQuietWaitMs(std::int64_t ms);
     // Whether a change on the bus awaits its refresh.
     bool BusChangePending() const { return quiet_.Pending(); }
