@@ -22,6 +22,7 @@
 #include <malloc.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 namespace {
@@ -61,7 +62,9 @@ int main(int argc, char* argv[]) {
     const int warmUp = run.Short ? 200 : WarmUp;
     const int plugIns = run.Short ? 200 : run.Rounds;
 
-    SimulatedBus bus;
+    // On the heap: the worker's jobs name it.
+    const auto owned = std::make_unique<SimulatedBus>();
+    SimulatedBus& bus = *owned;
     for (int n = 0; n < Attached; ++n)
         bus.Add(MakeSimulatedDevice(0x0403, 0xE378, "Korvel", "Korvel K-Link USB", Serial(n)));
     BenchOwner owner;
@@ -84,11 +87,11 @@ int main(int argc, char* argv[]) {
         device.Eeprom =
             MakeSimulatedDevice(0x0403, 0xE378, "Korvel", "Korvel K-Link USB", Serial(serial++))
                 .Eeprom;
-        controller.RunOnWorker([&bus, device] { bus.Plug(bus.Size(), device); });
+        controller.RunOnWorker([bus = owned.get(), device] { bus->Plug(bus->Size(), device); });
         if (!owner.RunUntil(
                 [&] { return controller.StationJournal().Lines().size() > lines && idle(); }))
             return false;
-        controller.RunOnWorker([&bus] { bus.Unplug(bus.Size() - 1); });
+        controller.RunOnWorker([bus = owned.get()] { bus->Unplug(bus->Size() - 1); });
         return owner.RunUntil(
             [&] { return controller.Listed().Entries.size() == Attached && idle(); });
     };
