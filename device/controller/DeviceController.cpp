@@ -268,7 +268,7 @@ void DeviceController::ArmQuiet() {
 
 void DeviceController::QuietOver() {
     quietArmed_ = false;
-    if (!quiet_.Pending() || stopping_)
+    if (!quiet_.Pending())
         return;
     if (std::chrono::steady_clock::now() < quiet_.DueAt()) {
         ArmQuiet();
