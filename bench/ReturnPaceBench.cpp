@@ -5,8 +5,9 @@
 // the rewrite's configuration but for its CBUS pins, which no descriptor
 // shows, so that the reset after its rewrite keeps it at its address and
 // the backend can tell the reset is over.  Timed from the command until the
-// refresh after it has listed the bus, and set against the device work the
-// same run measured (the chosen chips' transfers and resets):
+// refresh after it has listed the bus, and set against the floor at the
+// pace the same run's calls took: each chosen chip's transfers (its read,
+// write, read-back and read once back) and its reset:
 //   - F9 on one chip among 1, 16 and 64, with the transfers every other
 //     chip got meanwhile (none: the refreshes do not read them again);
 //   - a batch of 16: Ctrl+A, F9, "Перепрошить", the report closed.
@@ -64,7 +65,7 @@ bool Settled(TfrmMain& window) {
 }
 
 struct Figures {
-    std::vector<double> Ms, WorkMs;
+    std::vector<double> Ms, FloorMs, WorkMs;
     std::size_t ToChosen = 0; // control transfers to each chip rewritten, in the last round
     std::size_t ToOthers = 0; // to all the others, over every round
     std::uint64_t Resets = 0; // per round
@@ -144,6 +145,7 @@ bool Measure(int chips, bool batch, int rounds, bool paced, Figures& figures) {
                 break;
             }
             figures.Ms.push_back(BenchClock::MsBetween(start, end));
+            figures.FloorMs.push_back(pace.FloorMs(static_cast<int>(chosen.size())));
             figures.WorkMs.push_back(pace.WorkMs());
             figures.Resets = pace.Resets();
             for (int n = 0; n < chips; ++n) {
@@ -199,19 +201,21 @@ int main(int argc, char* argv[]) {
                 static_cast<long long>(DevicePace::Transfer.count()),
                 static_cast<long long>(DevicePace::Enumeration.count()), run.Rounds,
                 std::max(1, run.Rounds / 3));
-    std::printf("  %-24s %14s %14s %8s %22s %20s\n", "", "command to list", "its own work", "ratio",
-                "transfers to each one", "to the other chips");
+    std::printf("  %-24s %15s %10s %7s %13s %15s %18s\n", "", "command to list", "its floor",
+                "ratio", "work done", "transfers to it", "to the other chips");
     for (const Case& c : cases) {
         std::vector<double> ratios;
         for (std::size_t i = 0; i < c.Measured.Ms.size(); ++i)
-            ratios.push_back(c.Measured.WorkMs[i] > 0 ? c.Measured.Ms[i] / c.Measured.WorkMs[i]
-                                                      : 0);
-        std::printf("  %-24s %11.0f ms %11.0f ms %8.3f %22zu %20zu\n", c.Name.c_str(),
-                    Median(c.Measured.Ms), Median(c.Measured.WorkMs), Median(ratios),
-                    c.Measured.ToChosen, c.Measured.ToOthers);
+            ratios.push_back(c.Measured.FloorMs[i] > 0 ? c.Measured.Ms[i] / c.Measured.FloorMs[i]
+                                                       : 0);
+        std::printf("  %-24s %12.0f ms %7.0f ms %7.3f %10.0f ms %15zu %18zu\n", c.Name.c_str(),
+                    Median(c.Measured.Ms), Median(c.Measured.FloorMs), Median(ratios),
+                    Median(c.Measured.WorkMs), c.Measured.ToChosen, c.Measured.ToOthers);
     }
-    std::printf("  (its own work: the chosen chips' transfers and resets as timed in the same "
-                "round; each one is reset once)\n");
+    std::printf("  (its floor: %d transfers and a reset for each chip rewritten, at the pace of "
+                "the round's calls; work done: the transfers and resets the chips got, as timed; "
+                "transfers to it: to each chip rewritten)\n",
+                DevicePace::RewriteTransfers);
     if (run.Short)
         std::fputs(BenchRun::ShortNote, stdout);
     return 0;

@@ -6,15 +6,16 @@
 // configuration but for their CBUS pins, so that the reset after the
 // rewrite keeps them at their address.  Timed from the plug-in (the
 // stand-in's hotplug event) to the journal's line "перепрошито, в норме",
-// and set against the device work the same run measured (the chip's
-// transfers and its reset):
+// and set against the floor at the pace the same run's calls took: each
+// chip's transfers (its read, write, read-back and read once back) and its
+// reset:
 //   - one chip plugged in, with 1 and with 64 family chips attached when
 //     the mode was turned on (a round per chip, each unplugged after, the
 //     next plugged in a second later);
-//   - 8 chips at once (a hub): the first plug-in to the 8th line, and the
-//     scans of the bus the burst brought.
-// With the transfers each chip plugged in got, and those the chips
-// attached got (none).
+//   - 8 chips at once (a hub): the first plug-in to the 8th line.
+// With the scans of the bus before the first write (the refreshes the
+// plug-ins brought), the transfers each chip plugged in got, and those the
+// chips attached got (none).
 //
 //   station_pace_bench [--short] [rounds]   (bench/BenchRun.h)
 //
@@ -49,15 +50,28 @@ using BenchClock::Median;
 // From one device unplugged to the next plugged in.
 constexpr std::chrono::milliseconds HandsTime{1000};
 
-// The backend's calls passed on, with its insight, the bus's scans counted.
+// The backend's calls passed on, with its insight; the scans of the bus
+// before the first write since Restart counted: those the plug-ins brought.
 class CountedScans : public InsightLender {
 public:
     explicit CountedScans(LibUsbBackend& usb) : InsightLender(usb, usb) {}
     FT_STATUS FT_ListDevices(void* a, void* b, DWORD f) override {
-        ++Scans;
+        if (!written_)
+            ++ScansBeforeWrite;
         return InsightLender::FT_ListDevices(a, b, f);
     }
-    std::atomic<int> Scans = 0;
+    FT_STATUS FT_EE_Program(FT_HANDLE h, PFT_PROGRAM_DATA d) override {
+        written_ = true;
+        return InsightLender::FT_EE_Program(h, d);
+    }
+    void Restart() {
+        ScansBeforeWrite = 0;
+        written_ = false;
+    }
+    std::atomic<int> ScansBeforeWrite = 0;
+
+private:
+    std::atomic<bool> written_ = false;
 };
 
 // When each journal line "перепрошито, в норме" came; any other line is
@@ -104,10 +118,10 @@ std::string Serial(int n) {
 }
 
 struct Figures {
-    std::vector<double> Ms, WorkMs;
+    std::vector<double> Ms, FloorMs, WorkMs;
     std::size_t ToEach = 0;   // control transfers to each chip plugged in
     std::size_t ToOthers = 0; // to the chips attached, over every round
-    int BurstScans = 0;       // a hub's: scans beyond each chip's look and refresh
+    int BurstScans = 0;       // scans of the bus before the first write, in the last round
 };
 
 // `attached` chips when the mode is turned on; `hub` plugged in at once
@@ -151,7 +165,7 @@ bool Measure(int attached, int hub, int rounds, bool paced, Figures& figures) {
                 d.Transfers.clear();
             journal.Rewritten.clear();
             pace.Restart();
-            const int scans = counted.Scans;
+            counted.Restart();
             const auto start = Clock::now();
             for (int k = 0; k < hub; ++k) {
                 StandInUsb::Device chip =
@@ -170,6 +184,7 @@ bool Measure(int attached, int hub, int rounds, bool paced, Figures& figures) {
                 break;
             }
             figures.Ms.push_back(BenchClock::MsBetween(start, journal.Rewritten.back()));
+            figures.FloorMs.push_back(pace.FloorMs(hub));
             figures.WorkMs.push_back(pace.WorkMs());
             ok = RunUntil([&] { return Settled(window); });
             for (std::size_t i = 0; i < StandInUsb::Devices().size(); ++i) {
@@ -179,9 +194,7 @@ bool Measure(int attached, int hub, int rounds, bool paced, Figures& figures) {
                 else
                     figures.ToEach = sent;
             }
-            // Each chip's look after its reset and the refresh after its
-            // rewrite; the rest the plug-ins brought.
-            figures.BurstScans = counted.Scans - scans - 2 * hub;
+            figures.BurstScans = counted.ScansBeforeWrite;
             // Out again, and the refresh after it, before the next round.
             while (StandInUsb::Devices().size() > static_cast<std::size_t>(attached))
                 StandInUsb::Unplug(StandInUsb::Devices().size() - 1);
@@ -237,24 +250,25 @@ int main(int argc, char* argv[]) {
                 static_cast<long long>(DevicePace::Transfer.count()),
                 static_cast<long long>(DevicePace::Enumeration.count()),
                 StationTexts::RewrittenInOrder, run.Rounds, std::max(1, run.Rounds / 3));
-    std::printf("  %-26s %13s %13s %13s %8s %16s %16s %12s\n", "", "plug-in to line",
-                "its own work", "beyond it", "ratio", "transfers to each", "to those attached",
-                "burst scans");
+    std::printf("  %-24s %15s %10s %10s %7s %13s %17s %17s %6s\n", "", "plug-in to line",
+                "its floor", "beyond it", "ratio", "work done", "transfers to each",
+                "to those attached", "scans");
     for (const Case& c : cases) {
         std::vector<double> beyond, ratios;
         for (std::size_t i = 0; i < c.Measured.Ms.size(); ++i) {
-            beyond.push_back(c.Measured.Ms[i] - c.Measured.WorkMs[i]);
-            ratios.push_back(c.Measured.WorkMs[i] > 0 ? c.Measured.Ms[i] / c.Measured.WorkMs[i]
-                                                      : 0);
+            beyond.push_back(c.Measured.Ms[i] - c.Measured.FloorMs[i]);
+            ratios.push_back(c.Measured.FloorMs[i] > 0 ? c.Measured.Ms[i] / c.Measured.FloorMs[i]
+                                                       : 0);
         }
-        std::printf("  %-26s %10.0f ms %10.0f ms %10.0f ms %8.3f %16zu %16zu %12d\n",
-                    c.Name.c_str(), Median(c.Measured.Ms), Median(c.Measured.WorkMs),
-                    Median(beyond), Median(ratios), c.Measured.ToEach, c.Measured.ToOthers,
-                    c.Measured.BurstScans);
+        std::printf("  %-24s %12.0f ms %7.0f ms %7.0f ms %7.3f %10.0f ms %17zu %17zu %6d\n",
+                    c.Name.c_str(), Median(c.Measured.Ms), Median(c.Measured.FloorMs),
+                    Median(beyond), Median(ratios), Median(c.Measured.WorkMs), c.Measured.ToEach,
+                    c.Measured.ToOthers, c.Measured.BurstScans);
     }
-    std::printf("  (its own work: the chips' transfers and resets as timed in the same round; "
-                "burst scans: the scans the plug-ins brought, beyond each chip's look and the "
-                "refresh after its rewrite)\n");
+    std::printf("  (its floor: %d transfers and a reset for each chip plugged in, at the pace of "
+                "the round's calls; work done: the transfers and resets the chips got, as timed; "
+                "scans: of the bus before the first write, the refreshes the plug-ins brought)\n",
+                DevicePace::RewriteTransfers);
     if (run.Short)
         std::fputs(BenchRun::ShortNote, stdout);
     return 0;
