@@ -119,6 +119,10 @@ bench: deps
 	QT_QPA_PLATFORM=offscreen $(RELEASE_BUILD)/bench/return_bench 9
 	QT_QPA_PLATFORM=offscreen $(RELEASE_BUILD)/bench/station_bench 9
 	QT_QPA_PLATFORM=offscreen $(RELEASE_BUILD)/bench/stall_bench 9
+	QT_QPA_PLATFORM=offscreen $(RELEASE_BUILD)/bench/return_pace_bench 9
+	QT_QPA_PLATFORM=offscreen $(RELEASE_BUILD)/bench/station_pace_bench 9
+	$(RELEASE_BUILD)/bench/look_storm_bench 3
+	$(RELEASE_BUILD)/bench/station_memory_bench 100000
 
 clean:
 	rm -rf build

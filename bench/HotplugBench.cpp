@@ -2,9 +2,10 @@
 // socket notifiers over the stand-in libusb, on a bus of family FT232R
 // chips and one other FT232R.  Counts the control transfers the refresh
 // sends to each device and times the way from the plug-in (the stand-in's
-// hotplug event) to the refreshed list, with the program's quiet time and
-// with none, beside F5 on the same bus, from the command until the
-// window's worker has read the bus and the window shows the list.
+// hotplug event) to the refreshed list, with the program's quiet time (each
+// event a second after the one before, as a user's hands take) and with
+// none, beside F5 on the same bus, from the command until the window's
+// worker has read the bus and the window shows the list.
 //
 //   hotplug_bench [--short] [rounds]   (bench/BenchRun.h)
 
@@ -41,6 +42,17 @@ double Median(std::vector<double> values) {
 
 double MsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// The user's hands between one plug-in or unplug and the next, with the
+// program's quiet time: events that come sooner are taken for a burst on a
+// bus that has not settled, whose quiet time grows.
+void Hands(bool withQuietTime) {
+    if (!withQuietTime)
+        return;
+    const auto until = Clock::now() + std::chrono::seconds(1);
+    while (Clock::now() < until)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
 // Runs the event loop until the list has `rows` rows; false after 10 s.
@@ -129,16 +141,21 @@ int main(int argc, char* argv[]) {
             std::fprintf(stderr, "the first scan did not list the family chips\n");
             return 1;
         }
-        const int quietMs = static_cast<int>(window.Controller().QuietMs());
+        const std::int64_t quietMs = window.Controller().QuietMs();
+        const std::int64_t longestQuietMs = window.Controller().LongestQuietMs();
 
         // One plug-in and unplug per round; `quiet`: the program's quiet time.
         std::vector<double> plugged[2], unplugged[2];
         Transfers plugIn;
         std::size_t unplugTransfers = 0;
         for (int quiet = 1; quiet >= 0 && status == 0; --quiet) {
-            window.Controller().SetQuietMs(quiet ? quietMs : 0);
+            if (quiet)
+                window.Controller().SetQuietMs(quietMs, longestQuietMs);
+            else
+                window.Controller().SetQuietMs(0);
             for (int round = 0; round < rounds && status == 0; ++round) {
                 ClearTransfers();
+                Hands(quiet != 0 && !run.Short);
                 auto start = Clock::now();
                 StandInUsb::Plug(FamilyChip(FamilyChips + 2, 0xE3B0, "Korvel K-Adapter"));
                 if (!WaitForRows(*list, listed + 1))
@@ -149,6 +166,7 @@ int main(int argc, char* argv[]) {
                 plugIn = Count(StandInUsb::Devices().size() - 1);
 
                 ClearTransfers();
+                Hands(quiet != 0 && !run.Short);
                 start = Clock::now();
                 StandInUsb::Unplug(StandInUsb::Devices().size() - 1);
                 if (!WaitForRows(*list, listed))
@@ -159,7 +177,7 @@ int main(int argc, char* argv[]) {
                 unplugTransfers = Count(StandInUsb::Devices().size()).MostToAnother;
             }
         }
-        window.Controller().SetQuietMs(quietMs);
+        window.Controller().SetQuietMs(quietMs, longestQuietMs);
 
         std::vector<double> f5;
         ClearTransfers();
@@ -189,10 +207,10 @@ int main(int argc, char* argv[]) {
         std::printf("  control transfers, F5:              %zu to each FT232R\n", f5PerChip);
         std::printf("  plug-in to refreshed list: %7.1f ms (quiet time %d ms), %5.1f ms without "
                     "it\n",
-                    Median(plugged[1]), quietMs, Median(plugged[0]));
+                    Median(plugged[1]), static_cast<int>(quietMs), Median(plugged[0]));
         std::printf("  unplug to refreshed list:  %7.1f ms (quiet time %d ms), %5.1f ms without "
                     "it\n",
-                    Median(unplugged[1]), quietMs, Median(unplugged[0]));
+                    Median(unplugged[1]), static_cast<int>(quietMs), Median(unplugged[0]));
         std::printf("  F5 on the same bus:        %7.1f ms\n", Median(f5));
     }
     usb.reset();

@@ -106,6 +106,7 @@ public:
 class NoWait : public ReturnWait {
 public:
     bool Wait(std::int64_t) override { return true; }
+    bool Pause(std::int64_t) override { return true; }
 };
 
 // The info list calls of F5 over `devices` and of F9 on the first family

@@ -7,8 +7,10 @@
 //   - 16 devices plugged in one after another, each once the journal has
 //     the line of the one before, as a technician works at a station;
 //   - 16 devices plugged in at once (a hub), all queued by one refresh.
-// Each case runs with the program's own quiet time (tmrRefresh) and with
-// none, which leaves the window's own work.  The devices come back from
+// Each case runs with the program's own quiet time and with none, which
+// leaves the window's own work.  With the quiet time each device is
+// plugged in a second after the word before it, as a technician's hands
+// take; that second is left out of the 16's total.  The devices come back from
 // their port cycle within it, as the demo's do, so no wait for a return is
 // in the figures.  The bus is touched only on the window's worker, as the
 // window's own device calls are: the devices are plugged in there.
@@ -158,6 +160,15 @@ bool Measure(int quietMs, int rounds, std::size_t arriving, Figures& figures) {
         window.Controller().SetQuietMs(quietMs);
     const int quiet = static_cast<int>(window.Controller().QuietMs());
     figures.QuietMs = quiet;
+    // With the program's quiet time, each device comes a second after the
+    // word before it, as a technician's hands take: a device plugged in
+    // sooner belongs to a burst on a bus that has not settled, and waits
+    // the quiet time that grows while it lasts.
+    const auto hands = quietMs < 0 ? std::chrono::milliseconds(1000) : std::chrono::milliseconds(0);
+    const auto waitHands = [&hands] {
+        const auto until = Clock::now() + hands;
+        return RunUntil([&] { return Clock::now() >= until; });
+    };
     bool ok = RunUntil([&] { return Settled(window); }) && TurnOn(window);
     JournalWatch journal(*window.memJournal);
     int serial = 0;
@@ -176,6 +187,7 @@ bool Measure(int quietMs, int rounds, std::size_t arriving, Figures& figures) {
     for (int round = 0; round < rounds && ok; ++round) {
         arrivals.Told.clear();
         journal.Rewritten.clear();
+        ok = waitHands();
         arrivals.Plug(bus, {next()});
         ok = RunUntil([&] { return journal.Rewritten.size() == 1; });
         if (ok)
@@ -187,17 +199,21 @@ bool Measure(int quietMs, int rounds, std::size_t arriving, Figures& figures) {
     journal.Rewritten.clear();
     std::vector<double> each;
     for (std::size_t k = 0; k < arriving && ok; ++k) {
+        ok = waitHands();
         arrivals.Plug(bus, {next()});
         ok = RunUntil([&] { return journal.Rewritten.size() == k + 1; });
         if (ok)
             each.push_back(MsBetween(arrivals.Told.at(k), journal.Rewritten[k]));
     }
     if (ok)
-        figures.OneByOneTotal = MsBetween(arrivals.Told.front(), journal.Rewritten.back());
+        figures.OneByOneTotal =
+            MsBetween(arrivals.Told.front(), journal.Rewritten.back()) -
+            static_cast<double>(hands.count()) * static_cast<double>(arriving - 1);
     ok = ok && unplugFrom(Attached);
 
     arrivals.Told.clear();
     journal.Rewritten.clear();
+    ok = ok && waitHands();
     std::vector<SimulatedDevice> hub;
     for (std::size_t k = 0; k < arriving; ++k)
         hub.push_back(next());
@@ -246,6 +262,8 @@ int main(int argc, char* argv[]) {
     line(n + " one after another, each device (median)", &Figures::OneByOne);
     line(n + " one after another, first word to the last line", &Figures::OneByOneTotal);
     line(n + " at once, first word to the last line", &Figures::QueuedTotal);
+    std::printf("  (with the quiet time each device plugged in a second after the word before it, "
+                "that second left out of the total)\n");
     if (run.Short)
         std::fputs(BenchRun::ShortNote, stdout);
     return 0;

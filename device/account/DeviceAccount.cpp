@@ -104,7 +104,7 @@ void DeviceAccount::TieCutWrites(ScanResult& scan) const {
     }
 }
 
-std::vector<DeviceEntry> DeviceAccount::Listed(ScanResult scan) {
+std::vector<DeviceEntry> DeviceAccount::Listed(ScanResult scan, Clock::time_point now) {
     TieCutWrites(scan);
     descriptions_.Note(scan.Entries);
     std::vector<bool> taken(scan_.Entries.size(), false);
@@ -142,7 +142,12 @@ std::vector<DeviceEntry> DeviceAccount::Listed(ScanResult scan) {
     }
     for (std::size_t i = 0; i < scan_.Entries.size(); ++i)
         if (!taken[i])
-            departed_[scan_.Entries[i].Id] = scan_.Entries[i];
+            departed_[scan_.Entries[i].Id] = {scan_.Entries[i], now};
+    while (departed_.size() > MaxDeparted)
+        departed_.erase(
+            std::min_element(departed_.begin(), departed_.end(), [](const auto& a, const auto& b) {
+                return a.second.Left < b.second.Left;
+            }));
     std::vector<DeviceEntry> before = std::move(scan_.Entries);
     scan_ = std::move(scan);
     records_ = std::move(records);
@@ -170,8 +175,15 @@ std::optional<DeviceEntry> DeviceAccount::LastKnown(DeviceId id) const {
     if (const DeviceEntry* now = Find(id))
         return *now;
     if (const auto gone = departed_.find(id); gone != departed_.end())
-        return gone->second;
+        return gone->second.Entry;
     return std::nullopt;
+}
+
+void DeviceAccount::ForgetDeparted(Clock::time_point now, Clock::duration keptFor,
+                                   const std::function<bool(DeviceId)>& named) {
+    std::erase_if(departed_, [&](const auto& gone) {
+        return now - gone.second.Left >= keptFor && !named(gone.first);
+    });
 }
 
 void DeviceAccount::SetActivity(DeviceId id, DeviceActivity activity) {

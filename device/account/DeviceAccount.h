@@ -6,8 +6,10 @@
 #include "device/scan/DeviceEntry.h"
 #include "device/scan/DeviceScan.h"
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <vector>
@@ -48,16 +50,25 @@ struct DeviceRecord {
 // port cycle at a new address is moved to it (Moved).  A device no longer
 // listed leaves the account, and what was known of it with it; only its
 // last entry is kept, so that a command that waited for its turn still
-// names it, and fails as a stale list does.
+// names it, and fails as a stale list does, until nothing names it any more
+// (ForgetDeparted).
 //
 // A device listed though it could not be opened is known by its place
 // alone, with its ids where they were told: once it opens there, it is the
 // same device, its serial number known at last.
 class DeviceAccount {
 public:
+    using Clock = std::chrono::steady_clock;
+
+    // The most devices that left that the account keeps the last entry of,
+    // whatever still names them: the longest gone are forgotten first.
+    static constexpr std::size_t MaxDeparted = 256;
+
     // A scan's list, which becomes the account's: each entry gets its id.
-    // Returns the list as it stood before, with its ids.
-    std::vector<DeviceEntry> Listed(ScanResult scan);
+    // Returns the list as it stood before, with its ids.  `now`: when the
+    // scan was taken, when the devices it no longer lists left, as far as
+    // the account can tell.
+    std::vector<DeviceEntry> Listed(ScanResult scan, Clock::time_point now = Clock::now());
     // The list as the last scan found it, with devices back from their
     // cycles at their new addresses.
     const ScanResult& Scan() const { return scan_; }
@@ -66,8 +77,15 @@ public:
     const DeviceEntry* Find(DeviceId id) const;
     const DeviceRecord* Record(DeviceId id) const;
     // The device as the account knows it now, or as it was last listed
-    // before it left; none for an id it never gave.
+    // before it left; none for an id it never gave, or a device forgotten.
     std::optional<DeviceEntry> LastKnown(DeviceId id) const;
+    // Forgets each device that left at least `keptFor` before `now` and that
+    // `named` says nothing names any more (a command waiting for its turn,
+    // a late return awaited): its id names no device from then on.
+    void ForgetDeparted(Clock::time_point now, Clock::duration keptFor,
+                        const std::function<bool(DeviceId)>& named);
+    // How many devices that left the account still keeps.
+    std::size_t Departed() const { return departed_.size(); }
 
     void SetActivity(DeviceId id, DeviceActivity activity);
     // A rewritten device back from its port cycle, at a new address.
@@ -114,7 +132,11 @@ private:
     ScanResult scan_;
     std::vector<DeviceRecord> records_; // row for row with scan_.Entries
     std::uint64_t revision_ = 0;
-    std::map<DeviceId, DeviceEntry> departed_;
+    struct Gone {
+        DeviceEntry Entry;
+        Clock::time_point Left;
+    };
+    std::map<DeviceId, Gone> departed_;
     DeviceId next_ = 1;
     ProductDescriptions descriptions_;
 };

@@ -348,9 +348,9 @@ FT_STATUS LibUsbBackend::FT_ListDevices(void* pArg1, void* pArg2, DWORD Flags) {
         attachedPlaces_.push_back(PlaceOfKey(entry.Key));
     }
     std::erase_if(withoutAccess_, [&](const DeviceKey& key) { return !attached.contains(key); });
+    std::erase_if(read_, [&](const auto& read) { return !attached.contains(read.first); });
     refused_.clear();
     ttysHeld_.reset();
-    lastRead_.reset();
     *static_cast<DWORD*>(pArg1) = static_cast<DWORD>(list.Entries().size());
     return FT_OK;
 }
@@ -364,8 +364,6 @@ FT_STATUS LibUsbBackend::FT_Open(int deviceNumber, FT_HANDLE* pHandle) {
     if (deviceNumber < 0 || static_cast<std::size_t>(deviceNumber) >= list.Entries().size())
         return FT_DEVICE_NOT_FOUND;
     const auto& entry = list.Entries()[static_cast<std::size_t>(deviceNumber)];
-    if (lastRead_ && lastRead_->first != entry.Key)
-        lastRead_.reset();
 
     OpenDevice device;
     device.Key = entry.Key;
@@ -489,10 +487,10 @@ FT_STATUS LibUsbBackend::FT_EE_Read(FT_HANDLE ftHandle, PFT_PROGRAM_DATA pData) 
         return status;
     Ft232rImage image{};
     if (!ReadImage(device->Handle, image)) {
-        lastRead_.reset();
+        read_.erase(device->Key);
         return FT_EEPROM_READ_FAILED;
     }
-    lastRead_.emplace(device->Key, image);
+    read_[device->Key] = image;
     device->Read = ReadFacts::Of(image);
     return ReadProgramData(image, *pData);
 }
@@ -543,9 +541,10 @@ FT_STATUS LibUsbBackend::FT_GetDeviceInfo(FT_HANDLE ftHandle, FT_DEVICE* lpftDev
     const OpenDevice* device = open_.Find(ftHandle);
     if (device == nullptr)
         return FT_INVALID_HANDLE;
-    if (device->Handle == nullptr || !lastRead_ || lastRead_->first != device->Key)
+    const auto read = read_.find(device->Key);
+    if (device->Handle == nullptr || read == read_.end())
         return FT_NOT_SUPPORTED;
-    return ReadDeviceInfo(lastRead_->second, lpftDevice, lpdwID, SerialNumber, Description);
+    return ReadDeviceInfo(read->second, lpftDevice, lpdwID, SerialNumber, Description);
 }
 
 FT_STATUS LibUsbBackend::FT_EE_Program(FT_HANDLE ftHandle, PFT_PROGRAM_DATA pData) {
@@ -557,12 +556,11 @@ FT_STATUS LibUsbBackend::FT_EE_Program(FT_HANDLE ftHandle, PFT_PROGRAM_DATA pDat
     // what the record does not own keeps its value.  The index a device is
     // opened by names another one once a device is plugged in or out, and
     // the identity in the record is the read device's.
-    if (!lastRead_ || lastRead_->first != device->Key) {
-        lastRead_.reset();
+    const auto read = read_.find(device->Key);
+    if (read == read_.end())
         return FT_DEVICE_NOT_FOUND;
-    }
-    Ft232rImage image = lastRead_->second;
-    lastRead_.reset();
+    Ft232rImage image = read->second;
+    read_.erase(read);
     status = ProgramImage(*pData, image);
     if (status != FT_OK)
         return status;
@@ -615,8 +613,7 @@ FT_STATUS LibUsbBackend::FT_CyclePort(FT_HANDLE ftHandle) {
     // The chip reloads its EEPROM: an image read before is no longer known
     // to be what it holds (some counterfeits lose their writes here), so
     // no write may start from it.
-    if (lastRead_ && lastRead_->first == device->Key)
-        lastRead_.reset();
+    read_.erase(device->Key);
     // The handle is the one the rewrite opened and proved its write on, so
     // the reset goes to that device and to no other.  Claims the write
     // holds are libusb's to restore where the device stays.
@@ -625,6 +622,7 @@ FT_STATUS LibUsbBackend::FT_CyclePort(FT_HANDLE ftHandle) {
         // Reloaded at the same address: the descriptors did not change.
         // The chip's latency timer is back at its default too.
         device->PutBack = true;
+        device->Stayed = true;
         return FT_OK;
     case LIBUSB_ERROR_NOT_FOUND:
         // Descriptors that changed make the kernel enumerate the device
@@ -639,6 +637,11 @@ FT_STATUS LibUsbBackend::FT_CyclePort(FT_HANDLE ftHandle) {
     default:
         return FT_IO_ERROR;
     }
+}
+
+bool LibUsbBackend::CycleOverInPlace(FT_HANDLE ftHandle) const {
+    const OpenDevice* device = open_.Find(ftHandle);
+    return device != nullptr && device->Stayed;
 }
 
 RunningConfig LibUsbBackend::RunningConfigOf(FT_HANDLE ftHandle) const {

@@ -56,9 +56,10 @@ struct UsbPortPath {
 // since the walk is never written under its holder: it then answers
 // FT_DEVICE_NOT_OPENED, nothing written.
 //
-// FT_EE_Program writes only the device that the last FT_EE_Read read, by
-// its port path and bus address, starting from that read's image; on any
-// other device it writes nothing and answers FT_DEVICE_NOT_FOUND.  It
+// FT_EE_Program writes only a device that an FT_EE_Read read since it was
+// plugged in, known by its port path and bus address, starting from the
+// image its last read found; on any other device it writes nothing and
+// answers FT_DEVICE_NOT_FOUND.  It
 // writes all 64 words in ascending order, which suits a genuine FT232R (it
 // commits an even word only with the odd one after it) and chips that store
 // each word at once, after the preparation the chip's programmers send, and
@@ -75,15 +76,16 @@ struct UsbPortPath {
 // The device's serial port is the ttyUSB node that the kernel's serial
 // driver created under its interface in sysfs: none where no driver is bound.
 //
-// FT_GetDeviceInfo answers without a request, from the image the last
-// FT_EE_Read read, when that was of the same device since it was plugged
-// in; otherwise FT_NOT_SUPPORTED.
+// FT_GetDeviceInfo answers without a request, from the image the device's
+// last FT_EE_Read since it was plugged in found; otherwise FT_NOT_SUPPORTED.
 //
 // FT_CyclePort resets the device on the handle, which makes an FT232R load
 // its EEPROM.  Where the descriptors it loads differ from those it was
 // enumerated with, the kernel enumerates it anew at another address: the
-// handle is then dead, only to be closed.  Nothing is detached or claimed
-// for it, and devices this backend never touches are not reset.
+// handle is then dead, only to be closed.  Otherwise the reset is over when
+// the call returns, the device at its address (CycleOverInPlace).  Nothing
+// is detached or claimed for it, and devices this backend never touches are
+// not reset.
 //
 // RunningConfigOf answers from the descriptors libusb keeps from
 // enumeration: the ids, the power and attributes, and whether there is a
@@ -128,6 +130,7 @@ public:
     // The port path alone: "1-2.4", the kernel's name for the device.
     std::string UsbPortOf(FT_HANDLE ftHandle) const override;
     RunningConfig RunningConfigOf(FT_HANDLE ftHandle) const override;
+    bool CycleOverInPlace(FT_HANDLE ftHandle) const override;
 
     std::uint32_t DevicesWithoutAccess() const override;
     // How many times every process's descriptors were looked into, since
@@ -153,6 +156,7 @@ private:
         bool Claimed = false; // by a write, until the close
         bool Gone = false;    // enumerated anew or unplugged since a reset: the handle is dead
         bool PutBack = true;  // false: a write could not set the latency timer back
+        bool Stayed = false;  // reset, and at its address still
     };
 
     LibUsbBackend(libusb_context* usb, Roots roots);
@@ -183,9 +187,10 @@ private:
     mutable std::uint64_t processWalks_ = 0;
     // What each refused open since the last device count met, by index.
     std::map<int, UnopenedDevice> refused_;
-    // The image the last successful read found, and on which device: the
-    // one device a write may go to, and the image it starts from rather
-    // than reading the chip a second time.  Taken by that write, dropped by
-    // any failure.
-    std::optional<std::pair<DeviceKey, Ft232rImage>> lastRead_;
+    // The image each device's last successful read found, for as long as
+    // the device stays attached: the devices a write may go to, each write
+    // starting from its device's image rather than reading the chip a
+    // second time.  Taken by that write, dropped by a failed read of the
+    // device or its cycle, and at the first count it is not in.
+    std::map<DeviceKey, Ft232rImage> read_;
 };

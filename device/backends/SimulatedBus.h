@@ -1,4 +1,5 @@
 #pragma once
+#include "device/backends/BoundedLog.h"
 #include "device/backends/HandleTable.h"
 #include "device/backends/SimulatedDevice.h"
 #include "device/d2xx/BackendInsight.h"
@@ -17,7 +18,8 @@
 // FT232R EEPROM image that the D2XX calls read and write through the same
 // codec as the libusb backend (Ft232rRecord.h), so a blank or corrupt
 // EEPROM fails as it would on hardware.  The bus can fail any call on
-// demand and records every call, and every record a program call received.
+// demand and records every call, and every record a program call received,
+// the latest of each kept (KeptCalls, KeptRecords) under the index it got.
 // Plug and Unplug stand for a user plugging a device in or out, which a
 // watcher would notice; Add, Insert and Remove change the bus unseen.
 class SimulatedBus : public D2xxApi, public BackendInsight {
@@ -56,12 +58,16 @@ public:
         openCount_ = 0;
     }
 
-    const std::vector<Call>& Calls() const { return calls_; }
+    // How many of the latest calls and records the logs keep.
+    static constexpr std::size_t KeptCalls = 1 << 14;
+    static constexpr std::size_t KeptRecords = 1 << 10;
+
+    const BoundedLog<Call>& Calls() const { return calls_; }
     std::vector<std::string> CallNames() const;
     void ClearCalls() { calls_.clear(); }
     // Every record an FT_EE_Program call received, strings included (the
     // manufacturer ID code too, which the FT232R image has no place for).
-    const std::vector<DeviceConfig>& Programmed() const { return programmed_; }
+    const BoundedLog<DeviceConfig>& Programmed() const { return programmed_; }
     int OpenHandles() const { return static_cast<int>(handles_.Size()); }
     int UnknownCloses() const { return unknownCloses_; }
 
@@ -162,8 +168,8 @@ private:
     OpenHook openHook_;
     int openCount_ = 0;
     int unknownCloses_ = 0;
-    std::vector<Call> calls_;
-    std::vector<DeviceConfig> programmed_;
+    BoundedLog<Call> calls_{KeptCalls};
+    BoundedLog<DeviceConfig> programmed_{KeptRecords};
     // What the last open at each index that was refused met.
     std::map<std::int32_t, UnopenedDevice> refused_;
 };

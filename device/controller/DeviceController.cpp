@@ -17,6 +17,7 @@ class DeviceController::WorkerWait : public ReturnWait {
 public:
     explicit WorkerWait(DeviceWorker& worker) : worker_(worker) {}
     bool Wait(std::int64_t ms) override { return worker_.Wait(ms); }
+    bool Pause(std::int64_t ms) override { return worker_.Pause(ms); }
 
 private:
     DeviceWorker& worker_;
@@ -236,24 +237,46 @@ void DeviceController::DevicesMayHaveChanged() {
     ToOwner([this] { NoteBusChange(); });
 }
 
+void DeviceController::SetQuietMs(std::int64_t firstMs, std::int64_t longestMs) {
+    BusQuiet::Curve curve = quiet_.Shape();
+    curve.First = BusQuiet::Ms(firstMs);
+    curve.Longest = BusQuiet::Ms(longestMs);
+    quiet_.SetShape(curve);
+}
+
+void DeviceController::SetLongestQuietWaitMs(std::int64_t ms) {
+    BusQuiet::Curve curve = quiet_.Shape();
+    curve.LongestWait = BusQuiet::Ms(ms);
+    quiet_.SetShape(curve);
+}
+
 void DeviceController::NoteBusChange() {
     if (!afterDelay_ || stopping_)
         return;
-    const std::uint64_t change = ++changes_;
-    if (!burst_) {
-        // Counted from the first change of a burst, not restarted by the rest.
-        burst_ = ++bursts_;
-        AfterDelay(longestQuietWaitMs_,
-                   [this, burst = *burst_, change] { QuietOver(burst, change, true); });
-    }
-    AfterDelay(quietMs_, [this, burst = *burst_, change] { QuietOver(burst, change, false); });
+    quiet_.Changed(std::chrono::steady_clock::now());
+    ArmQuiet();
 }
 
-void DeviceController::QuietOver(std::uint64_t burst, std::uint64_t change, bool longest) {
-    if (burst_ != burst || (!longest && change != changes_))
+void DeviceController::ArmQuiet() {
+    if (quietArmed_ || !quiet_.Pending())
         return;
+    quietArmed_ = true;
+    // Rounded up: a timer a fraction early would only be set again.
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+        quiet_.DueAt() - std::chrono::steady_clock::now());
+    AfterDelay(std::max<std::int64_t>(0, left.count()), [this] { QuietOver(); });
+}
+
+void DeviceController::QuietOver() {
+    quietArmed_ = false;
+    if (!quiet_.Pending())
+        return;
+    if (std::chrono::steady_clock::now() < quiet_.DueAt()) {
+        ArmQuiet();
+        return;
+    }
     // The refresh sees every change so far: the next one starts a new burst.
-    burst_.reset();
+    quiet_.Refreshed();
     BusChanged();
 }
 
@@ -466,6 +489,12 @@ void DeviceController::ScanDone(ScanResult result, std::uint32_t withoutAccess, 
             on->Attached = listed;
     const std::vector<StationMode::Event> events = station_.BusChanged(
         listed.Entries, listed.DeviceCount, listed.PlacesTold ? &listed.AttachedPlaces : nullptr);
+    // A device that left is kept a while, whatever names it: a command the
+    // user gives from what the window showed a moment ago still finds it,
+    // and fails as a stale list does rather than naming nothing.
+    account_.ForgetDeparted(std::chrono::steady_clock::now(),
+                            std::chrono::milliseconds(returnWaitMs_),
+                            [this](DeviceId id) { return StillNamed(id); });
     view_->ListScanned(listed, before, change, withoutAccess);
     // What station mode queued says so in its row.
     for (const DeviceEntry& e : listed.Entries)
@@ -525,6 +554,20 @@ void DeviceController::RecheckSettled(const std::vector<DeviceEntry>& before) {
     }
 }
 
+bool DeviceController::StillNamed(DeviceId id) const {
+    if ((underWay_ && underWay_->Id == id) || station_.Names(id))
+        return true;
+    // A rewrite told in order only by its cycle's time is watched still.
+    if (std::any_of(settled_.begin(), settled_.end(),
+                    [id](const SettledRewrite& s) { return s.Result.Back->Id == id; }))
+        return true;
+    return std::any_of(queue_.begin(), queue_.end(), [id](const Command& c) {
+        const auto* rewrite = std::get_if<RewriteCommand>(&c);
+        return rewrite != nullptr && std::find(rewrite->Devices.begin(), rewrite->Devices.end(),
+                                               id) != rewrite->Devices.end();
+    });
+}
+
 void DeviceController::Journalize(const std::vector<StationMode::Event>& events) {
     const std::string time = TimeText::DateTime(std::chrono::system_clock::now());
     for (const StationMode::Event& event : events)
@@ -575,6 +618,7 @@ void DeviceController::StartRewrites(const RewriteCommand& command) {
     options.RetryWhereItIs = policy.RetryWhereItIs;
     options.RestoreProductId = command.RestoreTo;
     options.FinishCutWrite = command.FinishCutWrite;
+    options.ListedJustRead = policy.ListedJustRead;
     worker_->Post([this, devices = std::move(devices), refusals = std::move(refusals),
                    known = account_.Scan(), policy, options, waitMs = returnWaitMs_,
                    settleMs = settleMs_] {

@@ -1,5 +1,6 @@
 #pragma once
 #include "device/account/DeviceAccount.h"
+#include "device/controller/BusQuiet.h"
 #include "device/controller/ControllerView.h"
 #include "device/controller/DeviceWorker.h"
 #include "device/controller/StatusLine.h"
@@ -80,17 +81,23 @@ public:
     void SetReturnWaitMs(std::int64_t ms) { returnWaitMs_ = ms; }
     void SetReturnSettleMs(std::int64_t ms) { settleMs_ = ms; }
     // How long the bus must stay quiet after devices were plugged in or out
-    // before the list is read again, and the longest a burst of changes
-    // holds that refresh back, counted from its first change: a device that
-    // keeps dropping off and coming back (a bad cable) must not keep a
-    // device plugged in for good from being listed.
-    static constexpr std::int64_t DefaultQuietMs = 1000;
+    // before the list is read again (BusQuiet): at first, and at most while
+    // changes keep coming; and the longest a burst of changes holds that
+    // refresh back, counted from its first change: a device that keeps
+    // dropping off and coming back (a bad cable) must not keep a device
+    // plugged in for good from being listed.
+    static constexpr std::int64_t DefaultQuietMs = 150;
+    static constexpr std::int64_t DefaultLongestQuietMs = 1000;
     static constexpr std::int64_t DefaultLongestQuietWaitMs = 3000;
-    void SetQuietMs(std::int64_t ms) { quietMs_ = ms; }
-    std::int64_t QuietMs() const { return quietMs_; }
-    void SetLongestQuietWaitMs(std::int64_t ms) { longestQuietWaitMs_ = ms; }
+    // A quiet time that starts at `firstMs` and grows to `longestMs`.
+    void SetQuietMs(std::int64_t firstMs, std::int64_t longestMs);
+    // One that stays at `ms`, whatever the bus does.
+    void SetQuietMs(std::int64_t ms) { SetQuietMs(ms, ms); }
+    std::int64_t QuietMs() const { return quiet_.Shape().First.count(); }
+    std::int64_t LongestQuietMs() const { return quiet_.Shape().Longest.count(); }
+    void SetLongestQuietWaitMs(std::int64_t ms);
     // Whether a change on the bus awaits its refresh.
-    bool BusChangePending() const { return burst_.has_value(); }
+    bool BusChangePending() const { return quiet_.Pending(); }
 
     // Reads every device again (F5, the window's first show).
     void Refresh();
@@ -219,10 +226,15 @@ private:
     void AfterDelay(std::int64_t ms, Job job);
     // A watcher's word, on the owner's thread: the quiet time starts again.
     void NoteBusChange();
-    // The quiet time of change `change` of burst `burst` is over, or the
-    // burst's longest wait: the list is read again unless a later change
-    // started the quiet time again.
-    void QuietOver(std::uint64_t burst, std::uint64_t change, bool longest);
+    // The timer set for the quiet time went off: the list is read again if
+    // the burst's refresh is due by the controller's own clock, else the
+    // timer is set again for the rest (a change came since, or the timer
+    // went off early).
+    void QuietOver();
+    // Sets the one timer of the quiet time, unless it is set already: it
+    // only ever goes off early, as a burst's refresh only comes later with
+    // each change.
+    void ArmQuiet();
     // A box waits for the user (or no more); on the owner's thread.
     void Hold(bool holding);
 
@@ -252,6 +264,9 @@ private:
     void RecheckSettled(const std::vector<DeviceEntry>& before);
     // A device's row, from the account.
     void Active(DeviceId id, DeviceActivity activity);
+    // Whether a command still to come, the rewrite under way or station
+    // mode names the device: the account keeps it until none does.
+    bool StillNamed(DeviceId id) const;
     // Station mode's events become lines of the journal.
     void Journalize(const std::vector<StationMode::Event>& events);
     void StatusChanged();
@@ -263,13 +278,9 @@ private:
     const AccessAudit* audit_ = nullptr;
     std::int64_t returnWaitMs_ = RewriteFlow::DefaultReturnWaitMs;
     std::int64_t settleMs_ = DeviceReturn::DefaultSettleMs;
-    std::int64_t quietMs_ = DefaultQuietMs;
-    std::int64_t longestQuietWaitMs_ = DefaultLongestQuietWaitMs;
-    // The burst of changes on the bus that awaits its refresh, and its
-    // latest change.
-    std::optional<std::uint64_t> burst_;
-    std::uint64_t bursts_ = 0;
-    std::uint64_t changes_ = 0;
+    BusQuiet quiet_{{BusQuiet::Ms(DefaultQuietMs), BusQuiet::Ms(DefaultLongestQuietMs),
+                     BusQuiet::Ms(DefaultLongestQuietWaitMs)}};
+    bool quietArmed_ = false;
 
     ControllerState state_ = ControllerState::Idle;
     bool stopping_ = false;

@@ -56,6 +56,13 @@ bool DeviceWorker::Wait(std::int64_t ms) {
     return !stopping_;
 }
 
+bool DeviceWorker::Pause(std::int64_t ms) {
+    std::unique_lock lock(mutex_);
+    if (ms > 0 && !stopping_)
+        wake_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return stopping_; });
+    return !stopping_;
+}
+
 bool DeviceWorker::WaitUntil(const std::function<bool()>& ready) {
     std::unique_lock lock(mutex_);
     wake_.wait(lock, [&] { return stopping_ || ready(); });

@@ -41,6 +41,10 @@ public:
     // On the worker only: sleeps up to `ms`, or less when nudged or
     // stopped.  False once stopping.
     bool Wait(std::int64_t ms);
+    // On the worker only: sleeps `ms`, less only when stopped; a nudge
+    // meanwhile is kept, and ends the next Wait at once.  False once
+    // stopping.
+    bool Pause(std::int64_t ms);
     // On the worker only: sleeps until `ready` holds (checked under the
     // worker's lock whenever Notify is called) or stopping.  False once
     // stopping.

@@ -53,6 +53,14 @@ public:
     // The place of every device the last FT_ListDevices counted, opened or
     // not (another program may hold it), without sending it anything.
     virtual std::vector<DevicePlace> AttachedPlaces() const = 0;
+    // Whether the last FT_CyclePort on the handle is over as far as the
+    // backend saw it: the device reset and back at its place, its address
+    // kept (a reset that changed no descriptor), so that it is there to be
+    // read at once.  False where the backend cannot tell when a cycle ends.
+    virtual bool CycleOverInPlace(FT_HANDLE handle) const {
+        (void)handle;
+        return false;
+    }
     // What the last FT_Open at `index` met, where that open was refused
     // because another program holds the device or the user has no rights
     // to it; false otherwise (the open succeeded, or failed for another

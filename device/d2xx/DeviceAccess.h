@@ -78,6 +78,11 @@ public:
     // The backend's answer, or the ids, description and serial number
     // FT_GetDeviceInfo reports from the device's enumeration.
     RunningConfig RunningConfigOf(FT_HANDLE handle) const;
+    // The backend's answer; the vendor's library does not say when a cycle
+    // is over: false there.
+    bool CycleOverInPlace(FT_HANDLE handle) const {
+        return insight_ != nullptr && insight_->CycleOverInPlace(handle);
+    }
     // Why the open just refused at `index` was refused, and what is known
     // of the device without opening it: the backend's answer, or the
     // library's device info list (the one taken, else built anew), where a

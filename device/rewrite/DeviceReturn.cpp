@@ -75,9 +75,8 @@ namespace {
 // The awaited device as it may come back: with its ids and serial number,
 // or with the same serial number and its product id erased again.
 bool AsItMayComeBack(const DeviceEntry& e, const DeviceEntry& device) {
-    return SameIdentity(e, device) ||
-           (e.State.ProductErased && e.VendorId == device.VendorId &&
-            e.SerialNumber == device.SerialNumber);
+    return SameIdentity(e, device) || (e.State.ProductErased && e.VendorId == device.VendorId &&
+                                       e.SerialNumber == device.SerialNumber);
 }
 
 } // namespace
@@ -114,9 +113,9 @@ std::optional<DeviceEntry> DeviceReturn::Find(Awaited& awaited, const ScanResult
             // old one, or at a place with no address (the library's location
             // id), it may not have left yet: back once seen away, or once
             // the cycle has had its time (a reset that changed nothing the
-            // bus sees).
+            // bus sees), unless the backend saw the reset end there.
             const bool moved = device.Place.TellsReplug() && e.Place != device.Place;
-            if (moved || awaited.SeenAway || Settled()) {
+            if (moved || awaited.SeenAway || awaited.OverInPlace || Settled()) {
                 awaited.State = Found::Back;
                 awaited.BySettle = !moved && !awaited.SeenAway;
                 return e;
@@ -134,7 +133,7 @@ std::optional<DeviceEntry> DeviceReturn::Find(Awaited& awaited, const ScanResult
         awaited.SeenAway = true;
         return std::nullopt;
     }
-    if (!awaited.SeenAway && !Settled())
+    if (!awaited.SeenAway && !awaited.OverInPlace && !Settled())
         return std::nullopt;
     // A twin attached before the cycle may be what is listed: no verdict
     // may come from it.

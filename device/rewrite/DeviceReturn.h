@@ -37,7 +37,8 @@ enum class ReturnVerdict {
 //
 // Where the backend tells places, a device is back once a device with its
 // ids and serial number is listed in its socket again at another address,
-// or, once `settleMs` have passed, at any.  Another device in its socket means
+// or, once `settleMs` have passed, at any; at its own address at once where
+// the backend saw the cycle end there (OverInPlace).  Another device in its socket means
 // it was unplugged: it is not awaited any more.  Otherwise it is recognised
 // by its ids and serial number, and is back once as many devices with them
 // are listed as before the cycle, and it was seen away or `settleMs` have
@@ -58,6 +59,10 @@ public:
     // now; `listed`: the scan they were listed by.
     DeviceReturn(D2xxApi& d2xx, std::vector<DeviceEntry> devices, const ScanResult& listed,
                  std::int64_t settleMs = DefaultSettleMs);
+
+    // The backend saw device `i`'s cycle end with the device at its place and
+    // address: found there, it is back, with no settle time to wait.
+    void OverInPlace(std::size_t i) { awaited_.at(i).OverInPlace = true; }
 
     // One look: each device as it is listed now, read anew, once it is back.
     const std::vector<std::optional<DeviceEntry>>& Look();
@@ -92,6 +97,7 @@ private:
         DeviceEntry Device;
         std::size_t Twins = 1; // listed with its ids and serial number, itself included
         bool SeenAway = false;
+        bool OverInPlace = false;
         Found State = Found::Not;
         bool BySettle = false;
         // Back with its old settings where no place tells it from a twin

@@ -48,9 +48,9 @@ private:
 class Rewrite {
 public:
     Rewrite(D2xxApi& d2xx, MessageSink& messages, const DeviceEntry& listed,
-            std::optional<std::uint16_t> restoreTo, bool kept = false)
+            std::optional<std::uint16_t> restoreTo, bool kept = false, bool listedJustRead = false)
         : access_(d2xx), d2xx_(d2xx), messages_(messages, outcome_.Messages), listed_(listed),
-          restoreTo_(restoreTo), kept_(kept) {}
+          restoreTo_(restoreTo), kept_(kept), listedJustRead_(listedJustRead) {}
 
     RewriteOutcome Run();
 
@@ -60,6 +60,7 @@ private:
                              const char** refusal = nullptr);
     FT_STATUS ReadIdentity();
     FT_STATUS LocateKept();
+    bool TakeListedRead();
     bool AtPlaceRead(FT_HANDLE handle) const;
     bool IsListedDevice() const;
     bool IsDeviceRead(FT_HANDLE handle);
@@ -79,6 +80,7 @@ private:
     // Finishing a write cut short with the identity the list kept from
     // before it: the device's own words no longer tell it.
     bool kept_;
+    bool listedJustRead_;
     DeviceIdentity identity_; // as read
     DeviceIdentity written_;  // as written: the product id restored, if so
     DevicePlace placeRead_;   // where it was read; empty where places are not told
@@ -169,6 +171,19 @@ FT_STATUS Rewrite::ReadIdentity() {
                     refusal != nullptr ? refusal : ProgramMessages::Read);
     }
     return FT_OK;
+}
+
+// The list's read of moments ago as the rewrite's first, where it can
+// stand for one: strings read whole, and a place with the device's
+// address, which a device plugged in since would not have.  Only the
+// write's handle is then opened, and checked as always (IsDeviceRead).
+bool Rewrite::TakeListedRead() {
+    if (!listedJustRead_ || !access_.TellsWholeStrings() || !listed_.Place.TellsReplug())
+        return false;
+    identity_ = {listed_.VendorId, listed_.ProductId, listed_.Manufacturer, listed_.Description,
+                 listed_.SerialNumber};
+    placeRead_ = listed_.Place;
+    return true;
 }
 
 // Whether the device on the handle is at the place the rewrite read its
@@ -283,8 +298,11 @@ FT_STATUS Rewrite::VerifyWritten(const FT_PROGRAM_DATA& written,
     // The chip runs with its old configuration until it is enumerated
     // again.  The cycle goes to this handle, the device just proven to hold
     // the write, never to whatever a fresh open by index would find.
-    if (NeedsCycle())
+    if (NeedsCycle()) {
         outcome_.Cycle = CyclePort(device.Handle());
+        outcome_.CycleOverInPlace =
+            outcome_.Cycle == Reenumeration::Started && access_.CycleOverInPlace(device.Handle());
+    }
     // What the list is to show of it until it is read again: stored as
     // written, and, where it needed to enumerate again and could not be
     // made to, running as it was enumerated.
@@ -317,7 +335,7 @@ RewriteOutcome Rewrite::Run() {
         Fail(RewriteStep::Refused, FT_DEVICE_NOT_OPENED, refusal);
         return outcome_;
     }
-    if ((kept_ ? LocateKept() : ReadIdentity()) != FT_OK)
+    if (kept_ ? LocateKept() != FT_OK : !TakeListedRead() && ReadIdentity() != FT_OK)
         return outcome_;
 
     // An index from a stale list can name another device now: another
@@ -409,8 +427,9 @@ RewriteOutcome FinishCutWrite(D2xxApi& d2xx, MessageSink& messages, const Device
     return Rewrite(d2xx, messages, listed, std::nullopt, true).Run();
 }
 
-RewriteOutcome RewriteDevice(D2xxApi& d2xx, MessageSink& messages, const DeviceEntry& listed) {
-    return Rewrite(d2xx, messages, listed, std::nullopt).Run();
+RewriteOutcome RewriteDevice(D2xxApi& d2xx, MessageSink& messages, const DeviceEntry& listed,
+                             bool listedJustRead) {
+    return Rewrite(d2xx, messages, listed, std::nullopt, false, listedJustRead).Run();
 }
 
 RewriteOutcome RestoreDevice(D2xxApi& d2xx, MessageSink& messages, const DeviceEntry& listed,

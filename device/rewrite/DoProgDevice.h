@@ -44,7 +44,16 @@ FT_STATUS ProgramDevice(D2xxApi& d2xx, MessageSink& messages, const DeviceEntry&
 // A device listed as not opened, or with its product id erased, is refused
 // as listed, before any open (RewriteStep::Refused): the one has nothing
 // read to write back, the other no product to write.
-RewriteOutcome RewriteDevice(D2xxApi& d2xx, MessageSink& messages, const DeviceEntry& listed);
+//
+// `listedJustRead`: the entry is the read of moments ago (the refresh that
+// found the device plugged in).  Where the backend reads strings whole and
+// tells each device's address, that read stands for the rewrite's own
+// first one: the device is not read for its identity again, and the write
+// goes to it only at the place and address it was read at, once the
+// write's handle shows the identity read (from the backend's image of that
+// read, or, where it keeps none any more, from the device read there).
+RewriteOutcome RewriteDevice(D2xxApi& d2xx, MessageSink& messages, const DeviceEntry& listed,
+                             bool listedJustRead = false);
 
 // The same rewrite for a device listed with its product id erased
 // (DeviceState::ProductErased), with `productId`, one of the family's, in

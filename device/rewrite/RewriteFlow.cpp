@@ -45,12 +45,14 @@ FlowResult RewriteFlow::Run(const DeviceEntry& listed, const ScanResult& known,
                             MessageSink& messages, FlowSteps& steps, Options options) {
     FlowResult result;
     result.Device = listed;
+    // A try made again goes to the device where a fresh look found it.
+    bool justRead = options.ListedJustRead;
     const auto rewrite = [&](MessageSink& sink) {
         if (options.FinishCutWrite)
             return FinishCutWrite(d2xx_, sink, result.Device);
         return options.RestoreProductId
                    ? RestoreDevice(d2xx_, sink, result.Device, *options.RestoreProductId)
-                   : RewriteDevice(d2xx_, sink, result.Device);
+                   : RewriteDevice(d2xx_, sink, result.Device, std::exchange(justRead, false));
     };
     if (options.Refuse != nullptr) {
         result.Outcome = RefuseDevice(messages, options.Refuse);
@@ -100,7 +102,8 @@ FlowResult RewriteFlow::Run(const DeviceEntry& listed, const ScanResult& known,
         // The device as written, at the place it was written.
         ScanResult before = known;
         KnownList::Replace(before, awaited, awaited);
-        result.Back = AwaitReturn(awaited, before, result.Verdict, result.BackBySettle);
+        result.Back = AwaitReturn(awaited, before, result.Outcome.CycleOverInPlace, result.Verdict,
+                                  result.BackBySettle);
         return result;
     }
     result.Verdict = DeviceReturn::Verdict(result.Outcome.Cycle, result.Back);
@@ -123,20 +126,33 @@ bool RewriteFlow::TwinGone(const DeviceEntry& listed, const ScanResult& known) {
 }
 
 std::optional<DeviceEntry> RewriteFlow::AwaitReturn(const DeviceEntry& device,
-                                                    const ScanResult& known, ReturnVerdict& verdict,
-                                                    bool& bySettle) {
+                                                    const ScanResult& known, bool overInPlace,
+                                                    ReturnVerdict& verdict, bool& bySettle) {
     using Clock = std::chrono::steady_clock;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(returnWaitMs_);
+    using std::chrono::milliseconds;
+    const auto start = Clock::now();
+    const auto deadline = start + milliseconds(returnWaitMs_);
     DeviceReturn awaited(d2xx_, {device}, known, settleMs_);
+    if (overInPlace)
+        awaited.OverInPlace(0);
+    const auto msUntil = [](Clock::time_point moment) {
+        return std::max<std::int64_t>(
+            0, std::chrono::ceil<milliseconds>(moment - Clock::now()).count());
+    };
     // The first look at once: a device that came back within its cycle is
-    // read without delay.
+    // read without delay.  Then one every ReturnPollMs from the cycle on,
+    // and one sooner on a word of a change, though never within the floor
+    // of the last.
+    auto poll = start;
     for (;;) {
         awaited.Look();
-        if (awaited.AllBack())
+        const auto looked = Clock::now();
+        if (awaited.AllBack() || looked >= deadline)
             break;
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        if (left <= 0 || !wait_->Wait(std::min<std::int64_t>(ReturnPollMs, left)))
+        while (poll <= looked)
+            poll += milliseconds(ReturnPollMs);
+        if (!wait_->Pause(msUntil(std::min(looked + milliseconds(LookFloorMs), deadline))) ||
+            !wait_->Wait(msUntil(std::min(poll, deadline))))
             break;
     }
     awaited.Conclude();

@@ -51,6 +51,10 @@ public:
     // looked at meanwhile, where no word of a change comes first.
     static constexpr std::int64_t DefaultReturnWaitMs = 10000;
     static constexpr std::int64_t ReturnPollMs = 500;
+    // The least time between two looks, however often words of a change
+    // come: each look reads every device not at a known place, and a busy
+    // bus can speak every millisecond.
+    static constexpr std::int64_t LookFloorMs = 100;
 
     // `wait`: null for no wait at all (a cycled device is not awaited).
     RewriteFlow(D2xxApi& d2xx, ReturnWait* wait, std::int64_t returnWaitMs = DefaultReturnWaitMs);
@@ -76,6 +80,9 @@ public:
         // Refused before the device is touched, with this message: the
         // caller knows the device may not be the one listed.
         const char* Refuse = nullptr;
+        // The listed device was read moments ago, by the refresh that found
+        // it: that read stands for the first try's own (RewriteDevice).
+        bool ListedJustRead = false;
     };
 
     // `known`: the devices as last listed; a look reads again only what
@@ -96,8 +103,10 @@ private:
     // which one is at the listed index cannot be told.
     bool TwinGone(const DeviceEntry& listed, const ScanResult& known);
     // The device as it came back, and the verdict on its rewrite.
+    // `overInPlace`: the backend saw its cycle end at its place.
     std::optional<DeviceEntry> AwaitReturn(const DeviceEntry& device, const ScanResult& known,
-                                           ReturnVerdict& verdict, bool& bySettle);
+                                           bool overInPlace, ReturnVerdict& verdict,
+                                           bool& bySettle);
 
     D2xxApi& d2xx_;
     ReturnWait* wait_;

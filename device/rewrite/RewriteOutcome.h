@@ -56,6 +56,10 @@ struct RewriteOutcome {
     std::optional<Ft232rImage> CutWords;
     // After a rewrite that was read back as written.
     Reenumeration Cycle = Reenumeration::NotNeeded;
+    // With the cycle started: the backend saw it end, the device back at
+    // its place and address (a reset that changed no descriptor), there to
+    // be read at once.
+    bool CycleOverInPlace = false;
 
     bool Rewritten() const { return Status == FT_OK; }
 };

@@ -19,10 +19,18 @@ struct RewritePolicy {
     // How the list read again afterwards is taken: as the user's command,
     // or as a change on the bus that picks no row by itself.
     ListChange Refresh = ListChange::Command;
+    // The device was read moments ago, by the refresh that found it: that
+    // read stands for the rewrite's first (RewriteFlow::Options).  The
+    // user's commands may come long after the list was read.
+    bool ListedJustRead = false;
 
     static RewritePolicy Single() {
-        return {RewriteRoad::Single, true, false, ListChange::Command};
+        return {RewriteRoad::Single, true, false, ListChange::Command, false};
     }
-    static RewritePolicy Batch() { return {RewriteRoad::Batch, false, true, ListChange::Command}; }
-    static RewritePolicy Station() { return {RewriteRoad::Station, false, true, ListChange::Bus}; }
+    static RewritePolicy Batch() {
+        return {RewriteRoad::Batch, false, true, ListChange::Command, false};
+    }
+    static RewritePolicy Station() {
+        return {RewriteRoad::Station, false, true, ListChange::Bus, true};
+    }
 };

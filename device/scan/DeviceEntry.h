@@ -19,8 +19,6 @@ using DeviceId = std::uint64_t;
 // device now at DeviceIndex is still this one.
 struct DeviceEntry {
     std::string Description;
-    // The manufacturer string as the device holds it, where it was read.
-    std::string Manufacturer;
     std::string SerialText;
     std::int32_t DeviceIndex = 0;
     std::uint16_t VendorId = 0;
@@ -32,6 +30,11 @@ struct DeviceEntry {
     // Where it is plugged in, for the user (1-2.4); empty when unknown.
     std::string UsbPort;
     DeviceId Id = 0;
+    // The manufacturer string as read, whole where the backend reads it so:
+    // with the ids, description and serial number, the identity a rewrite
+    // writes back, and what ties an erased device to the family.  Empty for
+    // a device that was not read.
+    std::string Manufacturer;
 
     bool operator==(const DeviceEntry&) const = default;
 };

@@ -237,6 +237,18 @@ std::optional<StationMode::Event> StationMode::FailedLate(const DeviceEntry& bef
     return Event{now, own ? what : StationTexts::ByCommand + what, true, own, !own};
 }
 
+bool StationMode::Names(DeviceId id) const {
+    const auto is = [id](const DeviceEntry& e) { return e.Id == id; };
+    return (underWay_ && is(*underWay_)) || std::any_of(queue_.begin(), queue_.end(), is) ||
+           std::any_of(late_.begin(), late_.end(), [&](const Late& d) { return is(d.Device); });
+}
+
+void StationMode::AwaitLate(Late late) {
+    late_.push_back(std::move(late));
+    if (late_.size() > MaxLate)
+        late_.erase(late_.begin());
+}
+
 bool StationMode::IsQueued(const DeviceEntry& device) const {
     return std::any_of(queue_.begin(), queue_.end(),
                        [&](const DeviceEntry& q) { return SameDevice(q, device); });
@@ -263,7 +275,7 @@ StationMode::Event StationMode::Finished(const FlowResult& result) {
         // Not back within the wait: when it comes back later, at its
         // socket, it is the same arrival.  Another device in its socket
         // means it was unplugged, and is an arrival when plugged in again.
-        late_.push_back({event.Device, true});
+        AwaitLate({event.Device, true});
     }
     const OutcomeTexts told = OutcomeTexts::Of(result);
     event.What = told.JournalLine;
@@ -285,7 +297,7 @@ std::optional<StationMode::Event> StationMode::CommandDone(const FlowResult& res
     if (result.Back)
         Returned(result.Device, *result.Back);
     else if (result.Outcome.Rewritten() && result.Verdict == ReturnVerdict::NotBack)
-        late_.push_back({result.Device, false});
+        AwaitLate({result.Device, false});
     const OutcomeTexts told = OutcomeTexts::Of(result);
     return Event{result.Device, StationTexts::ByCommand + told.JournalLine, told.Failed, false,
                  true};

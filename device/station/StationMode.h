@@ -82,6 +82,13 @@ public:
     // Devices waiting for their turn.
     std::size_t Queued() const { return queue_.size(); }
     bool IsQueued(const DeviceEntry& device) const;
+    // Whether the mode still has a word for the device of that id to come:
+    // queued, under way, or rewritten and awaited late.
+    bool Names(DeviceId id) const;
+    // The most devices not back within their wait that the mode awaits
+    // still: beyond them the longest awaited is taken for gone for good.
+    static constexpr std::size_t MaxLate = 64;
+    std::size_t AwaitedLate() const { return late_.size(); }
     // The rewrite of the device under way ended, with its flow's result:
     // its journal line, counted.
     Event Finished(const FlowResult& result);
@@ -129,6 +136,7 @@ private:
         bool Counted = false;
     };
     std::vector<Late> late_;
+    void AwaitLate(Late late);
     // A late device back: its verdict, for the journal.
     Event BackLate(const Late& late, const DeviceEntry& now);
     std::uint32_t lastCount_ = 0;

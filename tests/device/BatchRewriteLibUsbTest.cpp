@@ -141,4 +141,94 @@ TEST_F(BatchRewriteLibUsbTest, AnUnplugInTheMiddleFailsThatDeviceAlone) {
         EXPECT_TRUE(Rewritten(name)) << name;
 }
 
+// Counts the waits between looks; none is expected.
+class CountingWait : public ReturnWait {
+public:
+    bool Wait(std::int64_t) override {
+        ++Waits;
+        return true;
+    }
+    bool Pause(std::int64_t) override {
+        ++Waits;
+        return true;
+    }
+    int Waits = 0;
+};
+
+// B and C hold the rewrite's configuration but for their CBUS pins, so that
+// their resets leave them at their addresses; C loses its write at the
+// reset.  The backend tells each reset is over, so each device is read once
+// right after its own and judged there, within its cycle's settle time and
+// with no wait between looks: B in order, C with its old settings.  Each
+// gets its rewrite's transfers and the one read back from its cycle, and
+// the chips beside them none.
+TEST_F(BatchRewriteLibUsbTest, ADeviceResetInPlaceIsReadOnceAndJudgedAtOnce) {
+    Chip('B') = SameDescriptorsChip(2, 0xE378, "B", "KV0000BB");
+    Chip('C') = SameDescriptorsChip(3, 0xE378, "C", "KV0000CC");
+    Chip('C').Kind = StandInUsb::Chip::LosesWritesAtReset;
+    const ScanResult listed = ScanDevices(*usb_);
+    ASSERT_EQ(listed.Entries.size(), 4u);
+    for (auto& d : StandInUsb::Devices())
+        d.Transfers.clear();
+    CountingWait wait;
+    const BatchReport report = BatchRewrite(*usb_, {listed.Entries[1], listed.Entries[2]}, &wait,
+                                            RewriteFlow::DefaultReturnWaitMs, &listed)
+                                   .Run(sink_);
+
+    EXPECT_EQ(Results(report), (std::vector{Result::Rewritten, Result::Failed}));
+    EXPECT_EQ(report.Outcomes[0].Flow.Verdict, ReturnVerdict::InOrder);
+    EXPECT_EQ(report.Outcomes[1].Flow.Verdict, ReturnVerdict::OldSettings);
+    EXPECT_EQ(wait.Waits, 0);
+    for (const char name : {'B', 'C'}) {
+        const StandInUsb::Device& chip = Chip(name);
+        EXPECT_EQ(chip.Resets, 1) << name;
+        EXPECT_EQ(chip.Address, 10 + chip.Ports.at(0)) << name;
+        std::size_t reads = 0;
+        for (const auto& t : chip.Transfers)
+            reads += t.Request == 0x90;
+        EXPECT_EQ(reads, 3u * 64) << name << ": read, read back, and read once after its reset";
+        EXPECT_EQ(chip.Transfers.size(), 3u * 64 + 64 + 5) << name;
+    }
+    EXPECT_TRUE(Chip('A').Transfers.empty());
+    EXPECT_TRUE(Chip('D').Transfers.empty());
+}
+
+// Station mode's devices, B and then C (a hub's, plugged in together), were
+// read by the refresh that found them, among chips that refresh did not
+// read again: that read stands for each one's first, so each gets its
+// write, its read-back and its read after the cycle besides (261
+// transfers, where reading it for its identity again made 325), and the
+// chips beside them none.
+TEST_F(BatchRewriteLibUsbTest, StationModesDevicesAreReadOnceBeforeTheirWrite) {
+    for (const bool justRead : {false, true}) {
+        SCOPED_TRACE(justRead ? "the refresh's read taken" : "read again");
+        Chip('B') = FamilyChip(2, 0xE378, "B", "KV0000BB");
+        Chip('C') = FamilyChip(3, 0xE378, "C", "KV0000CC");
+        ScanResult known;
+        known.Success = true;
+        for (const DeviceEntry& e : listed_)
+            if (e.Description != "B" && e.Description != "C")
+                known.Entries.push_back(e);
+        for (auto& d : StandInUsb::Devices())
+            d.Transfers.clear();
+        const ScanResult found = ScanDevices(*usb_, known);
+        ASSERT_EQ(found.Entries.size(), 4u);
+        ASSERT_EQ(found.Entries[1].Description, "B");
+        CountingWait wait;
+        RewriteFlow::Options options = BatchRewrite::BatchOptions();
+        options.ListedJustRead = justRead;
+        const BatchReport report =
+            BatchRewrite(*usb_, {found.Entries[1], found.Entries[2]}, &wait,
+                         RewriteFlow::DefaultReturnWaitMs, &found, nullptr, options)
+                .Run(sink_);
+        EXPECT_EQ(Results(report), (std::vector{Result::Rewritten, Result::Rewritten}));
+        for (const char name : {'B', 'C'}) {
+            EXPECT_TRUE(Rewritten(name)) << name;
+            EXPECT_EQ(Chip(name).Transfers.size(), justRead ? 261u : 325u) << name;
+        }
+        for (const char name : {'A', 'D'})
+            EXPECT_TRUE(Chip(name).Transfers.empty()) << name;
+    }
+}
+
 } // namespace

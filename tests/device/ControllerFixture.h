@@ -14,13 +14,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 using Names = std::vector<std::string>;
@@ -38,18 +41,39 @@ public:
             posted_.notify_all();
         };
     }
-    // Runs what was posted, in order, until `done` holds; false when it
-    // does not within ten seconds.
+    // Its timer: each job posted to run once its time has come, in turn
+    // with the others.  On the test's thread.
+    DeviceController::DelayedPoster DelayedPoster() {
+        return [this](std::int64_t ms, DeviceController::Job job) {
+            const std::lock_guard lock(mutex_);
+            timed_.emplace(Clock::now() + std::chrono::milliseconds(ms), std::move(job));
+        };
+    }
+    // Runs what was posted, in order, and each timed job once its time has
+    // come, until `done` holds; false when it does not within ten seconds.
     bool RunUntil(const std::function<bool()>& done) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto deadline = Clock::now() + std::chrono::seconds(10);
         while (!done()) {
             DeviceController::Job job;
             {
                 std::unique_lock lock(mutex_);
-                if (!posted_.wait_until(lock, deadline, [this] { return !jobs_.empty(); }))
-                    return false;
-                job = std::move(jobs_.front());
-                jobs_.pop_front();
+                for (;;) {
+                    if (!jobs_.empty()) {
+                        job = std::move(jobs_.front());
+                        jobs_.pop_front();
+                        break;
+                    }
+                    if (!timed_.empty() && timed_.begin()->first <= Clock::now()) {
+                        job = std::move(timed_.begin()->second);
+                        timed_.erase(timed_.begin());
+                        break;
+                    }
+                    const auto until =
+                        timed_.empty() ? deadline : std::min(deadline, timed_.begin()->first);
+                    if (!posted_.wait_until(lock, until, [this] { return !jobs_.empty(); }) &&
+                        Clock::now() >= deadline)
+                        return false;
+                }
             }
             job();
         }
@@ -57,9 +81,11 @@ public:
     }
 
 private:
+    using Clock = std::chrono::steady_clock;
     std::mutex mutex_;
     std::condition_variable posted_;
     std::deque<DeviceController::Job> jobs_;
+    std::multimap<Clock::time_point, DeviceController::Job> timed_;
 };
 
 // A window that notes what it is told, by serial number, answers every box
@@ -177,11 +203,14 @@ protected:
     }
     // The controller on the bus itself, or as the vendor's library shows it
     // (`infoList`: one that tells each device's port).
-    void Start(bool withPlaces = true, bool infoList = false) {
+    // `timed`: with the owner's timer, so that a watcher's word brings a
+    // refresh of its own once the bus is quiet.
+    void Start(bool withPlaces = true, bool infoList = false, bool timed = false) {
         if (!withPlaces)
             view_ = std::make_unique<LibraryView>(bus, infoList);
         controller = std::make_unique<DeviceController>(
-            withPlaces ? static_cast<D2xxApi&>(bus) : *view_, view, owner.Poster());
+            withPlaces ? static_cast<D2xxApi&>(bus) : *view_, view, owner.Poster(),
+            timed ? owner.DelayedPoster() : DeviceController::DelayedPoster());
         // Short, but long enough for a device that comes back at once.
         controller->SetReturnWaitMs(2000);
         nudger.Controller = controller.get();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <optional>
 
 #include <string>
@@ -249,6 +250,43 @@ TEST(DeviceAccountTest, AnotherDeviceInAHeldDevicesSocketIsNew) {
         EXPECT_EQ(account.Scan().Entries[0].Id == id, c.sameDevice);
         EXPECT_EQ(account.Record(account.Scan().Entries[0].Id)->Failed(), c.sameDevice);
     }
+}
+
+// A device that left is kept for a while after it left and while anything
+// names it (a command waiting for its turn, a late return awaited), then
+// forgotten.  However many leave while named, the account keeps the last
+// entries of the latest MaxDeparted alone.
+TEST(DeviceAccountTest, ADepartedDeviceIsForgottenOnceNothingNamesIt) {
+    using namespace std::chrono_literals;
+    const DeviceAccount::Clock::time_point start{};
+    DeviceAccount account;
+    account.Listed(Scan({Device("A", At("1", 1)), Device("B", At("2", 1))}), start);
+    const DeviceId a = account.Scan().Entries[0].Id;
+    const DeviceId b = account.Scan().Entries[1].Id;
+    account.Listed(Scan({Device("B", At("2", 1))}), start + 1s); // A left
+    const struct {
+        std::chrono::seconds at;
+        bool named;
+        bool kept;
+    } steps[] = {
+        {5s, false, true},   // left less than the keeping time ago
+        {11s, true, true},   // named still
+        {11s, false, false}, // neither: forgotten
+    };
+    for (const auto& step : steps) {
+        account.ForgetDeparted(start + step.at, 10s, [&](DeviceId) { return step.named; });
+        EXPECT_EQ(account.LastKnown(a).has_value(), step.kept) << step.at.count();
+    }
+    EXPECT_EQ(account.Departed(), 0u);
+
+    // B and then 299 more leave, one after another, each named for good.
+    for (int n = 0; n < 300; ++n)
+        account.Listed(Scan({Device("N" + std::to_string(n), At("3", n + 1))}),
+                       start + 20s + std::chrono::milliseconds(n));
+    EXPECT_EQ(account.Departed(), DeviceAccount::MaxDeparted);
+    EXPECT_FALSE(account.LastKnown(b)) << "the longest gone";
+    const DeviceId last = account.Scan().Entries[0].Id;
+    EXPECT_TRUE(account.LastKnown(last - 1)) << "the latest gone";
 }
 
 } // namespace

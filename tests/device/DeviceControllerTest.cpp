@@ -504,6 +504,136 @@ TEST_F(DeviceControllerTest, AFailedRewriteLeavesNothingUnderWay) {
     EXPECT_TRUE(controller->Account().Record(id)->LastRewrite->Failed());
 }
 
+// The reads of the EEPROM at each index since call `from`.
+std::map<std::int32_t, int> ReadsByIndex(const SimulatedBus& bus, std::size_t from) {
+    std::map<std::int32_t, int> reads;
+    for (std::size_t i = from; i < bus.Calls().size(); ++i)
+        if (bus.Calls()[i].Name == "FT_EE_Read")
+            ++reads[bus.Calls()[i].DeviceIndex];
+    return reads;
+}
+
+int ScansSince(const SimulatedBus& bus, std::size_t from) {
+    int scans = 0;
+    for (std::size_t i = from; i < bus.Calls().size(); ++i)
+        scans += bus.Calls()[i].Name == "FT_ListDevices";
+    return scans;
+}
+
+// A hub's devices come one after another within moments: the quiet time,
+// as the program ships it, gives them one refresh, which reads each of
+// them once and the device it knows not at all.
+TEST_F(DeviceControllerTest, AHubsDevicesGetOneRefreshThatReadsEachOnce) {
+    bus.Add(Family("KV0000AA"));
+    Start(true, false, true);
+    const std::size_t before = bus.Calls().size();
+    controller->RunOnWorker([this] {
+        for (int n = 0; n < 8; ++n) {
+            bus.Plug(bus.Size(), Family("KV0000H" + std::to_string(n)));
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+    ASSERT_TRUE(owner.RunUntil([this] {
+        return controller->Listed().Entries.size() == 9 && !controller->Busy() &&
+               !controller->BusChangePending();
+    }));
+    EXPECT_EQ(ScansSince(bus, before), 1);
+    std::map<std::int32_t, int> once;
+    for (std::int32_t index = 1; index <= 8; ++index)
+        once[index] = 1;
+    EXPECT_EQ(ReadsByIndex(bus, before), once);
+}
+
+// A device that keeps dropping off and coming back, a flap every 60 ms,
+// never lets the bus settle: the quiet time grows past the flaps, and the
+// bus is read about once a burst's longest wait rather than at every flap.
+// A device plugged in for good meanwhile is read once, by the first of
+// those refreshes.
+TEST_F(DeviceControllerTest, AFlappingDeviceBringsRefreshesOnlyAtTheLongestWait) {
+    bus.Add(Family("KV0000AA"));
+    Start(true, false, true);
+    controller->SetQuietMs(40, 300);
+    controller->SetLongestQuietWaitMs(600);
+    const std::size_t before = bus.Calls().size();
+    controller->RunOnWorker([this] { bus.Plug(1, Family("KV0000NN")); });
+    // The flapping at the end of the bus, through the owner's timer, each
+    // flap on the worker in its turn.
+    constexpr int Flaps = 26;
+    int flaps = 0;
+    std::function<void()> flap = [&] {
+        controller->RunOnWorker([this, plug = flaps % 2 == 0] {
+            if (plug)
+                bus.Plug(bus.Size(), Family("KV0000FL"));
+            else
+                bus.Unplug(bus.Size() - 1);
+        });
+        if (++flaps < Flaps)
+            owner.DelayedPoster()(60, flap);
+    };
+    flap();
+    ASSERT_TRUE(owner.RunUntil(
+        [&] { return flaps == Flaps && !controller->Busy() && !controller->BusChangePending(); }));
+    ASSERT_EQ(Listed("KV0000NN").DeviceIndex, 1);
+    const int scans = ScansSince(bus, before);
+    // 1.5 s of flapping, 0.6 s a burst at most: three refreshes, a few
+    // more if the flaps come unevenly; one at every flap without the
+    // quiet time's growth.
+    EXPECT_LE(scans, 6);
+    EXPECT_GE(scans, 2);
+    const std::map<std::int32_t, int> reads = ReadsByIndex(bus, before);
+    EXPECT_EQ(reads.count(1) ? reads.at(1) : 0, 1) << "the device plugged in for good";
+    EXPECT_LE(reads.count(2) ? reads.at(2) : 0, scans) << "the flapping device";
+}
+
+// Station mode's device is read once before its write, by the refresh that
+// found it; then only its read-back, and its read once back from the cycle.
+TEST_F(DeviceControllerTest, StationModeReadsADevicePluggedInOnceBeforeItsWrite) {
+    bus.Add(Family("KV0000AA"));
+    Start();
+    controller->TurnStationOn();
+    const std::size_t before = bus.Calls().size();
+    Plug(Family("KV0000NN"));
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(Programmed(), Names{"KV0000NN"});
+    EXPECT_TRUE(view.Saw("journal KV0000NN: " + std::string(StationTexts::RewrittenInOrder)));
+    EXPECT_EQ(ReadsByIndex(bus, before), (std::map<std::int32_t, int>{{1, 3}}));
+}
+
+// However fast words of a change come while a device is awaited after its
+// port cycle, the looks for it come no closer than the floor between them,
+// and none reads a device the list knows where it is.
+TEST_F(DeviceControllerTest, AStormOfWordsBringsLooksNoCloserThanTheFloor) {
+    for (const char* serial : {"KV0000AA", "KV0000BB", "KV0000CC"})
+        bus.Add(Family(serial));
+    bus.Device(0).ReturnsAfterCycle = false;
+    Start();
+    constexpr std::int64_t waitMs = 1000;
+    controller->SetReturnWaitMs(waitMs);
+    const std::size_t before = bus.Calls().size();
+    std::atomic<bool> storming = true;
+    std::thread storm([&] {
+        while (storming) {
+            controller->DevicesMayHaveChanged();
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+    });
+    controller->Rewrite(Listed("KV0000AA").Id);
+    const bool idle = Idle();
+    storming = false;
+    storm.join();
+    ASSERT_TRUE(idle);
+    std::size_t lists = 0, reads = 0;
+    for (std::size_t i = before; i < bus.Calls().size(); ++i) {
+        lists += bus.Calls()[i].Name == "FT_ListDevices";
+        reads += bus.Calls()[i].Name == "FT_EE_Read";
+    }
+    // The first look at once, one a floor apart after it until the wait is
+    // over, and the refresh after the rewrite.
+    EXPECT_LE(lists, 1 + waitMs / RewriteFlow::LookFloorMs + 1);
+    EXPECT_GE(lists, 3u);
+    EXPECT_EQ(reads, 2u) << "the rewrite's read and its read-back alone";
+}
+
 // A queued command holds no place: the account follows the device, and
 // one that left meanwhile is taken as it was last listed, failing as a
 // stale list does rather than naming another device.
@@ -518,6 +648,31 @@ TEST_F(DeviceControllerTest, ACommandForADeviceThatLeftFailsAsAStaleList) {
     ASSERT_TRUE(Idle());
     EXPECT_TRUE(Programmed().empty());
     EXPECT_TRUE(view.Saw("done failed"));
+}
+
+// The account keeps a device that left for the return wait after it left,
+// so that a command given for it from the list of a moment ago still finds
+// it (and fails as a stale list does); then it forgets it.
+TEST_F(DeviceControllerTest, ADeviceThatLeftIsForgottenOnceNothingNamesIt) {
+    bus.Add(Family("KV0000LF"));
+    bus.Add(Family("KV0000ST"));
+    Start();
+    controller->SetReturnWaitMs(200);
+    const DeviceId gone = Listed("KV0000LF").Id;
+    controller->RunOnWorker([this] { bus.Unplug(0); });
+    controller->Refresh();
+    view.On("list 1", [&] {
+        // A command given for it while the list still showed it.
+        controller->Rewrite(gone);
+        controller->Refresh();
+    });
+    ASSERT_TRUE(Idle());
+    EXPECT_TRUE(view.Saw("done failed"));
+    EXPECT_EQ(controller->Account().Departed(), 1u) << "gone less than the wait ago";
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    Refresh();
+    EXPECT_EQ(controller->Account().Departed(), 0u);
+    EXPECT_FALSE(controller->Account().LastKnown(gone));
 }
 
 // A device another program holds has a row of its own, known by its place:

@@ -55,4 +55,32 @@ TEST(DeviceWorkerTest, JobsInOrderWaitsCutShortAndAJoinThatCanBeRepeated) {
     EXPECT_FALSE(ran);
 }
 
+// A pause is ended by a stop alone: a nudge meanwhile is kept for the
+// wait after it, which it ends at once.
+TEST(DeviceWorkerTest, APauseOutlastsANudgeAndPassesItOn) {
+    using Clock = std::chrono::steady_clock;
+    DeviceWorker worker;
+    std::atomic<bool> pausing = false;
+    std::atomic<bool> woke = false;
+    Clock::duration paused{};
+    std::atomic<bool> stopped = false;
+    worker.Post([&] {
+        const auto start = Clock::now();
+        pausing = true;
+        EXPECT_TRUE(worker.Pause(50));
+        paused = Clock::now() - start;
+        // Far beyond the test's patience: only the nudge kept ends it.
+        woke = worker.Wait(60000);
+    });
+    worker.Post([&] { stopped = !worker.Pause(60000); });
+    while (!pausing)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    worker.Nudge();
+    while (!woke)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    worker.Join();
+    EXPECT_GE(paused, std::chrono::milliseconds(50));
+    EXPECT_TRUE(stopped);
+}
+
 } // namespace

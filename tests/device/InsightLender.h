@@ -27,6 +27,7 @@ public:
     bool OpenRefused(std::int32_t index, UnopenedDevice& device) const override {
         return insight_.OpenRefused(index, device);
     }
+    bool CycleOverInPlace(FT_HANDLE h) const override { return insight_.CycleOverInPlace(h); }
 
 private:
     const BackendInsight& insight_;

@@ -656,6 +656,7 @@ TEST_F(LibUsbBackendTest, AnErasedProductIdIsFoundGentlyAndRestored) {
     ClearTransfers();
     struct : ReturnWait {
         bool Wait(std::int64_t) override { return true; }
+        bool Pause(std::int64_t) override { return true; }
     } wait;
     struct : FlowSteps {
         void Rewriting(const DeviceEntry&) override {}

@@ -21,6 +21,7 @@ public:
 class BurstWait : public ReturnWait {
 public:
     bool Wait(std::int64_t) override { return true; }
+    bool Pause(std::int64_t) override { return true; }
 };
 
 SimulatedDevice Family(const std::string& serial) {

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
+#include <stdexcept>
 
 namespace {
 
@@ -202,6 +204,27 @@ TEST(SimulatedBusTest, ABlankDeviceCanBeProgrammed) {
     bus.FT_Close(h);
     EXPECT_EQ(bus.Config(0).Data.ProductId, 0xE378);
     EXPECT_EQ(bus.Config(0).SerialNumber, "KV12");
+}
+
+// A bus left running keeps only its latest calls, each still under the
+// index it was logged at, so that a test's "since then" keeps its meaning.
+TEST(SimulatedBusTest, ItsLogKeepsTheLatestCallsUnderRisingIndexes) {
+    SimulatedBus bus;
+    DWORD count = 0;
+    const std::size_t calls = SimulatedBus::KeptCalls + 10;
+    for (std::size_t i = 0; i < calls; ++i)
+        bus.FT_ListDevices(&count, nullptr, FT_LIST_NUMBER_ONLY);
+    FT_HANDLE h = nullptr;
+    EXPECT_EQ(bus.FT_Open(0, &h), FT_DEVICE_NOT_FOUND);
+    EXPECT_EQ(bus.Calls().size(), calls + 1);
+    EXPECT_EQ(bus.Calls().FirstKept(), 11u);
+    EXPECT_EQ(bus.Calls()[calls].Name, "FT_Open");
+    EXPECT_EQ(bus.Calls()[calls - 1].Name, "FT_ListDevices");
+    EXPECT_THROW(bus.Calls()[10], std::out_of_range);
+    EXPECT_EQ(static_cast<std::size_t>(std::distance(bus.Calls().begin(), bus.Calls().end())),
+              SimulatedBus::KeptCalls);
+    bus.ClearCalls();
+    EXPECT_TRUE(bus.Calls().empty());
 }
 
 } // namespace

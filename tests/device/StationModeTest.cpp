@@ -171,6 +171,29 @@ TEST(StationModeTest, ALateDeviceGetsItsVerdictOrGivesUpItsSocket) {
     ASSERT_TRUE(station.Next());
 }
 
+// Devices not back within their wait, and never seen again (unplugged by
+// the technician, their sockets left empty), are awaited late by the
+// latest MaxLate alone; the mode names each one it awaits.
+TEST(StationModeTest, ItAwaitsABoundedNumberOfLateDevices) {
+    StationMode station;
+    station.TurnOn({}, 0);
+    DeviceId first = 0;
+    for (std::size_t n = 0; n < StationMode::MaxLate + 5; ++n) {
+        DeviceEntry device = Device("D" + std::to_string(n), At(std::to_string(n), 1), true);
+        device.Id = n + 1;
+        station.BusChanged({device}, 1);
+        ASSERT_TRUE(station.Next());
+        EXPECT_TRUE(station.Names(device.Id)) << "under way";
+        station.Finished(Flow(Rewritten(), std::nullopt, device));
+        EXPECT_TRUE(station.Names(device.Id)) << "awaited late";
+        station.BusChanged({}, 0);
+        first = first == 0 ? device.Id : first;
+    }
+    EXPECT_EQ(station.AwaitedLate(), StationMode::MaxLate);
+    EXPECT_FALSE(station.Names(first));
+    EXPECT_TRUE(station.Names(StationMode::MaxLate + 5));
+}
+
 } // namespace
 
 namespace {

@@ -57,7 +57,7 @@ private:
             MakeRewrittenConfig(0x0403, 0xE378, "Korvel", "Korvel K-Link USB", serial));
     }
     bool Written(const std::string& serial) {
-        const std::vector<DeviceConfig>& programmed = BusAtRest().Programmed();
+        const auto& programmed = BusAtRest().Programmed();
         return std::any_of(programmed.begin(), programmed.end(),
                            [&](const DeviceConfig& c) { return c.SerialNumber == serial; });
     }

@@ -523,6 +523,8 @@ int LIBUSB_CALL libusb_set_auto_detach_kernel_driver(libusb_device_handle* dev_h
 }
 
 int LIBUSB_CALL libusb_reset_device(libusb_device_handle* dev_handle) {
+    if (callHook)
+        callHook("libusb_reset_device", 0, 0);
     StandInUsb::Device* d = At(dev_handle);
     if (d == nullptr)
         return LIBUSB_ERROR_NO_DEVICE;

@@ -107,9 +107,10 @@ public:
     static void SetCloseHook(std::function<void()> hook);
     // Runs at the start of each call on an open device's handle
     // (libusb_kernel_driver_active, libusb_claim_interface,
-    // libusb_control_transfer, the last with its request and index), so
-    // that a test can unplug the device in the middle of a routine: the
-    // call then finds it gone, as libusb does.
+    // libusb_control_transfer, the last with its request and index,
+    // libusb_reset_device), so that a test can unplug the device in the
+    // middle of a routine: the call then finds it gone, as libusb does; or
+    // a benchmark can give each call the time a device takes.
     using CallHook =
         std::function<void(const char* call, std::uint8_t request, std::uint16_t index)>;
     static void SetCallHook(CallHook hook);
