@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -24,6 +25,7 @@ public:
             if (auto* confirmation = qobject_cast<TfrmBatchConfirm*>(modal)) {
                 confirmation->btnReburn->click();
             } else if (auto* report = qobject_cast<TfrmBatchReport*>(modal)) {
+                ReportSummary = report->lblSummary->text();
                 report->btnClose->click();
                 ++ReportsClosed;
             } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
@@ -41,6 +43,7 @@ public:
     }
     int ReportsClosed = 0;
     int Messages = 0;
+    QString ReportSummary; // the last report's
 
 private:
     QTimer timer_;

@@ -14,11 +14,11 @@
 // A short run has the device back 300 ms after its cycle.
 
 #include "bench/BenchClock.h"
-#include "bench/BenchOwner.h"
 #include "bench/BenchRun.h"
 #include "device/backends/DemoBus.h"
 #include "device/backends/SimulatedBus.h"
 #include "tests/device/InsightLender.h"
+#include "tests/device/OwnerLoop.h"
 
 #include <atomic>
 #include <chrono>
@@ -86,27 +86,10 @@ private:
 };
 
 // As CountedLooks, with the bus's insight lent: places told.
-class CountedLooksWithPlaces : public CountedLooks, public BackendInsight {
+class CountedLooksWithPlaces : public CountedLooks, public InsightForward {
 public:
     CountedLooksWithPlaces(SimulatedBus& bus, std::chrono::milliseconds awayFor)
-        : CountedLooks(bus, awayFor), insight_(bus) {}
-    DevicePlace PlaceOf(FT_HANDLE h) const override { return insight_.PlaceOf(h); }
-    std::string UsbPortOf(FT_HANDLE h) const override { return insight_.UsbPortOf(h); }
-    bool IdentityRead(FT_HANDLE h, DeviceIdentity& i) const override {
-        return insight_.IdentityRead(h, i);
-    }
-    bool ReadChecksumBad(FT_HANDLE h) const override { return insight_.ReadChecksumBad(h); }
-    std::string SerialPortOf(FT_HANDLE h) const override { return insight_.SerialPortOf(h); }
-    RunningConfig RunningConfigOf(FT_HANDLE h) const override {
-        return insight_.RunningConfigOf(h);
-    }
-    std::vector<DevicePlace> AttachedPlaces() const override { return insight_.AttachedPlaces(); }
-    bool OpenRefused(std::int32_t index, UnopenedDevice& device) const override {
-        return insight_.OpenRefused(index, device);
-    }
-
-private:
-    const BackendInsight& insight_;
+        : CountedLooks(bus, awayFor), InsightForward(bus) {}
 };
 
 struct Figures {
@@ -123,7 +106,7 @@ bool Measure(bool places, bool storm, int rounds, std::chrono::milliseconds away
         std::unique_ptr<CountedLooks> counted =
             places ? std::make_unique<CountedLooksWithPlaces>(bus, awayFor)
                    : std::make_unique<CountedLooks>(bus, awayFor);
-        BenchOwner owner;
+        OwnerLoop owner{std::chrono::seconds(120)};
         DeviceController controller(*counted, owner.Poster(), owner.DelayedPoster());
         controller.Refresh();
         if (!owner.RunUntil([&] { return !controller.Busy(); }))

@@ -20,6 +20,7 @@
 #include "bench/BenchProgram.h"
 #include "bench/BenchRun.h"
 #include "bench/BenchUser.h"
+#include "bench/BenchWindow.h"
 #include "bench/DevicePace.h"
 #include "device/account/RowState.h"
 #include "device/backends/LibUsbBackend.h"
@@ -48,21 +49,8 @@ std::string Serial(int n) {
     return "KV" + std::to_string(100000 + n);
 }
 
-// Runs the event loop until `done`; false after 120 s.
-bool RunUntil(const std::function<bool()>& done) {
-    const auto deadline = Clock::now() + std::chrono::seconds(120);
-    while (!done()) {
-        if (Clock::now() > deadline)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
-
-bool Settled(TfrmMain& window) {
-    return !window.Busy() && !window.Controller().BusChangePending() &&
-           QApplication::activeModalWidget() == nullptr;
-}
+using BenchWindow::RunUntil;
+using BenchWindow::Settled;
 
 struct Figures {
     std::vector<double> Ms, FloorMs, WorkMs;

@@ -24,6 +24,8 @@
 #include "bench/BenchClock.h"
 #include "bench/BenchProgram.h"
 #include "bench/BenchRun.h"
+#include "bench/BenchUser.h"
+#include "bench/BenchWindow.h"
 #include "device/account/RowState.h"
 #include "device/backends/DemoBus.h"
 #include "device/backends/SimulatedBus.h"
@@ -186,58 +188,13 @@ private:
     qint64 mostCpu_ = 0;
 };
 
-// Answers the windows a batch opens as the user does, and notes any
-// message box, which none of the cases should bring up.
-class User {
-public:
-    User() {
-        timer_.setInterval(1);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (auto* confirmation = qobject_cast<TfrmBatchConfirm*>(modal)) {
-                confirmation->btnReburn->click();
-            } else if (auto* report = qobject_cast<TfrmBatchReport*>(modal)) {
-                ReportSummary = report->lblSummary->text();
-                report->btnClose->click();
-                ++ReportsClosed;
-            } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-                for (QAbstractButton* button : box->buttons())
-                    if (button->text() == WindowText(MainTexts::TurnOn)) {
-                        button->click();
-                        return;
-                    }
-                std::fprintf(stderr, "message: %s\n", box->text().toUtf8().constData());
-                ++Messages;
-                box->close();
-            }
-        });
-        timer_.start();
-    }
-    int ReportsClosed = 0;
-    int Messages = 0;
-    QString ReportSummary;
-
-private:
-    QTimer timer_;
-};
-
-// Runs the event loop until `done`; false after 60 s.
+// Runs the event loop until `done`, sleeping between events, so that the
+// loop itself adds nothing to the window's stalls; false after 60 s.
 bool RunUntil(const std::function<bool()>& done) {
-    const auto deadline = BenchClock::Clock::now() + std::chrono::seconds(60);
-    while (!done()) {
-        if (BenchClock::Clock::now() > deadline)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    return true;
+    return BenchWindow::RunUntil(done, std::chrono::seconds(60), true);
 }
 
-// Nothing under way or waiting: no device work, and no quiet time running
-// that would bring a refresh.
-bool Settled(TfrmMain& window) {
-    return !window.Busy() && !window.Controller().BusChangePending() &&
-           QApplication::activeModalWidget() == nullptr;
-}
+using BenchWindow::Settled;
 
 struct Run {
     double LongestMs = 0;
@@ -302,7 +259,7 @@ int main(int argc, char* argv[]) {
         TProgram program(slow, BenchParts());
         TfrmMain& window = program.MainWindow();
         bus.SetChangeSink(&window.Controller());
-        User user;
+        BenchUser user;
         StallWatch watch;
         if (run.Short)
             window.Controller().SetQuietMs(0);

@@ -23,6 +23,8 @@
 #include "bench/BenchClock.h"
 #include "bench/BenchProgram.h"
 #include "bench/BenchRun.h"
+#include "bench/BenchWindow.h"
+#include "bench/JournalWatch.h"
 #include "device/backends/DemoBus.h"
 #include "device/backends/SimulatedBus.h"
 #include "device/texts/CoreTexts.h"
@@ -84,44 +86,8 @@ private:
     bool plugging_ = false;
 };
 
-// Each journal line as it comes, and when.
-class JournalWatch {
-public:
-    explicit JournalWatch(QPlainTextEdit& view) : view_(view) {
-        QObject::connect(&view, &QPlainTextEdit::textChanged, [this] {
-            const QStringList lines =
-                view_.toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-            for (qsizetype i = seen_; i < lines.size(); ++i) {
-                if (!lines[i].endsWith(QString::fromUtf8(StationTexts::RewrittenInOrder)))
-                    std::fprintf(stderr, "journal: %s\n", lines[i].toUtf8().constData());
-                else
-                    Rewritten.push_back(Clock::now());
-            }
-            seen_ = lines.size();
-        });
-    }
-    std::vector<Clock::time_point> Rewritten;
-
-private:
-    QPlainTextEdit& view_;
-    qsizetype seen_ = 0;
-};
-
-// Runs the event loop until `done`; false after 30 s.
-template <typename Done> bool RunUntil(Done done) {
-    const auto deadline = Clock::now() + std::chrono::seconds(30);
-    while (!done()) {
-        if (Clock::now() > deadline)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
-
-// Nothing under way or waiting, and no quiet time running.
-bool Settled(TfrmMain& window) {
-    return !window.Busy() && !window.Controller().BusChangePending();
-}
+using BenchWindow::RunUntil;
+using BenchWindow::Settled;
 
 // Turns the mode on as the user does, answering its question with
 // "Включить"; false when it did not come on.

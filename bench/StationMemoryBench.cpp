@@ -13,11 +13,11 @@
 // A short run plugs in 200 devices after a warm-up of 200.
 
 #include "bench/BenchClock.h"
-#include "bench/BenchOwner.h"
 #include "bench/BenchRun.h"
 #include "device/backends/DemoBus.h"
 #include "device/backends/SimulatedBus.h"
 #include "device/station/Journal.h"
+#include "tests/device/OwnerLoop.h"
 
 #include <malloc.h>
 
@@ -67,7 +67,7 @@ int main(int argc, char* argv[]) {
     SimulatedBus& bus = *owned;
     for (int n = 0; n < Attached; ++n)
         bus.Add(MakeSimulatedDevice(0x0403, 0xE378, "Korvel", "Korvel K-Link USB", Serial(n)));
-    BenchOwner owner;
+    OwnerLoop owner{std::chrono::seconds(120)};
     DeviceController controller(bus, owner.Poster(), owner.DelayedPoster());
     bus.SetChangeSink(&controller);
     controller.SetQuietMs(0);

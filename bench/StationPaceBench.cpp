@@ -26,7 +26,9 @@
 #include "bench/BenchClock.h"
 #include "bench/BenchRun.h"
 #include "bench/BenchUser.h"
+#include "bench/BenchWindow.h"
 #include "bench/DevicePace.h"
+#include "bench/JournalWatch.h"
 #include "device/backends/LibUsbBackend.h"
 #include "device/texts/CoreTexts.h"
 #include "tests/device/InsightLender.h"
@@ -74,44 +76,8 @@ private:
     std::atomic<bool> written_ = false;
 };
 
-// When each journal line "перепрошито, в норме" came; any other line is
-// shown, since none of the cases should bring one.
-class JournalWatch {
-public:
-    explicit JournalWatch(QPlainTextEdit& view) : view_(view) {
-        QObject::connect(&view, &QPlainTextEdit::textChanged, [this] {
-            const QStringList lines =
-                view_.toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-            for (qsizetype i = seen_; i < lines.size(); ++i) {
-                if (lines[i].endsWith(QString::fromUtf8(StationTexts::RewrittenInOrder)))
-                    Rewritten.push_back(Clock::now());
-                else if (!lines[i].contains(QString::fromUtf8(JournalTexts::StationTurnedOn)))
-                    std::fprintf(stderr, "journal: %s\n", lines[i].toUtf8().constData());
-            }
-            seen_ = lines.size();
-        });
-    }
-    std::vector<Clock::time_point> Rewritten;
-
-private:
-    QPlainTextEdit& view_;
-    qsizetype seen_ = 0;
-};
-
-bool RunUntil(const std::function<bool()>& done) {
-    const auto deadline = Clock::now() + std::chrono::seconds(120);
-    while (!done()) {
-        if (Clock::now() > deadline)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-    }
-    return true;
-}
-
-bool Settled(TfrmMain& window) {
-    return !window.Busy() && !window.Controller().BusChangePending() &&
-           QApplication::activeModalWidget() == nullptr;
-}
+using BenchWindow::RunUntil;
+using BenchWindow::Settled;
 
 std::string Serial(int n) {
     return "KV" + std::to_string(200000 + n);

@@ -10,6 +10,7 @@
 #include "device/scan/CountReasons.h"
 #include "device/texts/CoreTexts.h"
 #include "tests/device/LibraryView.h"
+#include "tests/device/OwnerLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -27,66 +28,6 @@
 #include <vector>
 
 using Names = std::vector<std::string>;
-
-// The window's event loop, as far as the controller knows it: what the
-// worker posts waits here until the test runs it, on the test's thread.
-class OwnerLoop {
-public:
-    DeviceController::Poster Poster() {
-        return [this](DeviceController::Job job) {
-            {
-                const std::lock_guard lock(mutex_);
-                jobs_.push_back(std::move(job));
-            }
-            posted_.notify_all();
-        };
-    }
-    // Its timer: each job posted to run once its time has come, in turn
-    // with the others.  On the test's thread.
-    DeviceController::DelayedPoster DelayedPoster() {
-        return [this](std::int64_t ms, DeviceController::Job job) {
-            const std::lock_guard lock(mutex_);
-            timed_.emplace(Clock::now() + std::chrono::milliseconds(ms), std::move(job));
-        };
-    }
-    // Runs what was posted, in order, and each timed job once its time has
-    // come, until `done` holds; false when it does not within ten seconds.
-    bool RunUntil(const std::function<bool()>& done) {
-        const auto deadline = Clock::now() + std::chrono::seconds(10);
-        while (!done()) {
-            DeviceController::Job job;
-            {
-                std::unique_lock lock(mutex_);
-                for (;;) {
-                    if (!jobs_.empty()) {
-                        job = std::move(jobs_.front());
-                        jobs_.pop_front();
-                        break;
-                    }
-                    if (!timed_.empty() && timed_.begin()->first <= Clock::now()) {
-                        job = std::move(timed_.begin()->second);
-                        timed_.erase(timed_.begin());
-                        break;
-                    }
-                    const auto until =
-                        timed_.empty() ? deadline : std::min(deadline, timed_.begin()->first);
-                    if (!posted_.wait_until(lock, until, [this] { return !jobs_.empty(); }) &&
-                        Clock::now() >= deadline)
-                        return false;
-                }
-            }
-            job();
-        }
-        return true;
-    }
-
-private:
-    using Clock = std::chrono::steady_clock;
-    std::mutex mutex_;
-    std::condition_variable posted_;
-    std::deque<DeviceController::Job> jobs_;
-    std::multimap<Clock::time_point, DeviceController::Job> timed_;
-};
 
 // A window that notes what it is told, by serial number, answers every box
 // at once, and lets a test act at a given moment.

@@ -10,6 +10,9 @@
 #include <QApplication>
 #include <QCursor>
 #include <QDialog>
+#include <QFile>
+#include <QFileDialog>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStatusBar>
@@ -189,6 +192,38 @@ void MainWindowFixture::Settle() {
     QTRY_VERIFY_WITH_TIMEOUT(!window->Busy() && !waiting(), 30000);
     // What the controller posted last, its last view call included.
     QCoreApplication::processEvents();
+}
+
+void MainWindowFixture::TurnStationOn() {
+    OnFirstModal answer([](QWidget* modal) {
+        for (QAbstractButton* b : qobject_cast<QMessageBox*>(modal)->buttons())
+            if (b->text() == QStringLiteral("Включить"))
+                b->click();
+    });
+    window->actAutoReburn->trigger();
+    QTRY_VERIFY(answer.Handled());
+    QVERIFY(window->actAutoReburn->isChecked());
+    Settle();
+}
+
+void MainWindowFixture::PlugAndAwaitLine(const SimulatedDevice& device) {
+    const std::size_t lines = window->Controller().StationJournal().Lines().size();
+    window->Controller().RunOnWorker([this, device] { bus.Plug(bus.Size(), device); });
+    QTRY_VERIFY_WITH_TIMEOUT(window->Controller().StationJournal().Lines().size() > lines, 10000);
+    Settle();
+}
+
+void MainWindowFixture::SaveJournalTo(const QString& path) {
+    ModalAnswer answer([&](QDialog* dialog) {
+        auto* files = qobject_cast<QFileDialog*>(dialog);
+        if (files == nullptr)
+            return false;
+        files->selectFile(path);
+        dialog->accept();
+        return true;
+    });
+    window->actSaveJournal->trigger();
+    QTRY_VERIFY(QFile::exists(path));
 }
 
 SimulatedBus& MainWindowFixture::BusAtRest() {

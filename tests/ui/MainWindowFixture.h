@@ -186,6 +186,14 @@ protected:
     // outcome; where rows are listed but none is selected, the status bar
     // says for a moment to choose one.
     void F9DoesNothing();
+    // Station mode turned on as the user does, its question answered
+    // "Включить", and the scan it judges run to its end.
+    void TurnStationOn();
+    // A device plugged in as the user would, its journal line awaited and
+    // what it brought run to its end.
+    void PlugAndAwaitLine(const SimulatedDevice& device);
+    // The journal saved to `path`, as the user picks it in the dialog.
+    void SaveJournalTo(const QString& path);
     QAction* Action(const char* name);
     // The list's rows, as the window's model gives them.
     int RowCount() const;

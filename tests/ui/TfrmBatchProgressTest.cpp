@@ -1,6 +1,6 @@
 #include "ui/TfrmBatchProgress.h"
-#include "device/rewrite/BatchRewrite.h"
 #include "device/backends/DemoBus.h"
+#include "device/rewrite/BatchRewrite.h"
 #include "tests/ui/GuiThread.h"
 
 #include <QAccessible>

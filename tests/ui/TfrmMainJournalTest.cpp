@@ -45,16 +45,6 @@ private:
         const QTextBlock found = window->memJournal->document()->findBlockByNumber(block);
         return found.begin().fragment().charFormat().foreground().color();
     }
-    void TurnStationOn() {
-        OnFirstModal answer([](QWidget* modal) {
-            for (QAbstractButton* b : qobject_cast<QMessageBox*>(modal)->buttons())
-                if (b->text() == QStringLiteral("Включить"))
-                    b->click();
-        });
-        window->actAutoReburn->trigger();
-        QTRY_VERIFY(answer.Handled());
-        QVERIFY(window->actAutoReburn->isChecked());
-    }
     // The modal window up now, of type T and named `name` when given.
     template <class T> T* Modal(const char* name = nullptr) {
         auto* modal = qobject_cast<T*>(QApplication::activeModalWidget());

@@ -60,36 +60,6 @@ private:
     static QString Shown(const QLabel* label) {
         return static_cast<const TElidedLabel*>(label)->ShownText();
     }
-    void TurnStationOn() {
-        Answering answer([](QDialog* dialog) {
-            if (auto* box = qobject_cast<QMessageBox*>(dialog))
-                for (QAbstractButton* button : box->buttons())
-                    if (button->text() == QStringLiteral("Включить"))
-                        button->click();
-        });
-        window->actAutoReburn->trigger();
-        Settle();
-    }
-    void PlugAndAwaitLine(const SimulatedDevice& device) {
-        const std::size_t lines = window->Controller().StationJournal().Lines().size();
-        window->Controller().RunOnWorker([this, device] { bus.Plug(bus.Size(), device); });
-        QTRY_VERIFY_WITH_TIMEOUT(window->Controller().StationJournal().Lines().size() > lines,
-                                 10000);
-        Settle();
-    }
-    // Saves the journal to `path` as the user picks it in the dialog.
-    void SaveJournalTo(const QString& path) {
-        ModalAnswer answer([&](QDialog* dialog) {
-            auto* files = qobject_cast<QFileDialog*>(dialog);
-            if (files == nullptr)
-                return false;
-            files->selectFile(path);
-            dialog->accept();
-            return true;
-        });
-        window->actSaveJournal->trigger();
-        QTRY_VERIFY(QFile::exists(path));
-    }
 
 private slots:
     // At the place and size it opens at, in every mode, the window with
@@ -273,14 +243,7 @@ private slots:
         window->Controller().SetQuietMs(RefreshMs);
         Show();
         if (station) {
-            Answering answer([](QDialog* dialog) {
-                if (auto* box = qobject_cast<QMessageBox*>(dialog))
-                    for (QAbstractButton* button : box->buttons())
-                        if (button->text() == QStringLiteral("Включить"))
-                            button->click();
-            });
-            window->actAutoReburn->trigger();
-            Settle();
+            TurnStationOn();
             window->Controller().RunOnWorker([this, slow] { bus.Plug(bus.Size(), slow); });
         } else {
             PressOnly(Qt::Key_F9);
@@ -487,16 +450,7 @@ private slots:
         Create();
         window->Controller().SetQuietMs(RefreshMs);
         Show();
-        {
-            Answering answer([](QDialog* dialog) {
-                if (auto* box = qobject_cast<QMessageBox*>(dialog))
-                    for (QAbstractButton* button : box->buttons())
-                        if (button->text() == QStringLiteral("Включить"))
-                            button->click();
-            });
-            window->actAutoReburn->trigger();
-            Settle();
-        }
+        TurnStationOn();
         BusAtRest().Plug(1, Family(0xE37D, "Korvel K-Port USB", "ARRIVED1"));
         auto* counts = window->findChild<QLabel*>(QStringLiteral("lblStationCounts"));
         QVERIFY(counts != nullptr);

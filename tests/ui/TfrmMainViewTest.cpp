@@ -27,24 +27,6 @@ private:
         return QImage(QStringLiteral(":/images/state/%1.png").arg(QLatin1String(name)))
             .convertToFormat(QImage::Format_ARGB32_Premultiplied);
     }
-    void TurnStationOn() {
-        OnFirstModal answer([](QWidget* modal) {
-            for (QAbstractButton* b : qobject_cast<QMessageBox*>(modal)->buttons())
-                if (b->text() == QStringLiteral("Включить"))
-                    b->click();
-        });
-        window->actAutoReburn->trigger();
-        QTRY_VERIFY(answer.Handled());
-        Settle();
-    }
-    // Plugs a device in as the user would, and waits for its journal line.
-    void PlugAndAwaitLine(const SimulatedDevice& device) {
-        const std::size_t lines = window->Controller().StationJournal().Lines().size();
-        window->Controller().RunOnWorker([this, device] { bus.Plug(bus.Size(), device); });
-        QTRY_VERIFY_WITH_TIMEOUT(window->Controller().StationJournal().Lines().size() > lines,
-                                 10000);
-        Settle();
-    }
 
 private slots:
     // While the device is written, and while it is awaited after its port
@@ -177,18 +159,7 @@ private slots:
 
         QTemporaryDir folder;
         const QString path = folder.filePath(QStringLiteral("журнал.txt"));
-        {
-            ModalAnswer answer([&](QDialog* dialog) {
-                auto* files = qobject_cast<QFileDialog*>(dialog);
-                if (files == nullptr)
-                    return false;
-                files->selectFile(path);
-                dialog->accept();
-                return true;
-            });
-            window->actSaveJournal->trigger();
-            QTRY_VERIFY(QFile::exists(path));
-        }
+        SaveJournalTo(path);
         QFile saved(path);
         QVERIFY(saved.open(QIODevice::ReadOnly | QIODevice::Text));
         const QString text = QString::fromUtf8(saved.readAll());

@@ -241,7 +241,8 @@ private slots:
         Press(Qt::Key_F9);
 
         QVERIFY(handler.Handled());
-        QCOMPARE(message, countFailsAfter ? CountWarningText : QString(ProgramMessages::WritePartly));
+        QCOMPARE(message,
+                 countFailsAfter ? CountWarningText : QString(ProgramMessages::WritePartly));
         QCOMPARE(scansWhileOpen, 0);
         QTRY_COMPARE(RowCount(), 3);
         QCOMPARE(SelectedDescription(), QStringLiteral("Korvel K-Adapter"));

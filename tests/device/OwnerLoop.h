@@ -1,6 +1,7 @@
 #pragma once
 #include "device/controller/DeviceController.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -8,13 +9,13 @@
 #include <map>
 #include <mutex>
 
-// The owner's thread of a controller that runs without a window: what the
-// worker posts, and what is posted to run once its time has come, each run
-// in turn by RunUntil on the benchmark's own thread.
-class BenchOwner {
+// The window's event loop, as far as the controller knows it, for tests and
+// benchmarks that run a controller without a window: what the worker posts
+// waits here until the caller runs it, on the caller's thread.
+class OwnerLoop {
 public:
-    using Clock = std::chrono::steady_clock;
-
+    explicit OwnerLoop(std::chrono::seconds patience = std::chrono::seconds(10))
+        : patience_(patience) {}
     DeviceController::Poster Poster() {
         return [this](DeviceController::Job job) {
             {
@@ -24,17 +25,19 @@ public:
             posted_.notify_all();
         };
     }
+    // Its timer: each job posted to run once its time has come, in turn
+    // with the others.  On the test's thread.
     DeviceController::DelayedPoster DelayedPoster() {
         return [this](std::int64_t ms, DeviceController::Job job) {
             const std::lock_guard lock(mutex_);
             timed_.emplace(Clock::now() + std::chrono::milliseconds(ms), std::move(job));
         };
     }
-    // Runs the jobs as they come due until `done` holds; false when it does
-    // not within `patience`.
-    bool RunUntil(const std::function<bool()>& done,
-                  std::chrono::seconds patience = std::chrono::seconds(120)) {
-        const auto deadline = Clock::now() + patience;
+    // Runs what was posted, in order, and each timed job once its time has
+    // come, until `done` holds; false when it does not within the loop's
+    // patience.
+    bool RunUntil(const std::function<bool()>& done) {
+        const auto deadline = Clock::now() + patience_;
         while (!done()) {
             DeviceController::Job job;
             {
@@ -63,6 +66,8 @@ public:
     }
 
 private:
+    using Clock = std::chrono::steady_clock;
+    const std::chrono::seconds patience_;
     std::mutex mutex_;
     std::condition_variable posted_;
     std::deque<DeviceController::Job> jobs_;
