@@ -1,6 +1,6 @@
 #include "device/rewrite/BatchRewrite.h"
-#include "device/rewrite/DoProgDevice.h"
 #include "device/backends/DemoBus.h"
+#include "device/rewrite/DoProgDevice.h"
 #include "tests/device/LibraryView.h"
 
 #include <gtest/gtest.h>

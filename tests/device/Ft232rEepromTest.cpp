@@ -1,6 +1,6 @@
 #include "device/eeprom/Ft232rEeprom.h"
-#include "device/rewrite/DoProgDevice.h"
 #include "device/backends/DemoBus.h"
+#include "device/rewrite/DoProgDevice.h"
 #include "tests/device/ImageEdits.h"
 #include "tests/device/LibraryView.h"
 #include "tests/device/RecordingSink.h"
